@@ -1,0 +1,51 @@
+// The outcome of every service operation: its value, or one message meant to
+// be shown to the user as it stands.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace zanfer {
+
+// Tag for building a failed result: ApiResult<T>{Failure{"builder error"}}.
+struct Failure {
+    std::string message;
+};
+
+template <typename T>
+class [[nodiscard]] ApiResult {
+public:
+    ApiResult(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT(google-explicit-constructor)
+    ApiResult(Failure failure) : state_(std::in_place_index<1>, std::move(failure)) {}  // NOLINT(google-explicit-constructor)
+
+    bool ok() const { return state_.index() == 0; }
+    explicit operator bool() const { return ok(); }
+
+    const T& value() const& { return std::get<0>(state_); }
+    T& value() & { return std::get<0>(state_); }
+    T&& value() && { return std::get<0>(std::move(state_)); }
+
+    // The failure message; only valid when !ok().
+    const std::string& error() const { return std::get<1>(state_).message; }
+
+private:
+    std::variant<T, Failure> state_;
+};
+
+template <>
+class [[nodiscard]] ApiResult<void> {
+public:
+    ApiResult() = default;
+    ApiResult(Failure failure) : failed_(true), message_(std::move(failure.message)) {}  // NOLINT(google-explicit-constructor)
+
+    bool ok() const { return !failed_; }
+    explicit operator bool() const { return ok(); }
+    const std::string& error() const { return message_; }
+
+private:
+    bool failed_ = false;
+    std::string message_;
+};
+
+}  // namespace zanfer

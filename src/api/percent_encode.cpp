@@ -1,0 +1,30 @@
+#include "api/percent_encode.h"
+
+namespace zanfer {
+namespace {
+
+bool is_unreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~';
+}
+
+}  // namespace
+
+std::string percent_encode(std::string_view text) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(text.size() * 3);
+    for (const char raw : text) {
+        const auto c = static_cast<unsigned char>(raw);
+        if (is_unreserved(c)) {
+            encoded += raw;
+        } else {
+            encoded += '%';
+            encoded += HEX[c >> 4U];
+            encoded += HEX[c & 0x0FU];
+        }
+    }
+    return encoded;
+}
+
+}  // namespace zanfer

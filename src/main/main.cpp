@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "console/console_run.h"
 #include "main/runtime.h"
 #include "main/settings.h"
 #include "main/upload_list.h"
@@ -14,8 +15,9 @@ int main(int argc, char** argv) {
     zanfer::Runtime runtime;
 
     if (!uploads.empty()) {
-        std::fputs("zanfer-uploader: the console uploader is not built yet\n", stderr);
-        return 2;
+        zanfer::console::run(runtime.handle(), std::move(uploads), std::move(settings));
+        runtime.shutdown();
+        return 0;
     }
     std::fputs("zanfer-uploader: the window is not built yet\n", stderr);
     return 2;

@@ -1,0 +1,73 @@
+#include "console/console_run.h"
+
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "api/unicode_decode.h"
+#include "console/console_text.h"
+
+namespace zanfer::console {
+namespace {
+
+// The name as the service is told it: "." and ".." name no file; bytes that are not UTF-8 become U+FFFD.
+std::string display_name(const std::filesystem::path& path) {
+    const auto name = path.filename();
+    if (name == "." || name == "..") {
+        return {};
+    }
+    return decode_utf8(name.string());
+}
+
+// A file that vanished since the start is still listed, as 0 B; its upload then says why it failed.
+std::uint64_t size_or_zero(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error ? 0 : size;
+}
+
+}  // namespace
+
+void run_with(const std::vector<std::filesystem::path>& uploads, const Settings& settings,
+              const RunServices& services) {
+    const bool own_console = services.open_own_console();
+    services.write({});
+
+    services.write(banner(settings));
+
+    const std::size_t total = uploads.size();
+    std::size_t succeeded = 0;
+    std::size_t failed = 0;
+    std::optional<std::string> last_url;
+    const ProgressCallback progress = [&services](double fraction) { services.write(progress_line(fraction)); };
+
+    for (std::size_t index = 1; index <= total; ++index) {
+        const auto& path = uploads[index - 1];
+        services.write(file_line(index, total, display_name(path), size_or_zero(path)));
+        auto result = services.upload(path, progress);
+        services.write("\n");
+        if (result.ok()) {
+            services.write(result_line(true, result.value()));
+            last_url = std::move(result).value();
+            ++succeeded;
+        } else {
+            services.write(result_line(false, result.error()));
+            ++failed;
+        }
+        services.write("\n");
+    }
+
+    services.write(summary(succeeded, failed, total));
+    if (last_url && services.copy_to_clipboard(*last_url)) {
+        services.write(CLIPBOARD_LINE);
+    }
+    services.write(closing_rule());
+
+    if (own_console) {
+        services.write(KEY_PROMPT);
+        services.wait_for_key();
+        services.write("\n");
+    }
+}
+
+}  // namespace zanfer::console

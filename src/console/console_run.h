@@ -1,0 +1,38 @@
+// The console face: uploads the files named on the command line one after the other, with a progress bar, each
+// result, a summary and the last URL on the clipboard.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/api_client.h"
+#include "api/api_result.h"
+#include "main/runtime.h"
+#include "main/settings.h"
+
+namespace zanfer::console {
+
+// Everything the run does to the world outside, so the run itself can be exercised without a network or terminal.
+struct RunServices {
+    // Uploads one file with an empty comment and password; blocks until the answer.
+    std::function<ApiResult<std::string>(const std::filesystem::path&, const ProgressCallback&)> upload;
+    // Writes and flushes one piece of output as a unit; called from the upload's thread too.
+    std::function<void(std::string_view)> write;
+    // True when the URL reached the clipboard.
+    std::function<bool(const std::string&)> copy_to_clipboard;
+    // Opens a console when there is no terminal; true when the run therefore owns the console.
+    std::function<bool()> open_own_console;
+    std::function<void()> wait_for_key;
+};
+
+// The whole run against the given services.
+void run_with(const std::vector<std::filesystem::path>& uploads, const Settings& settings,
+              const RunServices& services);
+
+// The console face as the entry point calls it: the uploads run as jobs on `runtime`, this thread waits for each.
+void run(RuntimeHandle runtime, std::vector<std::filesystem::path> uploads, Settings settings);
+
+}  // namespace zanfer::console

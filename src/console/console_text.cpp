@@ -1,0 +1,109 @@
+#include "console/console_text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "main/format_size.h"
+
+namespace zanfer::console {
+namespace {
+
+constexpr std::string_view DOUBLE_RULE = "======================================\n";
+constexpr std::string_view SINGLE_RULE = "--------------------------------------\n";
+
+// A bar this long already fills any terminal; a fraction that would ask for more (only a file that grew
+// enormously while it was sent) is drawn at this length instead of exhausting memory.
+constexpr std::uint64_t LONGEST_BAR = 1U << 16U;
+
+std::uint64_t filled_cells(double fraction) {
+    const double cells = std::trunc(static_cast<double>(PROGRESS_BAR_WIDTH) * fraction);
+    if (!(cells > 0.0)) {  // negative, zero or NaN
+        return 0;
+    }
+    // 2^64 as a double; anything at or above it does not fit.
+    if (cells >= 18446744073709551616.0) {
+        return std::numeric_limits<std::uint64_t>::max();
+    }
+    return static_cast<std::uint64_t>(cells);
+}
+
+// The rounded percentage right-aligned in three columns; printf rounds halves to even like the original output.
+std::string percentage(double fraction) {
+    const double percent = fraction * 100.0;
+    if (std::isnan(percent)) {
+        return "NaN";
+    }
+    if (std::isinf(percent)) {
+        return percent > 0 ? "inf" : "-inf";
+    }
+    char text[400];  // wide enough for the largest double written without exponent
+    const int length = std::snprintf(text, sizeof text, "%3.0f", percent);
+    return length > 0 ? std::string(text, static_cast<std::size_t>(length)) : std::string();
+}
+
+}  // namespace
+
+std::string banner(const Settings& settings) {
+    std::string text;
+    text += DOUBLE_RULE;
+    text += "  Zanfer Uploader\n";
+    text += DOUBLE_RULE;
+    text += "\n";
+    text += "  Domain : " + settings.domain + "\n";
+    text += "  Mode   : ";
+    text += settings.api_key.empty() ? "Guest (no API key)" : "Authenticated";
+    text += "\n\n";
+    return text;
+}
+
+std::string file_line(std::size_t index, std::size_t total, std::string_view name, std::uint64_t size) {
+    std::string text = "[" + std::to_string(index) + "/" + std::to_string(total) + "] ";
+    text += name;
+    text += "  (" + format_size(size) + ")\n";
+    return text;
+}
+
+std::string progress_line(double fraction) {
+    const std::uint64_t filled = filled_cells(fraction);
+    const auto drawn = static_cast<std::size_t>(std::min(filled, LONGEST_BAR));
+    std::string text = "\r      [";
+    text.append(drawn, '#');
+    if (filled <= PROGRESS_BAR_WIDTH) {
+        text.append(PROGRESS_BAR_WIDTH - drawn, '.');
+    }
+    text += "] ";
+    const std::string percent = percentage(fraction);
+    if (percent.size() < 3) {
+        text.append(3 - percent.size(), ' ');
+    }
+    text += percent;
+    text += "%  ";
+    return text;
+}
+
+std::string result_line(bool succeeded, std::string_view text) {
+    std::string line = succeeded ? "      [OK] " : "      [NG] ";
+    line += text;
+    line += "\n";
+    return line;
+}
+
+std::string summary(std::size_t succeeded, std::size_t failed, std::size_t total) {
+    std::string text(SINGLE_RULE);
+    if (failed == 0) {
+        text += "  Done: " + std::to_string(succeeded) + "/" + std::to_string(total) + " succeeded\n";
+    } else {
+        text += "  Done: " + std::to_string(succeeded) + " succeeded  " + std::to_string(failed) + " failed  (total " +
+                std::to_string(total) + ")\n";
+    }
+    return text;
+}
+
+std::string closing_rule() {
+    std::string text(SINGLE_RULE);
+    text += "\n";
+    return text;
+}
+
+}  // namespace zanfer::console

@@ -1,0 +1,34 @@
+// The console face's lines, as text: building them is kept apart from writing them so every byte can be tested.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "main/settings.h"
+
+namespace zanfer::console {
+
+inline constexpr std::string_view CLIPBOARD_LINE = "  Last URL copied to clipboard\n";
+inline constexpr std::string_view KEY_PROMPT = "  Press any key to exit...";
+inline constexpr std::size_t PROGRESS_BAR_WIDTH = 25;
+
+// The title box, the domain and the mode, and the empty line after them.
+std::string banner(const Settings& settings);
+
+// "[index/total] name  (size)" with its line end.
+std::string file_line(std::size_t index, std::size_t total, std::string_view name, std::uint64_t size);
+
+// CR, the bar and the percentage, without a line end: each call overwrites the previous one.
+std::string progress_line(double fraction);
+
+// The "[OK]" or "[NG]" line of one upload.
+std::string result_line(bool succeeded, std::string_view text);
+
+// The rule above the summary and the summary itself.
+std::string summary(std::size_t succeeded, std::size_t failed, std::size_t total);
+
+// The closing rule and the empty line after it.
+std::string closing_rule();
+
+}  // namespace zanfer::console

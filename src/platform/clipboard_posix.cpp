@@ -1,0 +1,166 @@
+#include "platform/clipboard.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zanfer::platform {
+namespace {
+
+bool environment_has(const char* name) {
+    const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): nothing in the program sets variables
+    return value != nullptr && *value != '\0';
+}
+
+// Clipboard programs in order of preference; only those whose display server is around.
+std::vector<std::vector<std::string>> clipboard_commands() {
+    std::vector<std::vector<std::string>> commands;
+    if (environment_has("WAYLAND_DISPLAY")) {
+        commands.push_back({"wl-copy"});
+    }
+    if (environment_has("DISPLAY")) {
+        commands.push_back({"xclip", "-selection", "clipboard"});
+        commands.push_back({"xsel", "--clipboard", "--input"});
+    }
+    return commands;
+}
+
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor(Descriptor&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+    Descriptor& operator=(Descriptor&&) = delete;
+    ~Descriptor() { close(); }
+
+    int get() const { return descriptor_; }
+    void close() {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+            descriptor_ = -1;
+        }
+    }
+
+private:
+    int descriptor_ = -1;
+};
+
+// The child gets the read end as standard input; the pipe's own descriptors are close-on-exec, so the
+// child holds no write end and sees the end of its input once we close ours.
+std::optional<pid_t> spawn_with_input(const std::vector<std::string>& command, int input) {
+    posix_spawn_file_actions_t actions;
+    if (::posix_spawn_file_actions_init(&actions) != 0) {
+        return std::nullopt;
+    }
+    posix_spawnattr_t attributes;
+    if (::posix_spawnattr_init(&attributes) != 0) {
+        ::posix_spawn_file_actions_destroy(&actions);
+        return std::nullopt;
+    }
+    ::posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+
+    // Whatever this thread blocks or ignores is none of the child's business.
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    ::posix_spawnattr_setsigmask(&attributes, &none);
+    ::posix_spawnattr_setsigdefault(&attributes, &defaults);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<char*> arguments;
+    arguments.reserve(command.size() + 1);
+    for (const auto& argument : command) {
+        arguments.push_back(const_cast<char*>(argument.c_str()));  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+    }
+    arguments.push_back(nullptr);
+
+    pid_t child = -1;
+    const int error = ::posix_spawnp(&child, arguments[0], &actions, &attributes, arguments.data(), environ);
+    ::posix_spawnattr_destroy(&attributes);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        return std::nullopt;
+    }
+    return child;
+}
+
+// Writes everything it can. A helper that exits without reading its input must not take the program down with
+// SIGPIPE: the signal is blocked on this thread for the write and a signal it raised is taken back before unblocking.
+void write_all(int output, std::string_view text) {
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    sigset_t pending;
+    sigemptyset(&pending);
+    ::sigpending(&pending);
+    const bool already_pending = sigismember(&pending, SIGPIPE) == 1;
+    sigset_t previous;
+    ::pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous);
+
+    bool broken = false;
+    while (!text.empty()) {
+        const ssize_t written = ::write(output, text.data(), text.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            broken = errno == EPIPE;
+            break;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+
+    if (broken && !already_pending) {
+        const timespec no_wait{};
+        while (::sigtimedwait(&pipe_signal, nullptr, &no_wait) < 0 && errno == EINTR) {
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+bool wait_for_success(pid_t child) {
+    int status = 0;
+    pid_t waited = -1;
+    do {
+        waited = ::waitpid(child, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    return waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+bool copy_to_clipboard(std::string_view text) {
+    for (const auto& command : clipboard_commands()) {
+        int ends[2] = {-1, -1};
+        if (::pipe2(ends, O_CLOEXEC) != 0) {
+            return false;
+        }
+        Descriptor read_end(ends[0]);
+        Descriptor write_end(ends[1]);
+        const auto child = spawn_with_input(command, read_end.get());
+        if (!child) {
+            continue;  // not installed: try the next one
+        }
+        read_end.close();
+        write_all(write_end.get(), text);
+        write_end.close();
+        return wait_for_success(*child);
+    }
+    return false;
+}
+
+}  // namespace zanfer::platform

@@ -1,0 +1,16 @@
+// The terminal the console face writes to: whether there is one, opening one, and waiting for a key on it.
+#pragma once
+
+namespace zanfer::platform {
+
+// True when standard output is a terminal; a pseudo-terminal counts, a pipe, a file or no handle at all does not.
+bool stdout_is_terminal();
+
+// Opens a console window of the program's own with UTF-8 output and true when it did. Where the system has no
+// console to open (POSIX), the run writes to standard output as it is and this returns false.
+bool open_own_console();
+
+// Waits for one key press without echoing it. Returns at once when there is no terminal to read from.
+void wait_for_key();
+
+}  // namespace zanfer::platform

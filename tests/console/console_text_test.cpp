@@ -1,0 +1,70 @@
+#include "console/console_text.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+namespace zanfer::console {
+namespace {
+
+TEST(ConsoleText, BannerShowsDomainAndMode) {
+    const std::string head =
+        "======================================\n"
+        "  Zanfer Uploader\n"
+        "======================================\n"
+        "\n";
+    EXPECT_EQ(banner(Settings{"files.example:8443", ""}),
+              head + "  Domain : files.example:8443\n  Mode   : Guest (no API key)\n\n");
+    EXPECT_EQ(banner(Settings{"files.example", "k"}), head + "  Domain : files.example\n  Mode   : Authenticated\n\n");
+}
+
+TEST(ConsoleText, FileLineCarriesIndexNameAndSize) {
+    EXPECT_EQ(file_line(1, 3, "a b.txt", 0), "[1/3] a b.txt  (0 B)\n");
+    EXPECT_EQ(file_line(12, 12, "写真.png", 1536), "[12/12] 写真.png  (1.5 KB)\n");
+    EXPECT_EQ(file_line(2, 2, "", 1048576), "[2/2]   (1.00 MB)\n");
+}
+
+TEST(ConsoleText, ProgressLineDrawsBarAndPercentage) {
+    const struct {
+        double fraction;
+        std::string expected;
+    } cases[] = {
+        {0.0, "\r      [.........................]   0%  "},
+        {0.4, "\r      [##########...............]  40%  "},
+        {65536.0 / 200000.0, "\r      [########.................]  33%  "},
+        {131072.0 / 200000.0, "\r      [################.........]  66%  "},
+        {196608.0 / 200000.0, "\r      [########################.]  98%  "},
+        {1.0, "\r      [#########################] 100%  "},
+        {0.999, "\r      [########################.] 100%  "},
+        // A file that grew while it was sent: a longer bar, no dots.
+        {1.2, "\r      [##############################] 120%  "},
+        {-0.5, "\r      [.........................] -50%  "},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(progress_line(c.fraction), c.expected) << c.fraction;
+    }
+}
+
+TEST(ConsoleText, ProgressLineSurvivesFractionsWithoutMeaning) {
+    EXPECT_EQ(progress_line(std::numeric_limits<double>::quiet_NaN()), "\r      [.........................] NaN%  ");
+    const std::string huge = progress_line(std::numeric_limits<double>::infinity());
+    EXPECT_EQ(huge.substr(0, 9), "\r      [#");
+    EXPECT_EQ(huge.find('.'), std::string::npos);
+}
+
+TEST(ConsoleText, ResultLines) {
+    EXPECT_EQ(result_line(true, "https://x/f/1"), "      [OK] https://x/f/1\n");
+    EXPECT_EQ(result_line(false, ""), "      [NG] \n");
+}
+
+TEST(ConsoleText, SummaryTakesOneOfTwoForms) {
+    const std::string rule = "--------------------------------------\n";
+    EXPECT_EQ(summary(1, 0, 1), rule + "  Done: 1/1 succeeded\n");
+    EXPECT_EQ(summary(2, 1, 3), rule + "  Done: 2 succeeded  1 failed  (total 3)\n");
+    EXPECT_EQ(summary(0, 2, 2), rule + "  Done: 0 succeeded  2 failed  (total 2)\n");
+    EXPECT_EQ(closing_rule(), rule + "\n");
+}
+
+}  // namespace
+}  // namespace zanfer::console

@@ -1,0 +1,102 @@
+#include "test_service/certificates.h"
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace zanfer::testing {
+namespace {
+
+struct KeyFree {
+    void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
+};
+struct CertFree {
+    void operator()(X509* p) const { X509_free(p); }
+};
+struct FileClose {
+    void operator()(std::FILE* p) const { std::fclose(p); }
+};
+using Key = std::unique_ptr<EVP_PKEY, KeyFree>;
+using Cert = std::unique_ptr<X509, CertFree>;
+
+void check(bool ok, const char* what) {
+    if (!ok) throw std::runtime_error(std::string("certificate generation failed: ") + what);
+}
+
+Key new_key() {
+    Key key(EVP_EC_gen("P-256"));
+    check(key != nullptr, "EVP_EC_gen");
+    return key;
+}
+
+void add_extension(X509* cert, X509* issuer, int nid, const char* value) {
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
+    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+    check(ext != nullptr, value);
+    const int added = X509_add_ext(cert, ext, -1);
+    X509_EXTENSION_free(ext);
+    check(added == 1, "X509_add_ext");
+}
+
+// Unsigned certificate with the validity, serial and names every certificate here shares.
+Cert new_certificate(EVP_PKEY* key, const char* common_name, long serial) {
+    Cert cert(X509_new());
+    check(cert != nullptr, "X509_new");
+    check(X509_set_version(cert.get(), 2) == 1, "X509_set_version");
+    check(ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial) == 1, "serial");
+    // Back-dated a day so a clock a little behind does not reject it.
+    check(X509_gmtime_adj(X509_getm_notBefore(cert.get()), -24L * 3600) != nullptr, "notBefore");
+    check(X509_gmtime_adj(X509_getm_notAfter(cert.get()), 30L * 24 * 3600) != nullptr, "notAfter");
+    check(X509_set_pubkey(cert.get(), key) == 1, "X509_set_pubkey");
+    X509_NAME* name = X509_get_subject_name(cert.get());
+    const auto* cn = reinterpret_cast<const unsigned char*>(common_name);
+    check(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, cn, -1, -1, 0) == 1, "CN");
+    return cert;
+}
+
+void write_pem(const std::filesystem::path& path, const auto& write) {
+    std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.c_str(), "wb"));
+    check(file != nullptr, "cannot open output file");
+    check(write(file.get()) == 1, "PEM write");
+}
+
+}  // namespace
+
+CertificateFiles write_test_certificates(const std::filesystem::path& dir) {
+    Key ca_key = new_key();
+    Cert ca = new_certificate(ca_key.get(), "Zanfer Test CA", 1);
+    check(X509_set_issuer_name(ca.get(), X509_get_subject_name(ca.get())) == 1, "issuer");
+    add_extension(ca.get(), ca.get(), NID_basic_constraints, "critical,CA:TRUE");
+    add_extension(ca.get(), ca.get(), NID_key_usage, "critical,keyCertSign,cRLSign");
+    add_extension(ca.get(), ca.get(), NID_subject_key_identifier, "hash");
+    check(X509_sign(ca.get(), ca_key.get(), EVP_sha256()) > 0, "sign CA");
+
+    Key server_key = new_key();
+    Cert server = new_certificate(server_key.get(), "localhost", 2);
+    check(X509_set_issuer_name(server.get(), X509_get_subject_name(ca.get())) == 1, "issuer");
+    add_extension(server.get(), ca.get(), NID_basic_constraints, "critical,CA:FALSE");
+    add_extension(server.get(), ca.get(), NID_key_usage, "critical,digitalSignature");
+    add_extension(server.get(), ca.get(), NID_ext_key_usage, "serverAuth");
+    add_extension(server.get(), ca.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+    add_extension(server.get(), ca.get(), NID_subject_key_identifier, "hash");
+    add_extension(server.get(), ca.get(), NID_authority_key_identifier, "keyid:always");
+    check(X509_sign(server.get(), ca_key.get(), EVP_sha256()) > 0, "sign server");
+
+    CertificateFiles files{dir / "ca.pem", dir / "server.pem", dir / "server-key.pem"};
+    write_pem(files.ca, [&](std::FILE* f) { return PEM_write_X509(f, ca.get()); });
+    write_pem(files.cert, [&](std::FILE* f) { return PEM_write_X509(f, server.get()); });
+    write_pem(files.key, [&](std::FILE* f) {
+        return PEM_write_PrivateKey(f, server_key.get(), nullptr, nullptr, 0, nullptr, nullptr);
+    });
+    return files;
+}
+
+}  // namespace zanfer::testing

@@ -1,0 +1,118 @@
+// zanfer-test-service: runs the loopback test service until SIGTERM/SIGINT or until stdin closes.
+// Prints one "name=value" line per fact, then "ready".
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "test_service/test_service.h"
+
+namespace {
+
+const char* const USAGE =
+    "usage: zanfer-test-service [--account KEY:USERNAME[:MAX_MB[:FILE_MAX_MB]]]... [--storage DIR]\n"
+    "                           [--upload-limit MB]\n";
+
+constexpr std::uint64_t DEFAULT_MAX_MB = 1024;
+constexpr std::uint64_t DEFAULT_FILE_MAX_MB = 100;
+
+struct AccountOption {
+    std::string key;
+    std::string username;
+    std::uint64_t max_mb = DEFAULT_MAX_MB;
+    std::uint64_t file_max_mb = DEFAULT_FILE_MAX_MB;
+};
+
+bool parse_account(const std::string& text, AccountOption& out) {
+    std::string parts[4];
+    std::size_t count = 0;
+    std::size_t start = 0;
+    while (count < 4) {
+        const auto colon = text.find(':', start);
+        parts[count++] = text.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        if (colon == std::string::npos) break;
+        start = colon + 1;
+    }
+    if (count < 2 || parts[0].empty()) return false;
+    out.key = parts[0];
+    out.username = parts[1];
+    try {
+        if (count > 2) out.max_mb = std::stoull(parts[2]);
+        if (count > 3) out.file_max_mb = std::stoull(parts[3]);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+// Watching stdin only makes sense when something holds its other end: a pipe, socket or terminal.
+// From /dev/null (a shell's background job) it would end the service at once.
+bool stdin_can_close() {
+    struct stat info {};
+    if (fstat(STDIN_FILENO, &info) != 0) return false;
+    return S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || isatty(STDIN_FILENO);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    zanfer::testing::TestServiceOptions options;
+    std::vector<AccountOption> accounts;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (arg == "--account" && has_value) {
+            AccountOption account;
+            if (!parse_account(argv[++i], account)) {
+                std::cerr << "zanfer-test-service: bad --account value\n" << USAGE;
+                return 2;
+            }
+            accounts.push_back(account);
+        } else if (arg == "--storage" && has_value) {
+            options.storage_dir = argv[++i];
+        } else if (arg == "--upload-limit" && has_value) {
+            options.upload_limit_mb = std::strtoull(argv[++i], nullptr, 10);
+        } else {
+            std::cerr << USAGE;
+            return arg == "--help" ? 0 : 2;
+        }
+    }
+
+    // Blocked before any thread starts, so every thread inherits the mask and sigwait gets them.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGTERM);
+    sigaddset(&stop_signals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+    try {
+        zanfer::testing::TestService service(options);
+        for (const auto& a : accounts) service.add_account(a.key, a.username, a.max_mb, a.file_max_mb);
+        std::cout << "domain=" << service.domain() << "\n"
+                  << "port=" << service.port() << "\n"
+                  << "ca=" << service.ca_path().string() << "\n"
+                  << "storage=" << service.storage_dir().string() << "\n"
+                  << "ready" << std::endl;
+
+        if (stdin_can_close()) {
+            std::thread([] {
+                char buffer[256];
+                while (::read(STDIN_FILENO, buffer, sizeof(buffer)) > 0) {
+                }
+                ::kill(::getpid(), SIGTERM);
+            }).detach();
+        }
+        int signal_number = 0;
+        sigwait(&stop_signals, &signal_number);
+    } catch (const std::exception& e) {
+        std::cerr << "zanfer-test-service: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

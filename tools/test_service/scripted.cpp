@@ -1,0 +1,58 @@
+#include "test_service/scripted.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "test_service/tls_server.h"
+
+namespace zanfer::testing {
+namespace {
+
+// How much of a body to take before dropping the connection: enough that the client is well into
+// sending, never so much that a small upload completes.
+constexpr std::uint64_t CLOSE_AFTER_AT_MOST = 64 * 1024;
+
+void drop_connection(const httplib::Request& req, BodyReader reader) {
+    Connection* connection = TlsServer::current();
+    if (reader != nullptr) {
+        const std::uint64_t declared = req.get_header_value<std::uint64_t>("Content-Length");
+        const std::uint64_t threshold =
+            declared == 0 ? CLOSE_AFTER_AT_MOST : std::clamp<std::uint64_t>(declared / 2, 1, CLOSE_AFTER_AT_MOST);
+        std::uint64_t received = 0;
+        const bool whole = read_body(req, reader, [&](std::string_view piece) {
+            received += piece.size();
+            return received < threshold;
+        });
+        if (!whole && connection != nullptr) connection->mark_body_incomplete();
+    }
+    if (connection != nullptr) connection->kill();
+}
+
+}  // namespace
+
+void serve_scripted(const ScriptedAnswer& answer, ScriptTable& scripts, const httplib::Request& req,
+                    httplib::Response& res, BodyReader reader) {
+    if (answer.behaviour == AnswerBehaviour::close_connection) {
+        drop_connection(req, reader);
+        return;
+    }
+    read_body(req, reader, [](std::string_view) { return true; });
+    if (answer.behaviour == AnswerBehaviour::stall) {
+        Connection* connection = TlsServer::current();
+        // Recorded now, so a test can see the request arrive while its answer is held back.
+        if (connection != nullptr) connection->commit();
+        if (!scripts.stall()) {
+            if (connection != nullptr) connection->kill();
+            return;
+        }
+    }
+    res.status = answer.status;
+    for (const auto& [name, value] : answer.headers) res.set_header(name, value);
+    if (answer.content_type.empty()) {
+        res.body = answer.body;
+    } else {
+        res.set_content(answer.body, answer.content_type);
+    }
+}
+
+}  // namespace zanfer::testing

@@ -1,0 +1,42 @@
+// A canned answer a test can put in front of the service's own behaviour for one path.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zanfer::testing {
+
+enum class AnswerBehaviour {
+    normal,            // answer at once
+    stall,             // hold the answer until release_stalled() or the service stops
+    close_connection,  // drop the connection without answering (mid-body for uploads)
+};
+
+enum class AnswerRepeat { once, always };
+
+struct ScriptedAnswer {
+    int status = 200;
+    std::string body;
+    // The whole header value, so a charset can be named; empty sends no Content-Type at all.
+    std::string content_type = "application/json";
+    std::vector<std::pair<std::string, std::string>> headers;
+    AnswerBehaviour behaviour = AnswerBehaviour::normal;
+    AnswerRepeat repeat = AnswerRepeat::once;
+};
+
+// Shorthands, since designated initializers that skip members trip -Wmissing-field-initializers.
+inline ScriptedAnswer answer(int status, std::string body, std::string content_type = "application/json") {
+    ScriptedAnswer a;
+    a.status = status;
+    a.body = std::move(body);
+    a.content_type = std::move(content_type);
+    return a;
+}
+
+inline ScriptedAnswer with_behaviour(ScriptedAnswer a, AnswerBehaviour behaviour) {
+    a.behaviour = behaviour;
+    return a;
+}
+
+}  // namespace zanfer::testing

@@ -1,0 +1,69 @@
+// Loopback HTTPS stand-in for the file-sharing service: real uploads and listings, scripted
+// answers, and a record of every request exactly as the client sent it.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "test_service/recorded_request.h"
+#include "test_service/scripted_answer.h"
+#include "test_service/service_records.h"
+
+namespace zanfer::testing {
+
+struct TestServiceOptions {
+    // Where uploaded files are written; empty: a temporary directory removed with the service.
+    std::filesystem::path storage_dir;
+    // Per-file limit for guests and the /upload_limit answer to them; 0: none.
+    std::uint64_t upload_limit_mb = 100;
+};
+
+class TestService {
+public:
+    // Listens on 127.0.0.1 at an ephemeral port once constructed. Throws std::runtime_error when
+    // certificates, storage or the socket cannot be set up.
+    TestService();
+    explicit TestService(TestServiceOptions options);
+    // Wakes stalled answers (their connections are dropped), then stops and joins every thread.
+    ~TestService();
+    TestService(const TestService&) = delete;
+    TestService& operator=(const TestService&) = delete;
+
+    // "127.0.0.1:<port>", what a client puts after "https://".
+    std::string domain() const;
+    int port() const;
+    // CA certificate (PEM) that signed the service's certificate; point SSL_CERT_FILE at it.
+    std::filesystem::path ca_path() const;
+    std::filesystem::path storage_dir() const;
+
+    void add_account(const std::string& key, const std::string& username, std::uint64_t max_mb,
+                     std::uint64_t file_max_mb);
+    void set_upload_limit_mb(std::uint64_t mb);
+    // Puts a file into the account of `key` (empty: guest) as if uploaded; returns its id.
+    std::string add_file(const std::string& key, StoredFile file);
+    // Every stored file, guests' included, in upload order.
+    std::vector<StoredFile> files() const;
+
+    // The next request(s) to `path` (matched without query) with `method` get this answer
+    // instead of the service's own; several scripts for one path are used in turn.
+    void script(const std::string& method, const std::string& path, ScriptedAnswer answer);
+    void clear_scripts();
+    // Lets every answer stalled so far go out.
+    void release_stalled();
+    std::size_t stalled_count() const;
+    bool wait_for_stalled(std::size_t n, std::chrono::milliseconds timeout) const;
+
+    std::vector<RecordedRequest> requests() const;
+    bool wait_for_requests(std::size_t n, std::chrono::milliseconds timeout) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zanfer::testing

@@ -1,0 +1,83 @@
+// The requests that read the account (quota, file list, upload limit) and change a file (delete, update).
+#include "api/api_client.h"
+#include "api/client_error.h"
+#include "api/describe_status.h"
+#include "api/http_transport.h"
+#include "api/percent_encode.h"
+#include "api/records.h"
+
+namespace zanfer {
+namespace {
+
+// The file id as one path segment: whatever the server sends, it cannot step into another path. Ordinary ids
+// (letters, digits, "-", "_") are unchanged.
+std::string path_segment(const std::string& id) {
+    if (id == "." || id == "..") {
+        return id == "." ? "%2E" : "%2E%2E";
+    }
+    return percent_encode(id);
+}
+
+bool is_success(long status) { return status >= 200 && status <= 299; }
+
+// Reading requests ignore the status: an answer that decodes is the value, anything else a decoding failure.
+template <typename Record, typename Decode>
+ApiResult<Record> read_record(ApiResult<HttpResponse> answer, const std::string& url, Decode decode) {
+    if (!answer) {
+        return Failure{answer.error()};
+    }
+    if (!answer.value().body_complete) {
+        return Failure{describe_client_error(ClientErrorKind::Body, url)};
+    }
+    auto record = decode(answer.value().body);
+    if (!record) {
+        return Failure{describe_client_error(ClientErrorKind::Decode)};
+    }
+    return std::move(*record);
+}
+
+}  // namespace
+
+ApiResult<QuotaInfo> ApiClient::fetch_quota() const {
+    const std::string url = base_url() + "/quota";
+    return read_record<QuotaInfo>(exchange({"GET", url, {}, {}}, true), url, decode_quota);
+}
+
+ApiResult<std::vector<ZanferFile>> ApiClient::list_files() const {
+    const std::string url = base_url() + "/myfiles";
+    return read_record<std::vector<ZanferFile>>(exchange({"GET", url, {}, {}}, true), url, decode_file_list);
+}
+
+ApiResult<UploadLimit> ApiClient::fetch_upload_limit() const {
+    const std::string url = base_url() + "/upload_limit";
+    return read_record<UploadLimit>(exchange({"GET", url, {}, {}}, true), url, decode_upload_limit);
+}
+
+ApiResult<void> ApiClient::delete_file(const std::string& id) const {
+    auto answer = exchange({"DELETE", base_url() + "/f/" + path_segment(id), {}, {}}, true);
+    if (!answer) {
+        return Failure{answer.error()};
+    }
+    if (!is_success(answer.value().status)) {
+        return Failure{"Delete failed: " + describe_status(answer.value().status)};
+    }
+    return {};
+}
+
+ApiResult<void> ApiClient::update_file_meta(const std::string& id, const std::string& comment,
+                                            const std::string& download_password,
+                                            const std::vector<std::string>& ip_allowlist) const {
+    HttpRequest request{"PATCH", base_url() + "/f/" + path_segment(id) + "/meta",
+                        {{"Content-Type", "application/json"}},
+                        encode_update_body(comment, download_password, ip_allowlist)};
+    auto answer = exchange(std::move(request), true);
+    if (!answer) {
+        return Failure{answer.error()};
+    }
+    if (!is_success(answer.value().status)) {
+        return Failure{"Update failed: " + describe_status(answer.value().status)};
+    }
+    return {};
+}
+
+}  // namespace zanfer

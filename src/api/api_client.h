@@ -1,0 +1,66 @@
+// The one object through which the program talks to the service: domain and
+// key from the settings, and an HTTP transport configured for this program.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "api/api_result.h"
+#include "api/records.h"
+#include "main/settings.h"
+
+namespace zanfer {
+
+class HttpTransport;
+struct HttpRequest;
+struct HttpResponse;
+
+// Called with the fraction of the file handed to the HTTP client so far, once per piece, possibly from another
+// thread than the one that started the upload. Never called concurrently with itself.
+using ProgressCallback = std::function<void(double)>;
+
+inline constexpr std::size_t UPLOAD_CHUNK_SIZE = 65536;
+
+class ApiClient {
+public:
+    static ApiClient from_settings(const Settings& settings);
+    // For tests and other transports.
+    ApiClient(std::string domain, std::string api_key, std::unique_ptr<HttpTransport> transport);
+    ApiClient(ApiClient&&) noexcept;
+    ApiClient& operator=(ApiClient&&) noexcept;
+    ~ApiClient();
+
+    const std::string& domain() const { return domain_; }
+    const std::string& api_key() const { return api_key_; }
+
+    // "https://" + domain, verbatim.
+    std::string base_url() const;
+
+    // Adds "X-API-Key" when a key is set; guest requests carry no key header at all.
+    void authorize(HttpRequest& request) const;
+
+    // Each call blocks its thread until the request is done; the faces run them as runtime jobs.
+    ApiResult<std::string> upload_file(const std::filesystem::path& path, const std::string& comment,
+                                       const std::string& download_password,
+                                       const ProgressCallback& on_progress) const;
+    ApiResult<QuotaInfo> fetch_quota() const;
+    ApiResult<std::vector<ZanferFile>> list_files() const;
+    ApiResult<UploadLimit> fetch_upload_limit() const;
+    ApiResult<void> delete_file(const std::string& id) const;
+    ApiResult<void> update_file_meta(const std::string& id, const std::string& comment,
+                                     const std::string& download_password,
+                                     const std::vector<std::string>& ip_allowlist) const;
+
+private:
+    // Sends the request after `authorize`; the reading and changing requests follow redirects, the upload does not.
+    ApiResult<HttpResponse> exchange(HttpRequest request, bool follow_redirects) const;
+
+    std::string domain_;
+    std::string api_key_;
+    std::unique_ptr<HttpTransport> transport_;
+};
+
+}  // namespace zanfer

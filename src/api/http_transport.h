@@ -1,0 +1,66 @@
+// One HTTP exchange, independent of the library that carries it: a request
+// goes in; a status, headers and body, or the kind of failure, come out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace zanfer {
+
+using HttpHeader = std::pair<std::string, std::string>;
+
+// A request body produced piece by piece while the request is sent.
+struct BodyStream {
+    std::uint64_t length = 0;
+    // Fills at most `buffer.size()` bytes; returns the count, 0 at the end, or nothing when the source failed.
+    std::function<std::optional<std::size_t>(std::span<char> buffer)> read;
+};
+
+struct HttpRequest {
+    std::string method;
+    std::string url;
+    std::vector<HttpHeader> headers;  // sent in this order, after the transport's own
+    std::variant<std::monostate, std::string, BodyStream> body;
+};
+
+struct HttpResponse {
+    long status = 0;
+    std::vector<HttpHeader> headers;
+    std::string body;
+    // False when the connection failed after the head arrived; `body` then holds what came before.
+    bool body_complete = true;
+
+    // The first header of that name, compared without regard to case.
+    std::optional<std::string> header(std::string_view name) const;
+};
+
+enum class TransportFailure {
+    Builder,  // the request could not be built; nothing was sent
+    Send,     // connecting, TLS, or sending failed before a response head arrived
+};
+
+using TransportResult = std::variant<HttpResponse, TransportFailure>;
+
+class HttpTransport {
+public:
+    HttpTransport() = default;
+    HttpTransport(const HttpTransport&) = delete;
+    HttpTransport& operator=(const HttpTransport&) = delete;
+    virtual ~HttpTransport() = default;
+
+    // One exchange, no redirects followed. Blocks until the response has been read or the exchange failed.
+    virtual TransportResult send(const HttpRequest& request) = 0;
+};
+
+// The platform's HTTP client, configured for this program: HTTP/1.1 only, a connect timeout and no other.
+std::unique_ptr<HttpTransport> make_default_transport();
+
+}  // namespace zanfer

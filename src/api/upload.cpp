@@ -1,0 +1,127 @@
+// The upload: one POST that streams the file from disk and is judged by its answer.
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <memory>
+#include <system_error>
+
+#include "api/api_client.h"
+#include "api/body_text.h"
+#include "api/unicode_decode.h"
+#include "api/http_transport.h"
+#include "api/json_error.h"
+#include "api/percent_encode.h"
+#include "platform/file_reader.h"
+#include "platform/os_error.h"
+
+namespace zanfer {
+namespace {
+
+// The name the service is told: the last path component as text; "." and ".." name no file.
+std::string file_name_of(const std::filesystem::path& path) {
+    const auto name = path.filename();
+    if (name == "." || name == "..") {
+        return {};
+    }
+    return decode_utf8(name.string());
+}
+
+std::uint64_t file_size_or_zero(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error ? 0 : size;
+}
+
+std::optional<nlohmann::json> parse_json(const std::string& text) {
+    if (json_syntax_error(text)) {
+        return std::nullopt;
+    }
+    auto value = nlohmann::json::parse(text, nullptr, false);
+    if (value.is_discarded()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// A refusal's message: the "detail" string of a JSON object, or else the whole body as it came.
+std::string refusal_message(const std::string& text) {
+    if (const auto value = parse_json(text); value && value->is_object()) {
+        const auto detail = value->find("detail");
+        if (detail != value->end() && detail->is_string()) {
+            return detail->get<std::string>();
+        }
+    }
+    return text;
+}
+
+ApiResult<std::string> accepted_url(const std::string& text) {
+    if (auto syntax_error = json_syntax_error(text)) {
+        return Failure{std::move(*syntax_error)};
+    }
+    if (const auto value = parse_json(text); value && value->is_object()) {
+        const auto url = value->find("url");
+        if (url != value->end() && url->is_string()) {
+            return url->get<std::string>();
+        }
+    }
+    return Failure{"URL not found in response"};
+}
+
+}  // namespace
+
+ApiResult<std::string> ApiClient::upload_file(const std::filesystem::path& path, const std::string& comment,
+                                              const std::string& download_password,
+                                              const ProgressCallback& on_progress) const {
+    const std::string name = file_name_of(path);
+    const std::uint64_t total = file_size_or_zero(path);
+    auto opened = platform::FileReader::open(path);
+    if (const int* error = std::get_if<int>(&opened)) {
+        return Failure{platform::describe_os_error(*error)};
+    }
+    auto file = std::make_shared<platform::FileReader>(std::get<platform::FileReader>(std::move(opened)));
+
+    // Each piece goes straight from the file into the HTTP client's buffer; the callback hears of it before it
+    // is written to the connection.
+    auto sent = std::make_shared<std::atomic<std::uint64_t>>(0);
+    BodyStream stream{total, [file, sent, total, &on_progress](std::span<char> buffer) -> std::optional<std::size_t> {
+                          const auto count = file->read(buffer.first(std::min(buffer.size(), UPLOAD_CHUNK_SIZE)));
+                          if (std::holds_alternative<int>(count)) {
+                              return std::nullopt;
+                          }
+                          const std::size_t n = std::get<std::size_t>(count);
+                          if (n > 0) {
+                              const std::uint64_t now = sent->fetch_add(n) + n;
+                              const double fraction =
+                                  total == 0 ? 1.0 : static_cast<double>(now) / static_cast<double>(total);
+                              if (on_progress) {
+                                  on_progress(fraction);
+                              }
+                          }
+                          return n;
+                      }};
+
+    HttpRequest request{"POST", base_url() + "/upload/raw", {}, std::move(stream)};
+    request.headers.emplace_back("X-Filename", percent_encode(name));
+    request.headers.emplace_back("Content-Length", std::to_string(total));
+    request.headers.emplace_back("Content-Type", "application/octet-stream");
+    if (!comment.empty()) {
+        request.headers.emplace_back("X-Comment", percent_encode(comment));
+    }
+    if (!download_password.empty()) {
+        request.headers.emplace_back("X-Download-Password", download_password);
+    }
+
+    auto answer = exchange(std::move(request), false);
+    if (!answer) {
+        return Failure{answer.error()};
+    }
+    const HttpResponse& response = answer.value();
+    const std::string text =
+        response.body_complete ? decode_body_text(response.body, response.header("Content-Type").value_or("")) : "";
+    if (response.status < 200 || response.status > 299) {
+        return Failure{refusal_message(text)};
+    }
+    return accepted_url(text);
+}
+
+}  // namespace zanfer

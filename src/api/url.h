@@ -1,0 +1,19 @@
+// The few URL operations that redirects need.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace zanfer {
+
+struct UrlParts {
+    std::string scheme;     // lower case
+    std::string authority;  // host in lower case, ":" and the port when one is given
+};
+
+std::optional<UrlParts> parse_url(const std::string& url);
+
+// `location` (absolute or relative) resolved against `base`; nothing when the result is no URL.
+std::optional<std::string> resolve_url(const std::string& base, const std::string& location);
+
+}  // namespace zanfer

@@ -1,0 +1,31 @@
+// Reading a file piece by piece with the system's own error codes, so a failure can be told in the system's words.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <variant>
+
+namespace zanfer::platform {
+
+class FileReader {
+public:
+    // The open file, or the system's error code.
+    static std::variant<FileReader, int> open(const std::filesystem::path& path);
+
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+    FileReader(FileReader&& other) noexcept;
+    FileReader& operator=(FileReader&& other) noexcept;
+    ~FileReader();
+
+    // One read of at most `buffer.size()` bytes: the count (0 at the end of the file), or the system's error code.
+    std::variant<std::size_t, int> read(std::span<char> buffer);
+
+private:
+    explicit FileReader(int descriptor) : descriptor_(descriptor) {}
+    int descriptor_ = -1;
+};
+
+}  // namespace zanfer::platform

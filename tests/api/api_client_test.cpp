@@ -1,0 +1,304 @@
+// ApiClient against the loopback HTTPS service: the requests as the service sees them, and the messages a user reads.
+#include "api/api_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <mutex>
+
+#include "api/http_transport.h"
+#include "support/service_trust.h"
+#include "support/temp_dir.h"
+#include "test_service/test_service.h"
+
+namespace zanfer {
+namespace {
+
+using testing::AnswerBehaviour;
+using testing::AnswerRepeat;
+using testing::ScriptedAnswer;
+using testing::TestService;
+using namespace std::chrono_literals;
+
+class ApiClientTest : public ::testing::Test {
+protected:
+    void SetUp() override { trust_services({&service}); }
+
+    ApiClient client(const std::string& key = "") const { return ApiClient::from_settings({service.domain(), key}); }
+    std::string url(const std::string& path) const { return "https://" + service.domain() + path; }
+
+    TestService service;
+    TempDir dir;
+};
+
+TEST_F(ApiClientTest, UploadSendsTheExactRequestAndReturnsTheUrl) {
+    service.add_account("key-1", "alice", 100, 10);
+    std::string contents(200'000, '\0');
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        contents[i] = static_cast<char>(i * 7);
+    }
+    const auto path = dir.write("資料 a+b.bin", contents);
+
+    std::vector<double> fractions;
+    const auto result = client("key-1").upload_file(path, "memo 1", "pässword", [&](double f) { fractions.push_back(f); });
+
+    ASSERT_TRUE(result.ok()) << result.error();
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 1U);
+    const auto& request = requests[0];
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.target, "/upload/raw");
+    EXPECT_EQ(request.version, "HTTP/1.1");
+    EXPECT_EQ(result.value(), "https://" + service.domain() + "/f/" + service.files().at(0).id);
+
+    const std::vector<std::pair<std::string, std::string>> expected_headers = {
+        {"Host", service.domain()},
+        {"Accept", "*/*"},
+        {"X-Filename", "%E8%B3%87%E6%96%99%20a%2Bb.bin"},
+        {"Content-Length", "200000"},
+        {"Content-Type", "application/octet-stream"},
+        {"X-Comment", "memo%201"},
+        {"X-Download-Password", "p\xC3\xA4ssword"},
+        {"X-API-Key", "key-1"},
+    };
+    std::vector<std::pair<std::string, std::string>> seen;
+    for (const auto& header : request.headers) {
+        seen.emplace_back(header.name, header.value);
+    }
+    EXPECT_EQ(seen, expected_headers);
+    EXPECT_FALSE(request.chunked);
+    EXPECT_FALSE(request.expect_header);
+    EXPECT_EQ(request.body, contents);
+
+    EXPECT_EQ(fractions, (std::vector<double>{65536.0 / 200000, 131072.0 / 200000, 196608.0 / 200000, 1.0}));
+    EXPECT_EQ(service.files().at(0).filename, "資料 a+b.bin");
+    EXPECT_EQ(service.files().at(0).comment, "memo 1");
+}
+
+TEST_F(ApiClientTest, EmptyFileGoesOutWithLengthZeroAndNoProgress) {
+    const auto path = dir.write("empty.txt", "");
+    int calls = 0;
+    const auto result = client().upload_file(path, "", "", [&](double) { ++calls; });
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(calls, 0);
+    const auto request = service.requests().at(0);
+    EXPECT_EQ(request.header("Content-Length"), "0");
+    EXPECT_EQ(request.header_count("X-Comment"), 0U);
+    EXPECT_EQ(request.header_count("X-Download-Password"), 0U);
+}
+
+TEST_F(ApiClientTest, GuestRequestsCarryNoKeyHeader) {
+    const auto path = dir.write("a.txt", "abc");
+    const ApiClient guest = client();
+    EXPECT_TRUE(guest.upload_file(path, "", "", {}).ok());
+    (void)guest.fetch_quota();
+    (void)guest.list_files();
+    (void)guest.fetch_upload_limit();
+    (void)guest.delete_file("x");
+    (void)guest.update_file_meta("x", "", "", {});
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 6U);
+    for (const auto& request : requests) {
+        EXPECT_EQ(request.header_count("X-API-Key"), 0U) << request.target;
+    }
+}
+
+TEST_F(ApiClientTest, UnsendableHeaderValuesFailBeforeAnythingIsSent) {
+    const auto path = dir.write("a.txt", "abc");
+    EXPECT_EQ(client().upload_file(path, "", "line\nbreak", {}).error(), "builder error");
+    EXPECT_EQ(client().upload_file(path, "", "del\x7F", {}).error(), "builder error");
+    EXPECT_EQ(client("key\r\nX-Evil: 1").fetch_quota().error(), "builder error");
+    EXPECT_EQ(ApiClient::from_settings({"bad domain", ""}).fetch_quota().error(), "builder error");
+    EXPECT_EQ(ApiClient::from_settings({"", ""}).upload_file(path, "", "", {}).error(), "builder error");
+    EXPECT_TRUE(service.requests().empty());
+}
+
+TEST_F(ApiClientTest, UploadFailuresBecomeTheirMessages) {
+    const auto path = dir.write("a.txt", "abc");
+    const struct {
+        ScriptedAnswer answer;
+        std::string expected;  // empty: success with "https://x/f/1"
+    } cases[] = {
+        {testing::answer(200, R"({"url":"https://x/f/1"})"), ""},
+        {testing::answer(201, R"({"url":"https://x/f/1","id":"1"})"), ""},
+        {testing::answer(200, R"({"link":"https://x/f/1"})"), "URL not found in response"},
+        {testing::answer(200, R"({"url":5})"), "URL not found in response"},
+        {testing::answer(200, R"(["https://x/f/1"])"), "URL not found in response"},
+        {testing::answer(200, ""), "EOF while parsing a value at line 1 column 0"},
+        {testing::answer(200, "<html>", "text/html"), "expected value at line 1 column 1"},
+        {testing::answer(413, R"({"detail":"File too large"})"), "File too large"},
+        {testing::answer(413, R"({"detail":413})"), R"({"detail":413})"},
+        {testing::answer(500, "<h1>Oops</h1>", "text/html"), "<h1>Oops</h1>"},
+        {testing::answer(400, ""), ""},
+        {testing::answer(403, "\x82\xA0", "text/plain; charset=Shift_JIS"), "あ"},
+        {testing::answer(302, "", ""), ""},
+    };
+    for (const auto& c : cases) {
+        service.script("POST", "/upload/raw", c.answer);
+        const auto result = client().upload_file(path, "", "", {});
+        if (c.answer.status >= 200 && c.answer.status < 300 && c.expected.empty()) {
+            ASSERT_TRUE(result.ok()) << c.answer.body << ": " << result.error();
+            EXPECT_EQ(result.value(), "https://x/f/1");
+        } else {
+            ASSERT_FALSE(result.ok()) << c.answer.body;
+            EXPECT_EQ(result.error(), c.expected) << c.answer.status << " " << c.answer.body;
+        }
+    }
+}
+
+TEST_F(ApiClientTest, AFileThatCannotBeOpenedReportsTheSystemError) {
+    const auto result = client().upload_file(dir / "gone.txt", "", "", {});
+    EXPECT_EQ(result.error(), "No such file or directory (os error 2)");
+    EXPECT_TRUE(service.requests().empty());
+}
+
+TEST_F(ApiClientTest, ADroppedConnectionFailsWithTheUrl) {
+    const auto path = dir.write("big.bin", std::string(3 * 1024 * 1024, 'x'));
+    service.script("POST", "/upload/raw", with_behaviour(testing::answer(200, ""), AnswerBehaviour::close_connection));
+    EXPECT_EQ(client().upload_file(path, "", "", {}).error(), "error sending request for url (" + url("/upload/raw") + ")");
+}
+
+TEST_F(ApiClientTest, AnUnreachableServiceFailsWithTheUrl) {
+    // Port 1 on loopback: nothing listens there, so the connection is refused at once.
+    const ApiClient unreachable = ApiClient::from_settings({"127.0.0.1:1", ""});
+    EXPECT_EQ(unreachable.fetch_quota().error(), "error sending request for url (https://127.0.0.1:1/quota)");
+}
+
+TEST_F(ApiClientTest, ASilentServerIsWaitedForWithoutTimeout) {
+    const auto path = dir.write("a.txt", "abc");
+    service.script("POST", "/upload/raw", with_behaviour(testing::answer(200, R"({"url":"late"})"), AnswerBehaviour::stall));
+    const ApiClient uploader = client();
+    auto pending = std::async(std::launch::async, [&] { return uploader.upload_file(path, "", "", {}); });
+    ASSERT_TRUE(service.wait_for_stalled(1, 30s));
+    EXPECT_EQ(pending.wait_for(200ms), std::future_status::timeout);
+    service.release_stalled();
+    const auto result = pending.get();
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result.value(), "late");
+}
+
+TEST_F(ApiClientTest, ReadingRequestsDecodeRecordsWhateverTheStatus) {
+    service.add_account("key-1", "alice", 100, 10);
+    const ApiClient alice = client("key-1");
+    const auto quota = alice.fetch_quota();
+    ASSERT_TRUE(quota.ok()) << quota.error();
+    EXPECT_EQ(quota.value().username, "alice");
+    EXPECT_EQ(quota.value().max_mb, 100U);
+
+    const auto empty = alice.list_files();
+    ASSERT_TRUE(empty.ok()) << empty.error();
+    EXPECT_TRUE(empty.value().empty());
+    ASSERT_TRUE(alice.upload_file(dir.write("one.txt", "1"), "c", "", {}).ok());
+    const auto files = alice.list_files();
+    ASSERT_TRUE(files.ok()) << files.error();
+    ASSERT_EQ(files.value().size(), 1U);
+    EXPECT_EQ(files.value()[0].filename, "one.txt");
+    EXPECT_EQ(files.value()[0].comment, "c");
+
+    EXPECT_EQ(client("unknown").fetch_quota().error(), "error decoding response body");
+    service.script("GET", "/myfiles", testing::answer(200, R"({"detail":"nope"})"));
+    EXPECT_EQ(alice.list_files().error(), "error decoding response body");
+    service.script("GET", "/upload_limit", testing::answer(200, R"({"file_max_mb":0})"));
+    const auto limit = alice.fetch_upload_limit();
+    ASSERT_TRUE(limit.ok()) << limit.error();
+    EXPECT_EQ(limit.value().file_max_mb, 0U);
+    service.script("GET", "/quota", testing::answer(500, "<html>", "text/html"));
+    EXPECT_EQ(alice.fetch_quota().error(), "error decoding response body");
+}
+
+TEST_F(ApiClientTest, ChangingRequestsAreJudgedByStatusAlone) {
+    const struct {
+        int status;
+        std::string expected;  // empty: success
+    } cases[] = {
+        {204, ""}, {200, ""}, {299, ""},
+        {403, "Delete failed: 403 Forbidden"},
+        {404, "Delete failed: 404 Not Found"},
+        {300, "Delete failed: 300 Multiple Choices"},
+        {599, "Delete failed: 599 <unknown status code>"},
+    };
+    const ApiClient deleter = client("key-1");
+    for (const auto& c : cases) {
+        // A 204 carries no body by definition; the others carry a detail that must not be shown.
+        service.script("DELETE", "/f/abc", testing::answer(c.status, c.status == 204 ? "" : R"({"detail":"not shown"})"));
+        const auto result = deleter.delete_file("abc");
+        EXPECT_EQ(result.ok() ? "" : result.error(), c.expected) << c.status;
+    }
+    service.script("PATCH", "/f/abc/meta", testing::answer(409, ""));
+    EXPECT_EQ(deleter.update_file_meta("abc", "", "", {}).error(), "Update failed: 409 Conflict");
+}
+
+TEST_F(ApiClientTest, UpdateSendsCompactJsonInMemberOrder) {
+    service.script("PATCH", "/f/abc/meta", testing::answer(200, "{}"));
+    service.script("PATCH", "/f/abc/meta", testing::answer(200, "{}"));
+    const ApiClient editor = client("key-1");
+    ASSERT_TRUE(editor.update_file_meta("abc", "", "", {}).ok());
+    ASSERT_TRUE(editor.update_file_meta("abc", "行1\n\"引用\"", "pw", {"10.0.0.1", "192.168.0.0/24"}).ok());
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 2U);
+    EXPECT_EQ(requests[0].body, R"({"comment":"","download_password":"","ip_allowlist":[]})");
+    EXPECT_EQ(requests[1].body,
+              "{\"comment\":\"行1\\n\\\"引用\\\"\",\"download_password\":\"pw\",\"ip_allowlist\":[\"10.0.0.1\","
+              "\"192.168.0.0/24\"]}");
+    EXPECT_EQ(requests[1].header("Content-Type"), "application/json");
+    EXPECT_EQ(requests[1].target, "/f/abc/meta");
+}
+
+TEST_F(ApiClientTest, FileIdsStayInsideTheirPathSegment) {
+    const ApiClient deleter = client("key-1");
+    (void)deleter.delete_file("../quota");
+    (void)deleter.delete_file("..");
+    (void)deleter.update_file_meta("a/b", "", "", {});
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 3U);
+    EXPECT_EQ(requests[0].target, "/f/..%2Fquota");
+    EXPECT_EQ(requests[1].target, "/f/%2E%2E");
+    EXPECT_EQ(requests[2].target, "/f/a%2Fb/meta");
+}
+
+TEST_F(ApiClientTest, ATrailingSlashInTheDomainIsSentAsTyped) {
+    (void)ApiClient::from_settings({service.domain() + "/", ""}).fetch_upload_limit();
+    EXPECT_EQ(service.requests().at(0).target, "//upload_limit");
+}
+
+TEST_F(ApiClientTest, RedirectsKeepTheKeyOnTheServiceAndDropItElsewhere) {
+    TestService other;
+    trust_services({&service, &other});
+    other.add_account("key-1", "alice", 1, 1);
+    service.script("GET", "/quota", [&] {
+        auto a = testing::answer(302, "");
+        a.headers = {{"Location", "/quota-moved"}};
+        return a;
+    }());
+    service.script("GET", "/quota-moved", [&] {
+        auto a = testing::answer(307, "");
+        a.headers = {{"Location", "https://" + other.domain() + "/quota"}};
+        return a;
+    }());
+    EXPECT_EQ(client("key-1").fetch_quota().error(), "error decoding response body");
+    const auto here = service.requests();
+    ASSERT_EQ(here.size(), 2U);
+    EXPECT_EQ(here[1].target, "/quota-moved");
+    EXPECT_EQ(here[1].header("X-API-Key"), "key-1");
+    const auto there = other.requests();
+    ASSERT_EQ(there.size(), 1U);
+    EXPECT_EQ(there[0].header_count("X-API-Key"), 0U);
+}
+
+TEST_F(ApiClientTest, RedirectLoopsAndPlainHttpAreRefused) {
+    auto loop = testing::answer(302, "");
+    loop.headers = {{"Location", "/myfiles"}};
+    loop.repeat = AnswerRepeat::always;
+    service.script("GET", "/myfiles", loop);
+    EXPECT_EQ(client().list_files().error(), "error following redirect for url (" + url("/myfiles") + ")");
+    EXPECT_EQ(service.requests().size(), 11U);
+
+    auto downgrade = testing::answer(301, "");
+    downgrade.headers = {{"Location", "http://" + service.domain() + "/quota"}};
+    service.script("GET", "/quota", downgrade);
+    EXPECT_EQ(client().fetch_quota().error(), "error following redirect for url (" + url("/quota") + ")");
+}
+
+}  // namespace
+}  // namespace zanfer

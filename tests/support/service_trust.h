@@ -1,0 +1,25 @@
+// Makes the client trust the CAs of the given test services, through OpenSSL's standard SSL_CERT_FILE.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+
+#include "test_service/test_service.h"
+
+namespace zanfer {
+
+// Set before any request starts: the variable is read when a connection's TLS context is made.
+inline void trust_services(std::initializer_list<const testing::TestService*> services) {
+    const auto bundle = std::filesystem::temp_directory_path() / "zanfer-test-ca-bundle.pem";
+    std::ofstream out(bundle, std::ios::trunc);
+    for (const auto* service : services) {
+        std::ifstream in(service->ca_path());
+        out << in.rdbuf();
+    }
+    out.close();
+    setenv("SSL_CERT_FILE", bundle.c_str(), 1);  // NOLINT(concurrency-mt-unsafe): set before any thread starts
+}
+
+}  // namespace zanfer

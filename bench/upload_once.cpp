@@ -1,0 +1,41 @@
+// Uploads one file through ApiClient::upload_file and prints how long it took and the process's peak memory.
+// Usage: upload_once DOMAIN FILE   (trust the service's CA through SSL_CERT_FILE)
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "api/api_client.h"
+
+namespace {
+
+// Peak resident set size in KiB, as the kernel keeps it for this process.
+long peak_rss_kib() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fputs("usage: upload_once DOMAIN FILE\n", stderr);
+        return 2;
+    }
+    const auto client = zanfer::ApiClient::from_settings({argv[1], ""});
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = client.upload_file(argv[2], "", "", [](double) {});
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    if (!result.ok()) {
+        std::fprintf(stderr, "upload failed: %s\n", result.error().c_str());
+        return 1;
+    }
+    std::printf("seconds=%.3f\npeak_rss_kib=%ld\n", elapsed.count(), peak_rss_kib());
+    return 0;
+}

@@ -12,7 +12,8 @@ namespace zanfer {
 
 // Set before any request starts: the variable is read when a connection's TLS context is made.
 inline void trust_services(std::initializer_list<const testing::TestService*> services) {
-    const auto bundle = std::filesystem::temp_directory_path() / "zanfer-test-ca-bundle.pem";
+    // Beside the first service's own CA, so test processes running side by side never share the file.
+    const auto bundle = (*services.begin())->ca_path().parent_path() / "trusted-bundle.pem";
     std::ofstream out(bundle, std::ios::trunc);
     for (const auto* service : services) {
         std::ifstream in(service->ca_path());

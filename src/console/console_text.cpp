@@ -1,5 +1,6 @@
 #include "console/console_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -11,6 +12,13 @@ namespace {
 
 constexpr std::string_view DOUBLE_RULE = "======================================\n";
 constexpr std::string_view SINGLE_RULE = "--------------------------------------\n";
+
+// Appending piece by piece rather than adding temporaries: GCC 12 at -O3 warns falsely (-Wrestrict) on
+// "literal" + std::string.
+template <typename... Parts>
+void append(std::string& out, const Parts&... parts) {
+    (out.append(parts), ...);
+}
 
 // A bar this long already fills any terminal; a fraction that would ask for more (only a file that grew
 // enormously while it was sent) is drawn at this length instead of exhausting memory.
@@ -28,7 +36,7 @@ std::uint64_t filled_cells(double fraction) {
     return static_cast<std::uint64_t>(cells);
 }
 
-// The rounded percentage right-aligned in three columns; printf rounds halves to even like the original output.
+// The rounded percentage right-aligned in three columns (printf rounds exact halves to even).
 std::string percentage(double fraction) {
     const double percent = fraction * 100.0;
     if (std::isnan(percent)) {
@@ -50,7 +58,7 @@ std::string banner(const Settings& settings) {
     text += "  Zanfer Uploader\n";
     text += DOUBLE_RULE;
     text += "\n";
-    text += "  Domain : " + settings.domain + "\n";
+    append(text, "  Domain : ", settings.domain, "\n");
     text += "  Mode   : ";
     text += settings.api_key.empty() ? "Guest (no API key)" : "Authenticated";
     text += "\n\n";
@@ -58,9 +66,8 @@ std::string banner(const Settings& settings) {
 }
 
 std::string file_line(std::size_t index, std::size_t total, std::string_view name, std::uint64_t size) {
-    std::string text = "[" + std::to_string(index) + "/" + std::to_string(total) + "] ";
-    text += name;
-    text += "  (" + format_size(size) + ")\n";
+    std::string text;
+    append(text, "[", std::to_string(index), "/", std::to_string(total), "] ", name, "  (", format_size(size), ")\n");
     return text;
 }
 
@@ -92,10 +99,10 @@ std::string result_line(bool succeeded, std::string_view text) {
 std::string summary(std::size_t succeeded, std::size_t failed, std::size_t total) {
     std::string text(SINGLE_RULE);
     if (failed == 0) {
-        text += "  Done: " + std::to_string(succeeded) + "/" + std::to_string(total) + " succeeded\n";
+        append(text, "  Done: ", std::to_string(succeeded), "/", std::to_string(total), " succeeded\n");
     } else {
-        text += "  Done: " + std::to_string(succeeded) + " succeeded  " + std::to_string(failed) + " failed  (total " +
-                std::to_string(total) + ")\n";
+        append(text, "  Done: ", std::to_string(succeeded), " succeeded  ", std::to_string(failed), " failed  (total ",
+               std::to_string(total), ")\n");
     }
     return text;
 }

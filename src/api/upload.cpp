@@ -3,34 +3,18 @@
 
 #include <atomic>
 #include <memory>
-#include <system_error>
 
 #include "api/api_client.h"
 #include "api/body_text.h"
-#include "api/unicode_decode.h"
 #include "api/http_transport.h"
 #include "api/json_error.h"
+#include "api/local_file.h"
 #include "api/percent_encode.h"
 #include "platform/file_reader.h"
 #include "platform/os_error.h"
 
 namespace zanfer {
 namespace {
-
-// The name the service is told: the last path component as text; "." and ".." name no file.
-std::string file_name_of(const std::filesystem::path& path) {
-    const auto name = path.filename();
-    if (name == "." || name == "..") {
-        return {};
-    }
-    return decode_utf8(name.string());
-}
-
-std::uint64_t file_size_or_zero(const std::filesystem::path& path) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    return error ? 0 : size;
-}
 
 std::optional<nlohmann::json> parse_json(const std::string& text) {
     if (json_syntax_error(text)) {
@@ -72,8 +56,8 @@ ApiResult<std::string> accepted_url(const std::string& text) {
 ApiResult<std::string> ApiClient::upload_file(const std::filesystem::path& path, const std::string& comment,
                                               const std::string& download_password,
                                               const ProgressCallback& on_progress) const {
-    const std::string name = file_name_of(path);
-    const std::uint64_t total = file_size_or_zero(path);
+    const std::string name = local_file_name(path);
+    const std::uint64_t total = local_file_size(path);
     auto opened = platform::FileReader::open(path);
     if (const int* error = std::get_if<int>(&opened)) {
         return Failure{platform::describe_os_error(*error)};

@@ -1,7 +1,6 @@
 // The console face wired to the real world: the service client on runtime threads, standard output, the
 // system clipboard and the terminal.
 #include <exception>
-#include <utility>
 
 #include "console/console_output.h"
 #include "console/console_run.h"

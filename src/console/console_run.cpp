@@ -1,32 +1,12 @@
 #include "console/console_run.h"
 
 #include <optional>
-#include <system_error>
 #include <utility>
 
-#include "api/unicode_decode.h"
+#include "api/local_file.h"
 #include "console/console_text.h"
 
 namespace zanfer::console {
-namespace {
-
-// The name as the service is told it: "." and ".." name no file; bytes that are not UTF-8 become U+FFFD.
-std::string display_name(const std::filesystem::path& path) {
-    const auto name = path.filename();
-    if (name == "." || name == "..") {
-        return {};
-    }
-    return decode_utf8(name.string());
-}
-
-// A file that vanished since the start is still listed, as 0 B; its upload then says why it failed.
-std::uint64_t size_or_zero(const std::filesystem::path& path) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    return error ? 0 : size;
-}
-
-}  // namespace
 
 void run_with(const std::vector<std::filesystem::path>& uploads, const Settings& settings,
               const RunServices& services) {
@@ -43,7 +23,7 @@ void run_with(const std::vector<std::filesystem::path>& uploads, const Settings&
 
     for (std::size_t index = 1; index <= total; ++index) {
         const auto& path = uploads[index - 1];
-        services.write(file_line(index, total, display_name(path), size_or_zero(path)));
+        services.write(file_line(index, total, local_file_name(path), local_file_size(path)));
         auto result = services.upload(path, progress);
         services.write("\n");
         if (result.ok()) {

@@ -67,7 +67,8 @@ ApiResult<void> ApiClient::delete_file(const std::string& id) const {
 ApiResult<void> ApiClient::update_file_meta(const std::string& id, const std::string& comment,
                                             const std::string& download_password,
                                             const std::vector<std::string>& ip_allowlist) const {
-    HttpRequest request{"PATCH", base_url() + "/f/" + path_segment(id) + "/meta",
+    HttpRequest request{"PATCH",
+                        base_url() + "/f/" + path_segment(id) + "/meta",
                         {{"Content-Type", "application/json"}},
                         encode_update_body(comment, download_password, ip_allowlist)};
     auto answer = exchange(std::move(request), true);

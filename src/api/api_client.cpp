@@ -13,7 +13,9 @@ namespace {
 constexpr int MAX_REDIRECTS = 10;
 constexpr std::string_view API_KEY_HEADER = "X-API-Key";
 
-bool is_redirect(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+bool is_redirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 void remove_header(HttpRequest& request, std::string_view name) {
     std::erase_if(request.headers, [&](const HttpHeader& header) { return header.first == name; });
@@ -39,7 +41,7 @@ ApiClient ApiClient::from_settings(const Settings& settings) {
         std::fputs("zanfer-uploader: the HTTP client cannot be set up\n", stderr);
         std::abort();
     }
-    return ApiClient(settings.domain, settings.api_key, std::move(transport));
+    return {settings.domain, settings.api_key, std::move(transport)};
 }
 
 ApiClient::ApiClient(std::string domain, std::string api_key, std::unique_ptr<HttpTransport> transport)

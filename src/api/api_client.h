@@ -25,12 +25,14 @@ using ProgressCallback = std::function<void(double)>;
 inline constexpr std::size_t UPLOAD_CHUNK_SIZE = 65536;
 
 class ApiClient {
-public:
+  public:
     static ApiClient from_settings(const Settings& settings);
     // For tests and other transports.
     ApiClient(std::string domain, std::string api_key, std::unique_ptr<HttpTransport> transport);
-    ApiClient(ApiClient&&) noexcept;
-    ApiClient& operator=(ApiClient&&) noexcept;
+    ApiClient(const ApiClient&) = delete;
+    ApiClient& operator=(const ApiClient&) = delete;
+    ApiClient(ApiClient&& other) noexcept;
+    ApiClient& operator=(ApiClient&& other) noexcept;
     ~ApiClient();
 
     const std::string& domain() const { return domain_; }
@@ -44,8 +46,7 @@ public:
 
     // Each call blocks its thread until the request is done; the faces run them as runtime jobs.
     ApiResult<std::string> upload_file(const std::filesystem::path& path, const std::string& comment,
-                                       const std::string& download_password,
-                                       const ProgressCallback& on_progress) const;
+                                       const std::string& download_password, const ProgressCallback& on_progress) const;
     ApiResult<QuotaInfo> fetch_quota() const;
     ApiResult<std::vector<ZanferFile>> list_files() const;
     ApiResult<UploadLimit> fetch_upload_limit() const;
@@ -54,7 +55,7 @@ public:
                                      const std::string& download_password,
                                      const std::vector<std::string>& ip_allowlist) const;
 
-private:
+  private:
     // Sends the request after `authorize`; the reading and changing requests follow redirects, the upload does not.
     ApiResult<HttpResponse> exchange(HttpRequest request, bool follow_redirects) const;
 

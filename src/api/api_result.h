@@ -15,9 +15,10 @@ struct Failure {
 
 template <typename T>
 class [[nodiscard]] ApiResult {
-public:
+  public:
     ApiResult(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT(google-explicit-constructor)
-    ApiResult(Failure failure) : state_(std::in_place_index<1>, std::move(failure)) {}  // NOLINT(google-explicit-constructor)
+    ApiResult(Failure failure)
+        : state_(std::in_place_index<1>, std::move(failure)) {}  // NOLINT(google-explicit-constructor)
 
     bool ok() const { return state_.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -29,21 +30,22 @@ public:
     // The failure message; only valid when !ok().
     const std::string& error() const { return std::get<1>(state_).message; }
 
-private:
+  private:
     std::variant<T, Failure> state_;
 };
 
 template <>
 class [[nodiscard]] ApiResult<void> {
-public:
+  public:
     ApiResult() = default;
-    ApiResult(Failure failure) : failed_(true), message_(std::move(failure.message)) {}  // NOLINT(google-explicit-constructor)
+    ApiResult(Failure failure)
+        : failed_(true), message_(std::move(failure.message)) {}  // NOLINT(google-explicit-constructor)
 
     bool ok() const { return !failed_; }
     explicit operator bool() const { return ok(); }
     const std::string& error() const { return message_; }
 
-private:
+  private:
     bool failed_ = false;
     std::string message_;
 };

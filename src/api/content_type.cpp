@@ -3,9 +3,7 @@
 namespace zanfer {
 namespace {
 
-bool is_http_space(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+bool is_http_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::string_view trim(std::string_view text) {
     while (!text.empty() && is_http_space(text.front())) {

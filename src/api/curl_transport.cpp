@@ -105,7 +105,7 @@ bool has_usable_host(CURLU* url) {
 }
 
 class CurlTransport final : public HttpTransport {
-public:
+  public:
     CurlTransport() : share_(curl_share_init()) {
         // Requests of one client may reuse its connections; different clients never share any.
         curl_share_setopt(share_.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
@@ -125,7 +125,8 @@ public:
                 return TransportFailure::Builder;
             }
             // "Name;" is libcurl's way of sending a header with an empty value; "Name:" would remove it.
-            const std::string line = value.empty() ? name + ";" : name + ": " + value;
+            std::string line = name;
+            line.append(value.empty() ? ";" : ": ").append(value);
             headers.reset(curl_slist_append(headers.release(), line.c_str()));
         }
         // libcurl would otherwise hold a large body back waiting for "100 Continue".
@@ -187,7 +188,7 @@ public:
         return TransportFailure::Send;
     }
 
-private:
+  private:
     ShareHandle share_;
 };
 

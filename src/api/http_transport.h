@@ -50,10 +50,12 @@ enum class TransportFailure {
 using TransportResult = std::variant<HttpResponse, TransportFailure>;
 
 class HttpTransport {
-public:
+  public:
     HttpTransport() = default;
     HttpTransport(const HttpTransport&) = delete;
     HttpTransport& operator=(const HttpTransport&) = delete;
+    HttpTransport(HttpTransport&&) = delete;
+    HttpTransport& operator=(HttpTransport&&) = delete;
     virtual ~HttpTransport() = default;
 
     // One exchange, no redirects followed. Blocks until the response has been read or the exchange failed.

@@ -16,7 +16,7 @@ constexpr unsigned char ESC = 0x1B;
 enum class Mode { ascii, roman, katakana, lead_byte, trail_byte, escape_start, escape };
 
 class Decoder {
-public:
+  public:
     std::string run(std::string_view bytes) {
         std::size_t next = 0;
         for (;;) {
@@ -34,7 +34,7 @@ public:
         return std::move(out_);
     }
 
-private:
+  private:
     void emit(char32_t code_point) {
         flush_pairs();
         append_utf8(out_, code_point);
@@ -196,8 +196,6 @@ private:
 
 }  // namespace
 
-std::string decode_iso2022jp(std::string_view bytes) {
-    return Decoder{}.run(bytes);
-}
+std::string decode_iso2022jp(std::string_view bytes) { return Decoder{}.run(bytes); }
 
 }  // namespace zanfer

@@ -45,26 +45,46 @@ enum class Code {
 
 std::string_view describe(Code code) {
     switch (code) {
-        case Code::eof_list: return "EOF while parsing a list";
-        case Code::eof_object: return "EOF while parsing an object";
-        case Code::eof_string: return "EOF while parsing a string";
-        case Code::eof_value: return "EOF while parsing a value";
-        case Code::expected_colon: return "expected `:`";
-        case Code::expected_list_comma_or_end: return "expected `,` or `]`";
-        case Code::expected_object_comma_or_end: return "expected `,` or `}`";
-        case Code::expected_ident: return "expected ident";
-        case Code::expected_value: return "expected value";
-        case Code::invalid_escape: return "invalid escape";
-        case Code::invalid_number: return "invalid number";
-        case Code::number_out_of_range: return "number out of range";
-        case Code::invalid_unicode_code_point: return "invalid unicode code point";
-        case Code::control_character: return "control character (\\u0000-\\u001F) found while parsing a string";
-        case Code::key_must_be_a_string: return "key must be a string";
-        case Code::lone_leading_surrogate: return "lone leading surrogate in hex escape";
-        case Code::trailing_comma: return "trailing comma";
-        case Code::trailing_characters: return "trailing characters";
-        case Code::unexpected_end_of_hex_escape: return "unexpected end of hex escape";
-        case Code::recursion_limit_exceeded: return "recursion limit exceeded";
+        case Code::eof_list:
+            return "EOF while parsing a list";
+        case Code::eof_object:
+            return "EOF while parsing an object";
+        case Code::eof_string:
+            return "EOF while parsing a string";
+        case Code::eof_value:
+            return "EOF while parsing a value";
+        case Code::expected_colon:
+            return "expected `:`";
+        case Code::expected_list_comma_or_end:
+            return "expected `,` or `]`";
+        case Code::expected_object_comma_or_end:
+            return "expected `,` or `}`";
+        case Code::expected_ident:
+            return "expected ident";
+        case Code::expected_value:
+            return "expected value";
+        case Code::invalid_escape:
+            return "invalid escape";
+        case Code::invalid_number:
+            return "invalid number";
+        case Code::number_out_of_range:
+            return "number out of range";
+        case Code::invalid_unicode_code_point:
+            return "invalid unicode code point";
+        case Code::control_character:
+            return "control character (\\u0000-\\u001F) found while parsing a string";
+        case Code::key_must_be_a_string:
+            return "key must be a string";
+        case Code::lone_leading_surrogate:
+            return "lone leading surrogate in hex escape";
+        case Code::trailing_comma:
+            return "trailing comma";
+        case Code::trailing_characters:
+            return "trailing characters";
+        case Code::unexpected_end_of_hex_escape:
+            return "unexpected end of hex escape";
+        case Code::recursion_limit_exceeded:
+            return "recursion limit exceeded";
     }
     return {};
 }
@@ -99,9 +119,15 @@ const std::array<double, 309>& powers_of_ten() {
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
     return -1;
 }
 
@@ -119,21 +145,33 @@ bool is_valid_utf8(std::string_view bytes) {
             length = 2;
         } else if (lead >= 0xE0 && lead <= 0xEF) {
             length = 3;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
+            if (lead == 0xE0) {
+                low = 0xA0;
+            }
+            if (lead == 0xED) {
+                high = 0x9F;
+            }
         } else if (lead >= 0xF0 && lead <= 0xF4) {
             length = 4;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
+            if (lead == 0xF0) {
+                low = 0x90;
+            }
+            if (lead == 0xF4) {
+                high = 0x8F;
+            }
         } else {
             return false;
         }
-        if (i + length > bytes.size()) return false;
+        if (i + length > bytes.size()) {
+            return false;
+        }
         for (std::size_t k = 1; k < length; ++k) {
             const auto next = static_cast<unsigned char>(bytes[i + k]);
             const unsigned char min = k == 1 ? low : 0x80;
             const unsigned char max = k == 1 ? high : 0xBF;
-            if (next < min || next > max) return false;
+            if (next < min || next > max) {
+                return false;
+            }
         }
         i += length;
     }
@@ -141,16 +179,20 @@ bool is_valid_utf8(std::string_view bytes) {
 }
 
 class Scanner {
-public:
+  public:
     explicit Scanner(std::string_view text) : text_(text) {}
 
     Outcome scan_document() {
-        if (auto error = scan_value()) return error;
-        if (skip_white_space() != END) return peek_error(Code::trailing_characters);
+        if (auto error = scan_value()) {
+            return error;
+        }
+        if (skip_white_space() != END) {
+            return peek_error(Code::trailing_characters);
+        }
         return std::nullopt;
     }
 
-private:
+  private:
     static constexpr int END = -1;
 
     int peek() const { return index_ < text_.size() ? static_cast<unsigned char>(text_[index_]) : END; }
@@ -164,7 +206,9 @@ private:
     int skip_white_space() {
         while (true) {
             const int c = peek();
-            if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return c;
+            if (c != ' ' && c != '\n' && c != '\t' && c != '\r') {
+                return c;
+            }
             ++index_;
         }
     }
@@ -172,22 +216,37 @@ private:
     Outcome scan_value() {
         const int c = skip_white_space();
         switch (c) {
-            case END: return peek_error(Code::eof_value);
-            case 'n': ++index_; return scan_ident("ull");
-            case 't': ++index_; return scan_ident("rue");
-            case 'f': ++index_; return scan_ident("alse");
-            case '-': ++index_; return scan_number();
-            case '"': ++index_; return scan_string();
+            case END:
+                return peek_error(Code::eof_value);
+            case 'n':
+                ++index_;
+                return scan_ident("ull");
+            case 't':
+                ++index_;
+                return scan_ident("rue");
+            case 'f':
+                ++index_;
+                return scan_ident("alse");
+            case '-':
+                ++index_;
+                return scan_number();
+            case '"':
+                ++index_;
+                return scan_string();
             case '[':
             case '{': {
-                if (--nesting_budget_ == 0) return peek_error(Code::recursion_limit_exceeded);
+                if (--nesting_budget_ == 0) {
+                    return peek_error(Code::recursion_limit_exceeded);
+                }
                 ++index_;
                 Outcome outcome = c == '[' ? scan_list_items() : scan_object_members();
                 ++nesting_budget_;
                 return outcome;
             }
             default:
-                if (is_digit(c)) return scan_number();
+                if (is_digit(c)) {
+                    return scan_number();
+                }
                 return peek_error(Code::expected_value);
         }
     }
@@ -195,8 +254,12 @@ private:
     Outcome scan_ident(std::string_view rest) {
         for (const char expected : rest) {
             const int c = next();
-            if (c == END) return error(Code::eof_value);
-            if (c != static_cast<unsigned char>(expected)) return error(Code::expected_ident);
+            if (c == END) {
+                return error(Code::eof_value);
+            }
+            if (c != static_cast<unsigned char>(expected)) {
+                return error(Code::expected_ident);
+            }
         }
         return std::nullopt;
     }
@@ -206,7 +269,9 @@ private:
         bool first = true;
         while (true) {
             int c = skip_white_space();
-            if (c == ']') break;
+            if (c == ']') {
+                break;
+            }
             if (c == ',' && !first) {
                 ++index_;
                 c = skip_white_space();
@@ -217,9 +282,15 @@ private:
             } else {
                 return peek_error(Code::expected_list_comma_or_end);
             }
-            if (c == ']') return peek_error(Code::trailing_comma);
-            if (c == END) return peek_error(Code::eof_value);
-            if (auto error = scan_value()) return error;
+            if (c == ']') {
+                return peek_error(Code::trailing_comma);
+            }
+            if (c == END) {
+                return peek_error(Code::eof_value);
+            }
+            if (auto error = scan_value()) {
+                return error;
+            }
         }
         ++index_;
         return std::nullopt;
@@ -230,7 +301,9 @@ private:
         bool first = true;
         while (true) {
             int c = skip_white_space();
-            if (c == '}') break;
+            if (c == '}') {
+                break;
+            }
             if (c == ',' && !first) {
                 ++index_;
                 c = skip_white_space();
@@ -241,17 +314,31 @@ private:
             } else {
                 return peek_error(Code::expected_object_comma_or_end);
             }
-            if (c == '}') return peek_error(Code::trailing_comma);
-            if (c == END) return peek_error(Code::eof_value);
-            if (c != '"') return peek_error(Code::key_must_be_a_string);
+            if (c == '}') {
+                return peek_error(Code::trailing_comma);
+            }
+            if (c == END) {
+                return peek_error(Code::eof_value);
+            }
+            if (c != '"') {
+                return peek_error(Code::key_must_be_a_string);
+            }
             ++index_;
-            if (auto error = scan_string()) return error;
+            if (auto error = scan_string()) {
+                return error;
+            }
 
             c = skip_white_space();
-            if (c == END) return peek_error(Code::eof_object);
-            if (c != ':') return peek_error(Code::expected_colon);
+            if (c == END) {
+                return peek_error(Code::eof_object);
+            }
+            if (c != ':') {
+                return peek_error(Code::expected_colon);
+            }
             ++index_;
-            if (auto error = scan_value()) return error;
+            if (auto error = scan_value()) {
+                return error;
+            }
         }
         ++index_;
         return std::nullopt;
@@ -263,18 +350,26 @@ private:
         std::size_t segment_start = index_;
         while (true) {
             const int c = next();
-            if (c == END) return error(Code::eof_string);
+            if (c == END) {
+                return error(Code::eof_string);
+            }
             if (c == '"' || c == '\\') {
                 valid_text = valid_text && is_valid_utf8(text_.substr(segment_start, index_ - 1 - segment_start));
-                if (c == '"') break;
-                if (auto error = scan_escape()) return error;
+                if (c == '"') {
+                    break;
+                }
+                if (auto error = scan_escape()) {
+                    return error;
+                }
                 segment_start = index_;
             } else if (c < 0x20) {
                 return error(Code::control_character);
             }
         }
         // Raw bytes are only judged once the string is complete.
-        if (!valid_text) return error(Code::invalid_unicode_code_point);
+        if (!valid_text) {
+            return error(Code::invalid_unicode_code_point);
+        }
         return std::nullopt;
     }
 
@@ -282,7 +377,8 @@ private:
     Outcome scan_escape() {
         const int c = next();
         switch (c) {
-            case END: return error(Code::eof_string);
+            case END:
+                return error(Code::eof_string);
             case '"':
             case '\\':
             case '/':
@@ -290,25 +386,42 @@ private:
             case 'f':
             case 'n':
             case 'r':
-            case 't': return std::nullopt;
-            case 'u': break;
-            default: return error(Code::invalid_escape);
+            case 't':
+                return std::nullopt;
+            case 'u':
+                break;
+            default:
+                return error(Code::invalid_escape);
         }
         std::uint32_t unit = 0;
-        if (auto error = scan_hex_unit(unit)) return error;
-        if (unit >= 0xDC00 && unit <= 0xDFFF) return error(Code::lone_leading_surrogate);
-        if (unit < 0xD800 || unit > 0xDBFF) return std::nullopt;
+        if (auto error = scan_hex_unit(unit)) {
+            return error;
+        }
+        if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            return error(Code::lone_leading_surrogate);
+        }
+        if (unit < 0xD800 || unit > 0xDBFF) {
+            return std::nullopt;
+        }
 
         // A leading surrogate must be followed at once by an escaped trailing one.
-        for (const int expected : {'\\', 'u'}) {
+        for (const int expected : {int{'\\'}, int{'u'}}) {
             const int following = peek();
-            if (following == END) return error(Code::eof_string);
+            if (following == END) {
+                return error(Code::eof_string);
+            }
             ++index_;
-            if (following != expected) return error(Code::unexpected_end_of_hex_escape);
+            if (following != expected) {
+                return error(Code::unexpected_end_of_hex_escape);
+            }
         }
         std::uint32_t trailing = 0;
-        if (auto error = scan_hex_unit(trailing)) return error;
-        if (trailing < 0xDC00 || trailing > 0xDFFF) return error(Code::lone_leading_surrogate);
+        if (auto error = scan_hex_unit(trailing)) {
+            return error;
+        }
+        if (trailing < 0xDC00 || trailing > 0xDFFF) {
+            return error(Code::lone_leading_surrogate);
+        }
         return std::nullopt;
     }
 
@@ -324,7 +437,9 @@ private:
             valid = valid && digit >= 0;
             unit = (unit << 4U) | static_cast<std::uint32_t>(digit & 0xF);
         }
-        if (!valid) return error(Code::invalid_escape);
+        if (!valid) {
+            return error(Code::invalid_escape);
+        }
         return std::nullopt;
     }
 
@@ -332,16 +447,24 @@ private:
     // is kept in 64 bits; digits that do not fit only scale the exponent.
     Outcome scan_number() {
         const int c = next();
-        if (c == END) return error(Code::eof_value);
+        if (c == END) {
+            return error(Code::eof_value);
+        }
         if (c == '0') {
-            if (is_digit(peek())) return peek_error(Code::invalid_number);
+            if (is_digit(peek())) {
+                return peek_error(Code::invalid_number);
+            }
             return scan_number_tail(0);
         }
-        if (!is_digit(c)) return error(Code::invalid_number);
+        if (!is_digit(c)) {
+            return error(Code::invalid_number);
+        }
         auto significand = static_cast<std::uint64_t>(c - '0');
         while (is_digit(peek())) {
             const auto digit = static_cast<std::uint64_t>(peek() - '0');
-            if (significand > (U64_MAX - digit) / 10) return scan_long_integer(significand);
+            if (significand > (U64_MAX - digit) / 10) {
+                return scan_long_integer(significand);
+            }
             ++index_;
             significand = significand * 10 + digit;
         }
@@ -350,8 +473,12 @@ private:
 
     Outcome scan_number_tail(std::uint64_t significand) {
         const int c = peek();
-        if (c == '.') return scan_fraction(significand, 0);
-        if (c == 'e' || c == 'E') return scan_exponent(significand, 0);
+        if (c == '.') {
+            return scan_fraction(significand, 0);
+        }
+        if (c == 'e' || c == 'E') {
+            return scan_exponent(significand, 0);
+        }
         return std::nullopt;
     }
 
@@ -362,8 +489,12 @@ private:
             ++exponent;
         }
         const int c = peek();
-        if (c == '.') return scan_fraction(significand, exponent);
-        if (c == 'e' || c == 'E') return scan_exponent(significand, exponent);
+        if (c == '.') {
+            return scan_fraction(significand, exponent);
+        }
+        if (c == 'e' || c == 'E') {
+            return scan_exponent(significand, exponent);
+        }
         return check_range(significand, exponent);
     }
 
@@ -374,10 +505,14 @@ private:
             const auto digit = static_cast<std::uint64_t>(peek() - '0');
             if (significand > (U64_MAX - digit) / 10) {
                 // Further fraction digits cannot change the value's magnitude.
-                while (is_digit(peek())) ++index_;
+                while (is_digit(peek())) {
+                    ++index_;
+                }
                 const int c = peek();
                 const std::int32_t exponent = exponent_before_point + exponent_after_point;
-                if (c == 'e' || c == 'E') return scan_exponent(significand, exponent);
+                if (c == 'e' || c == 'E') {
+                    return scan_exponent(significand, exponent);
+                }
                 return check_range(significand, exponent);
             }
             ++index_;
@@ -389,7 +524,9 @@ private:
         }
         const std::int32_t exponent = exponent_before_point + exponent_after_point;
         const int c = peek();
-        if (c == 'e' || c == 'E') return scan_exponent(significand, exponent);
+        if (c == 'e' || c == 'E') {
+            return scan_exponent(significand, exponent);
+        }
         return check_range(significand, exponent);
     }
 
@@ -403,37 +540,51 @@ private:
             positive_exponent = false;
         }
         const int c = next();
-        if (c == END) return error(Code::eof_value);
-        if (!is_digit(c)) return error(Code::invalid_number);
+        if (c == END) {
+            return error(Code::eof_value);
+        }
+        if (!is_digit(c)) {
+            return error(Code::invalid_number);
+        }
         std::int32_t exponent = c - '0';
         while (is_digit(peek())) {
             const std::int32_t digit = peek() - '0';
             ++index_;
             if (exponent > (I32_MAX - digit) / 10) {
                 // An exponent beyond 32 bits: zero or vanishingly small stays legal.
-                if (significand != 0 && positive_exponent) return error(Code::number_out_of_range);
-                while (is_digit(peek())) ++index_;
+                if (significand != 0 && positive_exponent) {
+                    return error(Code::number_out_of_range);
+                }
+                while (is_digit(peek())) {
+                    ++index_;
+                }
                 return std::nullopt;
             }
             exponent = exponent * 10 + digit;
         }
-        const std::int64_t total = positive_exponent ? std::int64_t{starting_exponent} + exponent
-                                                     : std::int64_t{starting_exponent} - exponent;
+        const std::int64_t total =
+            positive_exponent ? std::int64_t{starting_exponent} + exponent : std::int64_t{starting_exponent} - exponent;
         return check_range(significand, total);
     }
 
     // A number is refused only when its magnitude overflows a double; the sign does
     // not matter and tiny values just become zero.
     Outcome check_range(std::uint64_t significand, std::int64_t exponent) const {
-        if (exponent < 0) return std::nullopt;
+        if (exponent < 0) {
+            return std::nullopt;
+        }
         const auto value = static_cast<double>(significand);
         const auto& powers = powers_of_ten();
         if (exponent < static_cast<std::int64_t>(powers.size())) {
             const double scaled = value * powers[static_cast<std::size_t>(exponent)];
-            if (scaled > std::numeric_limits<double>::max()) return error(Code::number_out_of_range);
+            if (scaled > std::numeric_limits<double>::max()) {
+                return error(Code::number_out_of_range);
+            }
             return std::nullopt;
         }
-        if (value == 0.0) return std::nullopt;
+        if (value == 0.0) {
+            return std::nullopt;
+        }
         return error(Code::number_out_of_range);
     }
 
@@ -446,7 +597,9 @@ private:
 
 std::optional<std::string> json_syntax_error(std::string_view text) {
     const Outcome outcome = Scanner(text).scan_document();
-    if (!outcome) return std::nullopt;
+    if (!outcome) {
+        return std::nullopt;
+    }
 
     std::size_t line = 1;
     std::size_t column = 0;

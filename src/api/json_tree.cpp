@@ -14,7 +14,7 @@ using Json = nlohmann::json;
 // Builds the tree from parser events. Open arrays and objects wait on a stack and are
 // attached to their parent when they close, so no reference into a growing vector is held.
 class TreeBuilder {
-public:
+  public:
     std::optional<JsonNode> take_root() { return std::move(root_); }
 
     bool null() { return attach(JsonNode{}); }
@@ -60,6 +60,7 @@ public:
         return attach(std::move(node));
     }
 
+    // NOLINTNEXTLINE(readability-convert-member-functions-to-static): SAX interface
     bool binary(Json::binary_t& /*value*/) { return false; }
 
     bool start_object(std::size_t /*size*/) {
@@ -83,11 +84,12 @@ public:
 
     bool end_array() { return close(); }
 
+    // NOLINTNEXTLINE(readability-convert-member-functions-to-static): SAX interface
     bool parse_error(std::size_t /*position*/, const std::string& /*token*/, const Json::exception& /*error*/) {
         return false;
     }
 
-private:
+  private:
     bool close() {
         JsonNode done = std::move(open_.back());
         open_.pop_back();
@@ -115,11 +117,15 @@ private:
 std::optional<JsonNode> parse_json_tree(std::string_view text) {
     // The upload's reader decides what is well-formed (nesting depth and number range
     // included); every answer is held to that same standard.
-    if (json_syntax_error(text)) return std::nullopt;
+    if (json_syntax_error(text)) {
+        return std::nullopt;
+    }
 
     TreeBuilder builder;
     try {
-        if (!Json::sax_parse(text.begin(), text.end(), &builder)) return std::nullopt;
+        if (!Json::sax_parse(text.begin(), text.end(), &builder)) {
+            return std::nullopt;
+        }
     } catch (const Json::exception&) {
         return std::nullopt;
     }

@@ -11,7 +11,7 @@ bool is_unreserved(unsigned char c) {
 }  // namespace
 
 std::string percent_encode(std::string_view text) {
-    static constexpr char HEX[] = "0123456789ABCDEF";
+    constexpr std::string_view HEX = "0123456789ABCDEF";
     std::string encoded;
     encoded.reserve(text.size() * 3);
     for (const char raw : text) {

@@ -11,13 +11,17 @@ namespace zanfer {
 namespace {
 
 bool read_field(const JsonNode& node, std::string& out) {
-    if (node.kind != JsonNode::Kind::string) return false;
+    if (node.kind != JsonNode::Kind::string) {
+        return false;
+    }
     out = node.text;
     return true;
 }
 
 bool read_field(const JsonNode& node, std::uint64_t& out) {
-    if (node.kind != JsonNode::Kind::unsigned_integer) return false;
+    if (node.kind != JsonNode::Kind::unsigned_integer) {
+        return false;
+    }
     out = node.unsigned_value;
     return true;
 }
@@ -36,17 +40,23 @@ bool read_field(const JsonNode& node, std::int64_t& out) {
 }
 
 bool read_field(const JsonNode& node, bool& out) {
-    if (node.kind != JsonNode::Kind::boolean) return false;
+    if (node.kind != JsonNode::Kind::boolean) {
+        return false;
+    }
     out = node.boolean;
     return true;
 }
 
 bool read_field(const JsonNode& node, std::vector<std::string>& out) {
-    if (node.kind != JsonNode::Kind::array) return false;
+    if (node.kind != JsonNode::Kind::array) {
+        return false;
+    }
     std::vector<std::string> entries;
     entries.reserve(node.items.size());
     for (const JsonNode& item : node.items) {
-        if (!read_field(item, entries.emplace_back())) return false;
+        if (!read_field(item, entries.emplace_back())) {
+            return false;
+        }
     }
     out = std::move(entries);
     return true;
@@ -65,25 +75,37 @@ template <typename Record, std::size_t N>
 std::optional<Record> decode_record(const JsonNode& node, const std::array<Field<Record>, N>& fields) {
     Record record;
     if (node.kind == JsonNode::Kind::array) {
-        if (node.items.size() != N) return std::nullopt;
+        if (node.items.size() != N) {
+            return std::nullopt;
+        }
         for (std::size_t i = 0; i < N; ++i) {
-            if (!fields[i].read(node.items[i], record)) return std::nullopt;
+            if (!fields[i].read(node.items[i], record)) {
+                return std::nullopt;
+            }
         }
         return record;
     }
-    if (node.kind != JsonNode::Kind::object) return std::nullopt;
+    if (node.kind != JsonNode::Kind::object) {
+        return std::nullopt;
+    }
 
     std::array<bool, N> seen{};
     for (const JsonMember& member : node.members) {
         for (std::size_t i = 0; i < N; ++i) {
-            if (member.key != fields[i].name) continue;
-            if (seen[i] || !fields[i].read(member.value, record)) return std::nullopt;
+            if (member.key != fields[i].name) {
+                continue;
+            }
+            if (seen[i] || !fields[i].read(member.value, record)) {
+                return std::nullopt;
+            }
             seen[i] = true;
             break;
         }
     }
     for (const bool present : seen) {
-        if (!present) return std::nullopt;
+        if (!present) {
+            return std::nullopt;
+        }
     }
     return record;
 }
@@ -117,18 +139,24 @@ const std::array<Field<UploadLimit>, 1> UPLOAD_LIMIT_FIELDS = {{
 
 std::optional<QuotaInfo> decode_quota(std::string_view json) {
     const std::optional<JsonNode> root = parse_json_tree(json);
-    if (!root) return std::nullopt;
+    if (!root) {
+        return std::nullopt;
+    }
     return decode_record(*root, QUOTA_FIELDS);
 }
 
 std::optional<std::vector<ZanferFile>> decode_file_list(std::string_view json) {
     const std::optional<JsonNode> root = parse_json_tree(json);
-    if (!root || root->kind != JsonNode::Kind::array) return std::nullopt;
+    if (!root || root->kind != JsonNode::Kind::array) {
+        return std::nullopt;
+    }
     std::vector<ZanferFile> files;
     files.reserve(root->items.size());
     for (const JsonNode& item : root->items) {
         std::optional<ZanferFile> file = decode_record(item, FILE_FIELDS);
-        if (!file) return std::nullopt;
+        if (!file) {
+            return std::nullopt;
+        }
         files.push_back(std::move(*file));
     }
     return files;
@@ -136,7 +164,9 @@ std::optional<std::vector<ZanferFile>> decode_file_list(std::string_view json) {
 
 std::optional<UploadLimit> decode_upload_limit(std::string_view json) {
     const std::optional<JsonNode> root = parse_json_tree(json);
-    if (!root) return std::nullopt;
+    if (!root) {
+        return std::nullopt;
+    }
     return decode_record(*root, UPLOAD_LIMIT_FIELDS);
 }
 

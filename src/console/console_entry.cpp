@@ -9,6 +9,8 @@
 
 namespace zanfer::console {
 
+// The face owns its list and settings, as the entry point hands them over.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 void run(RuntimeHandle runtime, std::vector<std::filesystem::path> uploads, Settings settings) {
     const ApiClient client = ApiClient::from_settings(settings);
 

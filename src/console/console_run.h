@@ -29,8 +29,7 @@ struct RunServices {
 };
 
 // The whole run against the given services.
-void run_with(const std::vector<std::filesystem::path>& uploads, const Settings& settings,
-              const RunServices& services);
+void run_with(const std::vector<std::filesystem::path>& uploads, const Settings& settings, const RunServices& services);
 
 // The console face as the entry point calls it: the uploads run as jobs on `runtime`, this thread waits for each.
 void run(RuntimeHandle runtime, std::vector<std::filesystem::path> uploads, Settings settings);

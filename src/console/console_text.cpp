@@ -1,6 +1,7 @@
 #include "console/console_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -17,7 +18,7 @@ constexpr std::string_view SINGLE_RULE = "--------------------------------------
 // "literal" + std::string.
 template <typename... Parts>
 void append(std::string& out, const Parts&... parts) {
-    (out.append(parts), ...);
+    (out.append(parts), ...);  // NOLINT(cppcoreguidelines-pro-bounds-array-to-pointer-decay): literals
 }
 
 // A bar this long already fills any terminal; a fraction that would ask for more (only a file that grew
@@ -45,9 +46,9 @@ std::string percentage(double fraction) {
     if (std::isinf(percent)) {
         return percent > 0 ? "inf" : "-inf";
     }
-    char text[400];  // wide enough for the largest double written without exponent
-    const int length = std::snprintf(text, sizeof text, "%3.0f", percent);
-    return length > 0 ? std::string(text, static_cast<std::size_t>(length)) : std::string();
+    std::array<char, 400> text{};  // wide enough for the largest double written without exponent
+    const int length = std::snprintf(text.data(), text.size(), "%3.0f", percent);
+    return length > 0 ? std::string(text.data(), static_cast<std::size_t>(length)) : std::string();
 }
 
 }  // namespace

@@ -51,6 +51,6 @@ Runtime::~Runtime() {
     }
 }
 
-void Runtime::shutdown() { handle().wait_idle(); }
+void Runtime::shutdown() { handle().wait_idle(); }  // NOLINT(readability-make-member-function-const): ends the runtime
 
 }  // namespace zanfer

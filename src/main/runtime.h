@@ -24,7 +24,7 @@ struct RuntimeState {
 
 // A cloneable handle through which any thread starts jobs on the runtime.
 class RuntimeHandle {
-public:
+  public:
     // Starts `job` detached. Returns false when no thread could be started; the job then never runs.
     bool spawn(std::function<void()> job) const;
 
@@ -44,7 +44,7 @@ public:
 
     std::size_t running_jobs() const;
 
-private:
+  private:
     friend class Runtime;
     explicit RuntimeHandle(std::shared_ptr<detail::RuntimeState> state) : state_(std::move(state)) {}
     std::shared_ptr<detail::RuntimeState> state_;
@@ -52,7 +52,7 @@ private:
 
 // Owns the runtime. Shutting it down waits for the running jobs to end.
 class Runtime {
-public:
+  public:
     Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
@@ -64,7 +64,7 @@ public:
 
     void shutdown();
 
-private:
+  private:
     std::shared_ptr<detail::RuntimeState> state_;
 };
 

@@ -53,7 +53,8 @@ bool is_white_space(char32_t c) {
 // Length in bytes of the code point that ends at `end`; UTF-8 continuation bytes are 10xxxxxx.
 std::size_t last_code_point_length(std::string_view text) {
     std::size_t length = 1;
-    while (length < text.size() && length < 4 && (static_cast<std::uint8_t>(text[text.size() - length]) & 0xC0U) == 0x80U) {
+    while (length < text.size() && length < 4 &&
+           (static_cast<std::uint8_t>(text[text.size() - length]) & 0xC0U) == 0x80U) {
         ++length;
     }
     return length;

@@ -20,10 +20,10 @@ enum class Recovery {
 };
 
 struct Converter {
-    std::string_view encoding;   // WHATWG name
-    const char* system_name;     // glibc iconv name
+    std::string_view encoding;  // WHATWG name
+    const char* system_name;    // glibc iconv name
     Recovery recovery;
-    unsigned char lead_first;    // lead byte range of a double-byte encoding
+    unsigned char lead_first;  // lead byte range of a double-byte encoding
     unsigned char lead_last;
 };
 
@@ -72,7 +72,7 @@ constexpr auto CONVERTERS = std::to_array<Converter>({
 constexpr std::string_view REPLACEMENT_UTF8 = "\xEF\xBF\xBD";
 
 class IconvHolder {
-public:
+  public:
     explicit IconvHolder(const char* from) : handle_(iconv_open("UTF-8", from)) {}
     ~IconvHolder() {
         if (valid()) {
@@ -81,11 +81,15 @@ public:
     }
     IconvHolder(const IconvHolder&) = delete;
     IconvHolder& operator=(const IconvHolder&) = delete;
+    IconvHolder(IconvHolder&&) = delete;
+    IconvHolder& operator=(IconvHolder&&) = delete;
 
-    bool valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }  // NOLINT(performance-no-int-to-ptr)
+    // iconv_open reports failure as (iconv_t)-1.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr,cppcoreguidelines-pro-type-reinterpret-cast)
+    bool valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
     iconv_t get() const { return handle_; }
 
-private:
+  private:
     iconv_t handle_;
 };
 
@@ -139,7 +143,7 @@ std::optional<std::string> convert_to_utf8(std::string_view bytes, std::string_v
     std::string out;
     std::string buffer(4 * bytes.size() + 16, '\0');
     // iconv's input pointer is not const, but the input is only read.
-    char* in = const_cast<char*>(bytes.data());
+    char* in = const_cast<char*>(bytes.data());  // NOLINT(cppcoreguidelines-pro-type-const-cast)
     std::size_t in_left = bytes.size();
     while (in_left > 0) {
         char* out_ptr = buffer.data();

@@ -1,12 +1,13 @@
 #include "platform/clipboard.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -36,7 +37,7 @@ std::vector<std::vector<std::string>> clipboard_commands() {
 }
 
 class Descriptor {
-public:
+  public:
     Descriptor() = default;
     explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
     Descriptor(const Descriptor&) = delete;
@@ -53,7 +54,7 @@ public:
         }
     }
 
-private:
+  private:
     int descriptor_ = -1;
 };
 
@@ -145,8 +146,8 @@ bool wait_for_success(pid_t child) {
 
 bool copy_to_clipboard(std::string_view text) {
     for (const auto& command : clipboard_commands()) {
-        int ends[2] = {-1, -1};
-        if (::pipe2(ends, O_CLOEXEC) != 0) {
+        std::array<int, 2> ends = {-1, -1};
+        if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
             return false;
         }
         Descriptor read_end(ends[0]);

@@ -8,13 +8,9 @@
 
 namespace zanfer::platform {
 
-bool stdout_is_terminal() {
-    return ::isatty(STDOUT_FILENO) == 1;
-}
+bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
-bool open_own_console() {
-    return false;
-}
+bool open_own_console() { return false; }
 
 void wait_for_key() {
     // The controlling terminal rather than standard input: the key is the user's, whatever stdin was redirected to.

@@ -10,7 +10,7 @@
 namespace zanfer::platform {
 
 class FileReader {
-public:
+  public:
     // The open file, or the system's error code.
     static std::variant<FileReader, int> open(const std::filesystem::path& path);
 
@@ -23,7 +23,7 @@ public:
     // One read of at most `buffer.size()` bytes: the count (0 at the end of the file), or the system's error code.
     std::variant<std::size_t, int> read(std::span<char> buffer);
 
-private:
+  private:
     explicit FileReader(int descriptor) : descriptor_(descriptor) {}
     int descriptor_ = -1;
 };

@@ -37,6 +37,8 @@ FileReader::~FileReader() {
     }
 }
 
+// Not const: every read moves the file position.
+// NOLINTNEXTLINE(readability-make-member-function-const)
 std::variant<std::size_t, int> FileReader::read(std::span<char> buffer) {
     for (;;) {
         const ssize_t count = ::read(descriptor_, buffer.data(), buffer.size());

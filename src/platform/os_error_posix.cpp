@@ -31,8 +31,6 @@ std::string os_error_text(int code) {
     return text;
 }
 
-std::string describe_os_error(int code) {
-    return os_error_text(code) + " (os error " + std::to_string(code) + ")";
-}
+std::string describe_os_error(int code) { return os_error_text(code) + " (os error " + std::to_string(code) + ")"; }
 
 }  // namespace zanfer::platform

@@ -22,7 +22,7 @@ using testing::TestService;
 using namespace std::chrono_literals;
 
 class ApiClientTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { trust_services({&service}); }
 
     ApiClient client(const std::string& key = "") const { return ApiClient::from_settings({service.domain(), key}); }
@@ -41,7 +41,8 @@ TEST_F(ApiClientTest, UploadSendsTheExactRequestAndReturnsTheUrl) {
     const auto path = dir.write("資料 a+b.bin", contents);
 
     std::vector<double> fractions;
-    const auto result = client("key-1").upload_file(path, "memo 1", "pässword", [&](double f) { fractions.push_back(f); });
+    const auto result =
+        client("key-1").upload_file(path, "memo 1", "pässword", [&](double f) { fractions.push_back(f); });
 
     ASSERT_TRUE(result.ok()) << result.error();
     const auto requests = service.requests();
@@ -156,7 +157,8 @@ TEST_F(ApiClientTest, AFileThatCannotBeOpenedReportsTheSystemError) {
 TEST_F(ApiClientTest, ADroppedConnectionFailsWithTheUrl) {
     const auto path = dir.write("big.bin", std::string(3 * 1024 * 1024, 'x'));
     service.script("POST", "/upload/raw", with_behaviour(testing::answer(200, ""), AnswerBehaviour::close_connection));
-    EXPECT_EQ(client().upload_file(path, "", "", {}).error(), "error sending request for url (" + url("/upload/raw") + ")");
+    EXPECT_EQ(client().upload_file(path, "", "", {}).error(),
+              "error sending request for url (" + url("/upload/raw") + ")");
 }
 
 TEST_F(ApiClientTest, AnUnreachableServiceFailsWithTheUrl) {
@@ -167,7 +169,8 @@ TEST_F(ApiClientTest, AnUnreachableServiceFailsWithTheUrl) {
 
 TEST_F(ApiClientTest, ASilentServerIsWaitedForWithoutTimeout) {
     const auto path = dir.write("a.txt", "abc");
-    service.script("POST", "/upload/raw", with_behaviour(testing::answer(200, R"({"url":"late"})"), AnswerBehaviour::stall));
+    service.script("POST", "/upload/raw",
+                   with_behaviour(testing::answer(200, R"({"url":"late"})"), AnswerBehaviour::stall));
     const ApiClient uploader = client();
     auto pending = std::async(std::launch::async, [&] { return uploader.upload_file(path, "", "", {}); });
     ASSERT_TRUE(service.wait_for_stalled(1, 30s));
@@ -212,7 +215,9 @@ TEST_F(ApiClientTest, ChangingRequestsAreJudgedByStatusAlone) {
         int status;
         std::string expected;  // empty: success
     } cases[] = {
-        {204, ""}, {200, ""}, {299, ""},
+        {204, ""},
+        {200, ""},
+        {299, ""},
         {403, "Delete failed: 403 Forbidden"},
         {404, "Delete failed: 404 Not Found"},
         {300, "Delete failed: 300 Multiple Choices"},
@@ -221,7 +226,8 @@ TEST_F(ApiClientTest, ChangingRequestsAreJudgedByStatusAlone) {
     const ApiClient deleter = client("key-1");
     for (const auto& c : cases) {
         // A 204 carries no body by definition; the others carry a detail that must not be shown.
-        service.script("DELETE", "/f/abc", testing::answer(c.status, c.status == 204 ? "" : R"({"detail":"not shown"})"));
+        service.script("DELETE", "/f/abc",
+                       testing::answer(c.status, c.status == 204 ? "" : R"({"detail":"not shown"})"));
         const auto result = deleter.delete_file("abc");
         EXPECT_EQ(result.ok() ? "" : result.error(), c.expected) << c.status;
     }

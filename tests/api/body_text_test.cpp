@@ -24,9 +24,19 @@ TEST(BodyText, ReadsUtf8AndReplacesBrokenSequences) {
         {"no content type", "h\xC3\xA9llo", "", "h\xC3\xA9llo"},
         {"named", "\xE3\x81\x82", "application/json; charset=utf-8", "\xE3\x81\x82"},
         {"four-byte", "\xF0\x9F\x98\x80", "", "\xF0\x9F\x98\x80"},
-        {"stray byte", "a\xFF" "b", "", "a\xEF\xBF\xBD" "b"},
+        {"stray byte",
+         "a\xFF"
+         "b",
+         "",
+         "a\xEF\xBF\xBD"
+         "b"},
         {"cut at end", "a\xE3\x81", "", "a\xEF\xBF\xBD"},
-        {"cut before ascii", "\xE3\x81" "a", "", "\xEF\xBF\xBD" "a"},
+        {"cut before ascii",
+         "\xE3\x81"
+         "a",
+         "",
+         "\xEF\xBF\xBD"
+         "a"},
         {"overlong", "\xC0\xAF", "", "\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"surrogate", "\xED\xA0\x80", "", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"past U+10FFFF", "\xF4\x90\x80\x80", "", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
@@ -40,8 +50,20 @@ TEST(BodyText, ReadsUtf16WithLoneSurrogatesAndOddLength) {
         {"be", std::string_view("\0a\x30\x42", 4), "text/plain; charset=UTF-16BE", "a\xE3\x81\x82"},
         {"pair", std::string_view("\x3D\xD8\x00\xDE", 4), "text/plain; charset=utf-16le", "\xF0\x9F\x98\x80"},
         {"odd length", std::string_view("a\0b", 3), "text/plain; charset=utf-16le", "a\xEF\xBF\xBD"},
-        {"lone lead", std::string_view("\x3D\xD8" "a\0", 4), "text/plain; charset=utf-16le", "\xEF\xBF\xBD" "a"},
-        {"lone trail", std::string_view("\x00\xDC" "a\0", 4), "text/plain; charset=utf-16le", "\xEF\xBF\xBD" "a"},
+        {"lone lead",
+         std::string_view("\x3D\xD8"
+                          "a\0",
+                          4),
+         "text/plain; charset=utf-16le",
+         "\xEF\xBF\xBD"
+         "a"},
+        {"lone trail",
+         std::string_view("\x00\xDC"
+                          "a\0",
+                          4),
+         "text/plain; charset=utf-16le",
+         "\xEF\xBF\xBD"
+         "a"},
         {"lead at end", "\x3D\xD8", "text/plain; charset=utf-16le", "\xEF\xBF\xBD"},
         {"lead and odd byte", "\x3D\xD8\x41", "text/plain; charset=utf-16le", "\xEF\xBF\xBD"},
     });
@@ -61,8 +83,7 @@ TEST(BodyText, FindsCharsetParameterAndLabel) {
     expect_decodes({
         {"uppercase name, quoted", "\x82\xA0", "text/html; CHARSET=\"Shift_JIS\"", "\xE3\x81\x82"},
         {"spaces inside quotes", "\x82\xA0", "text/html;charset=\" SJIS \"", "\xE3\x81\x82"},
-        {"after other parameters", "\xA4\xA2", "multipart/x; boundary=\"a;charset=x\"; charset=euc-jp",
-         "\xE3\x81\x82"},
+        {"after other parameters", "\xA4\xA2", "multipart/x; boundary=\"a;charset=x\"; charset=euc-jp", "\xE3\x81\x82"},
         {"first one counts", "\xE9", "text/plain; charset=latin1; charset=utf-8", "\xC3\xA9"},
         {"unknown label is utf-8", "\xE3\x81\x82", "text/plain; charset=x-klingon", "\xE3\x81\x82"},
         {"empty label is utf-8", "\xE3\x81\x82", "text/plain; charset=", "\xE3\x81\x82"},
@@ -84,18 +105,27 @@ TEST(BodyText, DecodesJapaneseLegacyEncodings) {
         {"sjis lead at end", "a\x82", "text/plain; charset=sjis", "a\xEF\xBF\xBD"},
         {"euc-jp", "\xA4\xA2\xB4\xC1", "text/plain; charset=euc-jp", "\xE3\x81\x82\xE6\xBC\xA2"},
         {"euc-jp katakana", "\x8E\xB1", "text/plain; charset=EUC-JP", "\xEF\xBD\xB1"},
-        {"euc-jp broken pair", "\xA4" "a", "text/plain; charset=euc-jp", "\xEF\xBF\xBD" "a"},
+        {"euc-jp broken pair",
+         "\xA4"
+         "a",
+         "text/plain; charset=euc-jp",
+         "\xEF\xBF\xBD"
+         "a"},
     });
 }
 
 TEST(BodyText, DecodesIso2022Jp) {
     const std::string_view type = "text/plain; charset=iso-2022-jp";
     expect_decodes({
-        {"kanji run", "a\x1B$B\x24\x22\x34\x41\x1B(Bb", type, "a\xE3\x81\x82\xE6\xBC\xA2" "b"},
+        {"kanji run", "a\x1B$B\x24\x22\x34\x41\x1B(Bb", type,
+         "a\xE3\x81\x82\xE6\xBC\xA2"
+         "b"},
         {"wave dash", "\x1B$B\x21\x41\x1B(B", type, "\xEF\xBD\x9E"},
         {"roman", "\x1B(J\\~\x1B(B", type, "\xC2\xA5\xE2\x80\xBE"},
         {"katakana", "\x1B(I\x31\x1B(B", type, "\xEF\xBD\xB1"},
-        {"two switches in a row", "\x1B$B\x1B(Ba", type, "\xEF\xBF\xBD" "a"},
+        {"two switches in a row", "\x1B$B\x1B(Ba", type,
+         "\xEF\xBF\xBD"
+         "a"},
         {"unknown escape", "\x1B(Zx", type, "\xEF\xBF\xBD(Zx"},
         {"escape at end", "a\x1B", type, "a\xEF\xBF\xBD"},
         {"half escape at end", "a\x1B(", type, "a\xEF\xBF\xBD("},

@@ -40,12 +40,8 @@ TEST(DescribeStatus, MarksCodesWithoutPhraseAsUnknown) {
         long status;
         std::string_view expected;
     } cases[] = {
-        {299, "299 <unknown status code>"},
-        {306, "306 <unknown status code>"},
-        {599, "599 <unknown status code>"},
-        {999, "999 <unknown status code>"},
-        {42, "42 <unknown status code>"},
-        {1000, "1000 <unknown status code>"},
+        {299, "299 <unknown status code>"}, {306, "306 <unknown status code>"}, {599, "599 <unknown status code>"},
+        {999, "999 <unknown status code>"}, {42, "42 <unknown status code>"},   {1000, "1000 <unknown status code>"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(describe_status(c.status), c.expected);

@@ -13,7 +13,16 @@ namespace zanfer {
 namespace {
 
 const ZanferFile SAMPLE{
-    "abc123", "report.pdf", 2048, "2024-05-01 10:00", "2024-05-08 10:00", 7, false, 3, "hello", true,
+    "abc123",
+    "report.pdf",
+    2048,
+    "2024-05-01 10:00",
+    "2024-05-08 10:00",
+    7,
+    false,
+    3,
+    "hello",
+    true,
     {"10.0.0.1", "192.168.1.0/24"},
 };
 
@@ -169,8 +178,15 @@ TEST(DecodeUploadLimit, AcceptsZeroAndUnknownKeys) {
 
 TEST(DecodeUploadLimit, RefusesAnythingElse) {
     const std::string refused[] = {
-        "{}", R"({"file_max_mb":null})", R"({"file_max_mb":1.0})", R"({"file_max_mb":"5"})",
-        R"({"file_max_mb":1,"file_max_mb":1})", "[]", "[1,2]", "5", "",
+        "{}",
+        R"({"file_max_mb":null})",
+        R"({"file_max_mb":1.0})",
+        R"({"file_max_mb":"5"})",
+        R"({"file_max_mb":1,"file_max_mb":1})",
+        "[]",
+        "[1,2]",
+        "5",
+        "",
     };
     for (const auto& json : refused) {
         EXPECT_EQ(decode_upload_limit(json), std::nullopt) << json;
@@ -185,7 +201,8 @@ TEST(EncodeUpdateBody, WritesCompactMembersInOrder) {
         std::string expected;
     } cases[] = {
         {"", "", {}, R"({"comment":"","download_password":"","ip_allowlist":[]})"},
-        {"line one\nsaid \"hi\" \\ \t", "pw",
+        {"line one\nsaid \"hi\" \\ \t",
+         "pw",
          {"10.0.0.1", "192.168.0.0/16"},
          R"({"comment":"line one\nsaid \"hi\" \\ \t","download_password":"pw","ip_allowlist":["10.0.0.1","192.168.0.0/16"]})"},
         {"社内資料です", "パス", {}, R"({"comment":"社内資料です","download_password":"パス","ip_allowlist":[]})"},

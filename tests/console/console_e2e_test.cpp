@@ -26,8 +26,8 @@ const std::string RULE = "--------------------------------------\n";
 const std::string FULL_BAR = "\r      [#########################] 100%  ";
 
 std::string banner(const std::string& domain, bool authenticated) {
-    return DOUBLE_RULE + "  Zanfer Uploader\n" + DOUBLE_RULE + "\n  Domain : " + domain + "\n  Mode   : " +
-           (authenticated ? "Authenticated" : "Guest (no API key)") + "\n\n";
+    return DOUBLE_RULE + "  Zanfer Uploader\n" + DOUBLE_RULE + "\n  Domain : " + domain +
+           "\n  Mode   : " + (authenticated ? "Authenticated" : "Guest (no API key)") + "\n\n";
 }
 
 std::string quoted(const std::string& word) {
@@ -57,7 +57,7 @@ enum class Clipboard { recorder, none };
 // One installation of the program: its own directory with the executable, the settings file and a bin directory
 // that is the program's whole PATH.
 class Installation {
-public:
+  public:
     Installation(const Settings& settings, Clipboard clipboard) {
         fs::copy_file(ZANFER_UPLOADER_PATH, executable());
         fs::permissions(executable(), fs::perms::owner_all);
@@ -97,13 +97,15 @@ public:
         return result;
     }
 
-private:
+  private:
     TempDir dir_;
 };
 
 class ConsoleEndToEnd : public ::testing::TestWithParam<std::string> {
-protected:
-    std::string url_of(std::size_t stored) const { return "https://" + service.domain() + "/f/" + service.files().at(stored).id; }
+  protected:
+    std::string url_of(std::size_t stored) const {
+        return "https://" + service.domain() + "/f/" + service.files().at(stored).id;
+    }
 
     TestService service;
 };
@@ -122,8 +124,9 @@ TEST_P(ConsoleEndToEnd, OneFileSucceedsWithProgressAndReachesTheClipboard) {
                               "\r      [################.........]  66%  "
                               "\r      [########################.]  98%  "
                               "\r      [#########################] 100%  "
-                              "\n      [OK] " + url + "\n\n" +
-                              RULE + "  Done: 1/1 succeeded\n  Last URL copied to clipboard\n" + RULE + "\n");
+                              "\n      [OK] " +
+                              url + "\n\n" + RULE + "  Done: 1/1 succeeded\n  Last URL copied to clipboard\n" + RULE +
+                              "\n");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(app.clipboard(), url);
     const auto request = service.requests().at(0);
@@ -143,12 +146,12 @@ TEST_P(ConsoleEndToEnd, SecondOfThreeRefusedGivesFailureSummaryAndCopiesTheThird
 
     const auto run = app.run(GetParam(), service.ca_path(), {one, two, three});
 
-    EXPECT_EQ(run.output, banner(service.domain(), true) +
-                              "[1/3] one.txt  (10 B)\n" + FULL_BAR + "\n      [OK] https://u.example/f/1\n\n" +
-                              "[2/3] two.txt  (10 B)\n" + FULL_BAR + "\n      [NG] File too large\n\n" +
-                              "[3/3] three.txt  (10 B)\n" + FULL_BAR + "\n      [OK] https://u.example/f/3\n\n" +
-                              RULE + "  Done: 2 succeeded  1 failed  (total 3)\n  Last URL copied to clipboard\n" +
-                              RULE + "\n");
+    EXPECT_EQ(run.output, banner(service.domain(), true) + "[1/3] one.txt  (10 B)\n" + FULL_BAR +
+                              "\n      [OK] https://u.example/f/1\n\n" + "[2/3] two.txt  (10 B)\n" + FULL_BAR +
+                              "\n      [NG] File too large\n\n" + "[3/3] three.txt  (10 B)\n" + FULL_BAR +
+                              "\n      [OK] https://u.example/f/3\n\n" + RULE +
+                              "  Done: 2 succeeded  1 failed  (total 3)\n  Last URL copied to clipboard\n" + RULE +
+                              "\n");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(app.clipboard(), "https://u.example/f/3");
     for (const auto& request : service.requests()) {
@@ -165,10 +168,9 @@ TEST_P(ConsoleEndToEnd, EmptyFileAndJapaneseNameWithoutClipboardHelper) {
     const auto run = app.run(GetParam(), service.ca_path(), {empty, japanese});
 
     ASSERT_EQ(service.files().size(), 2U);
-    EXPECT_EQ(run.output, banner(service.domain(), true) +
-                              "[1/2] empty.dat  (0 B)\n\n      [OK] " + url_of(0) + "\n\n" +
-                              "[2/2] 写真 2024.txt  (5 B)\n" + FULL_BAR + "\n      [OK] " + url_of(1) + "\n\n" +
-                              RULE + "  Done: 2/2 succeeded\n" + RULE + "\n");
+    EXPECT_EQ(run.output, banner(service.domain(), true) + "[1/2] empty.dat  (0 B)\n\n      [OK] " + url_of(0) +
+                              "\n\n" + "[2/2] 写真 2024.txt  (5 B)\n" + FULL_BAR + "\n      [OK] " + url_of(1) +
+                              "\n\n" + RULE + "  Done: 2/2 succeeded\n" + RULE + "\n");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(service.files().at(1).filename, "写真 2024.txt");
     EXPECT_EQ(service.requests().at(0).header("Content-Length"), "0");
@@ -189,11 +191,11 @@ TEST_P(ConsoleEndToEnd, FileRemovedAfterStartIsListedEmptyAndFails) {
     service.release_stalled();
     const auto run = pending.get();
 
-    EXPECT_EQ(run.output, banner(service.domain(), false) +
-                              "[1/2] kept.txt  (1 B)\n" + FULL_BAR + "\n      [OK] https://u.example/f/kept\n\n" +
-                              "[2/2] gone.txt  (0 B)\n\n      [NG] No such file or directory (os error 2)\n\n" +
-                              RULE + "  Done: 1 succeeded  1 failed  (total 2)\n  Last URL copied to clipboard\n" +
-                              RULE + "\n");
+    EXPECT_EQ(run.output, banner(service.domain(), false) + "[1/2] kept.txt  (1 B)\n" + FULL_BAR +
+                              "\n      [OK] https://u.example/f/kept\n\n" +
+                              "[2/2] gone.txt  (0 B)\n\n      [NG] No such file or directory (os error 2)\n\n" + RULE +
+                              "  Done: 1 succeeded  1 failed  (total 2)\n  Last URL copied to clipboard\n" + RULE +
+                              "\n");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(app.clipboard(), "https://u.example/f/kept");
 }
@@ -209,9 +211,9 @@ TEST_P(ConsoleEndToEnd, UnreachableServiceFailsEveryUploadWithoutClipboard) {
 
     const auto run = app.run(GetParam(), service.ca_path(), {file});
 
-    EXPECT_EQ(run.output, banner(domain, false) + "[1/1] a.txt  (1 B)\n\n      [NG] error sending request for url (https://" +
-                              domain + "/upload/raw)\n\n" + RULE + "  Done: 0 succeeded  1 failed  (total 1)\n" +
-                              RULE + "\n");
+    EXPECT_EQ(run.output, banner(domain, false) +
+                              "[1/1] a.txt  (1 B)\n\n      [NG] error sending request for url (https://" + domain +
+                              "/upload/raw)\n\n" + RULE + "  Done: 0 succeeded  1 failed  (total 1)\n" + RULE + "\n");
     EXPECT_EQ(run.status, 0);
     EXPECT_FALSE(app.clipboard_used());
 }

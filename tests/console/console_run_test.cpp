@@ -57,7 +57,7 @@ const std::string BANNER =
 const std::string RULE = "--------------------------------------\n";
 
 class ConsoleRun : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     FakeWorld world;
     Settings guest{"up.example", ""};

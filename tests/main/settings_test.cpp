@@ -27,7 +27,10 @@ TEST(Settings, ParsesTheFileLineByLine) {
         {"lower-case key", "domain=files.test\napi_key=k\n", DEFAULT, ""},
         {"blank before the key", " DOMAIN=files.test\n API_KEY=k\n", DEFAULT, ""},
         {"blank before the equals sign", "DOMAIN =files.test\nAPI_KEY =k\n", DEFAULT, ""},
-        {"byte-order mark belongs to the first line", "\xEF\xBB\xBF" "DOMAIN=files.test\nAPI_KEY=k\n", DEFAULT, "k"},
+        {"byte-order mark belongs to the first line",
+         "\xEF\xBB\xBF"
+         "DOMAIN=files.test\nAPI_KEY=k\n",
+         DEFAULT, "k"},
         {"invalid UTF-8 anywhere", "DOMAIN=files.test\nAPI_KEY=k\n# caf\xE9\n", DEFAULT, ""},
         {"two DOMAIN lines, last wins", "DOMAIN=a.test\nDOMAIN=b.test\n", "b.test", ""},
         {"empty DOMAIN after a set one", "DOMAIN=b.test\nDOMAIN=\n", "b.test", ""},

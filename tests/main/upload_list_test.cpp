@@ -19,7 +19,7 @@ TEST(UploadList, KeepsExistingNonDirectoriesInOrderWithDuplicates) {
     fs::create_symlink(dir / "gone", dir / "dangling");
 
     const std::vector<fs::path> arguments = {
-        dir / "a.txt", dir / "missing.txt", dir / "dir",          dir / "b.txt",   dir / "a.txt",
+        dir / "a.txt",        dir / "missing.txt", dir / "dir",      dir / "b.txt",  dir / "a.txt",
         dir / "link-to-file", dir / "link-to-dir", dir / "dangling", "not a path\n",
     };
     const std::vector<fs::path> expected = {dir / "a.txt", dir / "b.txt", dir / "a.txt", dir / "link-to-file"};

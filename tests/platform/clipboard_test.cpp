@@ -15,7 +15,7 @@ namespace {
 
 // Sets or clears an environment variable for the life of the object.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
         if (const char* old = std::getenv(name)) {
             saved_ = old;
@@ -26,7 +26,7 @@ public:
     ScopedEnv& operator=(const ScopedEnv&) = delete;
     ~ScopedEnv() { apply(saved_); }
 
-private:
+  private:
     void apply(const std::optional<std::string>& value) {
         if (value) {
             ::setenv(name_, value->c_str(), 1);
@@ -59,15 +59,31 @@ struct Case {
 
 TEST(Clipboard, ChoosesTheFirstAvailableHelperAndReportsItsStatus) {
     const Case cases[] = {
-        {"xclip under X", {{"xclip", recorder(0)}, {"xsel", recorder(0)}}, std::nullopt, ":0", true,
+        {"xclip under X",
+         {{"xclip", recorder(0)}, {"xsel", recorder(0)}},
+         std::nullopt,
+         ":0",
+         true,
          "xclip -selection clipboard"},
         {"xsel when xclip is missing", {{"xsel", recorder(0)}}, std::nullopt, ":0", true, "xsel --clipboard --input"},
-        {"wl-copy first under Wayland", {{"wl-copy", recorder(0)}, {"xclip", recorder(0)}}, "wayland-0", ":0", true,
+        {"wl-copy first under Wayland",
+         {{"wl-copy", recorder(0)}, {"xclip", recorder(0)}},
+         "wayland-0",
+         ":0",
+         true,
          "wl-copy "},
-        {"X helpers after a missing wl-copy", {{"xclip", recorder(0)}}, "wayland-0", ":0", true,
+        {"X helpers after a missing wl-copy",
+         {{"xclip", recorder(0)}},
+         "wayland-0",
+         ":0",
+         true,
          "xclip -selection clipboard"},
         {"non-zero status", {{"xclip", recorder(1)}}, std::nullopt, ":0", false, "xclip -selection clipboard"},
-        {"no display server", {{"xclip", recorder(0)}, {"wl-copy", recorder(0)}}, std::nullopt, std::nullopt, false,
+        {"no display server",
+         {{"xclip", recorder(0)}, {"wl-copy", recorder(0)}},
+         std::nullopt,
+         std::nullopt,
+         false,
          ""},
         {"empty DISPLAY", {{"xclip", recorder(0)}}, std::nullopt, "", false, ""},
         {"no helper installed", {}, "wayland-0", ":0", false, ""},

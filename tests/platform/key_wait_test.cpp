@@ -6,8 +6,8 @@
 namespace {
 
 std::string run_probe(const std::string& key, int& status) {
-    const std::string command =
-        std::string("python3 '") + ZANFER_RUN_CONSOLE_SCRIPT + "' --pty --key '" + key + "' -- '" + ZANFER_KEY_WAIT_PROBE + "'";
+    const std::string command = std::string("python3 '") + ZANFER_RUN_CONSOLE_SCRIPT + "' --pty --key '" + key +
+                                "' -- '" + ZANFER_KEY_WAIT_PROBE + "'";
     std::string output;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {

@@ -90,10 +90,10 @@ TEST(TestService, StoresAnUploadAndListsIt) {
     TestService service;
     service.add_account("key-1", "alice", 500, 10);
     const std::string content(200'000, 'z');
-    const auto upload = perform(service, "POST", "/upload/raw",
-                                {"X-Filename: a%20b%2Bc.txt", "X-Comment: %E6%97%A5", "X-Download-Password: pw",
-                                 "X-API-Key: key-1", "Expect:"},
-                                &content);
+    const auto upload = perform(
+        service, "POST", "/upload/raw",
+        {"X-Filename: a%20b%2Bc.txt", "X-Comment: %E6%97%A5", "X-Download-Password: pw", "X-API-Key: key-1", "Expect:"},
+        &content);
     ASSERT_EQ(upload.code, CURLE_OK);
     ASSERT_EQ(upload.status, 200);
     const auto files = service.files();

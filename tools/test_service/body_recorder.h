@@ -12,7 +12,7 @@
 namespace zanfer::testing {
 
 class BodyRecorder {
-public:
+  public:
     BodyRecorder();
     ~BodyRecorder();
     BodyRecorder(const BodyRecorder&) = delete;
@@ -23,7 +23,7 @@ public:
     // Writes size, digest and (small) body into the record.
     void finish_into(RecordedRequest& record);
 
-private:
+  private:
     struct Digest;
     std::unique_ptr<Digest> digest_;
     std::uint64_t size_ = 0;

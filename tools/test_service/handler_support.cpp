@@ -32,9 +32,7 @@ std::optional<std::string> read_body_text(const httplib::Request& req, BodyReade
     return text;
 }
 
-std::string api_key_of(const httplib::Request& req) {
-    return req.get_header_value("X-API-Key");
-}
+std::string api_key_of(const httplib::Request& req) { return req.get_header_value("X-API-Key"); }
 
 void answer_json(httplib::Response& res, int status, const nlohmann::ordered_json& value) {
     res.status = status;

@@ -12,13 +12,13 @@
 namespace zanfer::testing {
 
 class RequestLog {
-public:
+  public:
     void append(RecordedRequest request);
     std::vector<RecordedRequest> snapshot() const;
     // True once at least n requests are recorded; false if the timeout passes first.
     bool wait_for(std::size_t n, std::chrono::milliseconds timeout) const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::vector<RecordedRequest> requests_;

@@ -9,13 +9,13 @@
 namespace zanfer::testing {
 
 class Router {
-public:
+  public:
     Router(HandlerContext context, ScriptTable& scripts) : context_(std::move(context)), scripts_(scripts) {}
 
     // Registers catch-all handlers for every method; routing is done here, not by httplib's patterns.
     void install(httplib::Server& server);
 
-private:
+  private:
     void handle(const httplib::Request& req, httplib::Response& res, BodyReader reader);
     void route(const std::string& path, const httplib::Request& req, httplib::Response& res, BodyReader reader);
 

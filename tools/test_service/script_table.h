@@ -17,7 +17,7 @@
 namespace zanfer::testing {
 
 class ScriptTable {
-public:
+  public:
     void add(const std::string& method, const std::string& path, ScriptedAnswer answer);
     void clear();
     // The answer for the next request to path (without query); a "once" answer is used up.
@@ -31,7 +31,7 @@ public:
     // Wakes every stalled handler for good.
     void stop();
 
-private:
+  private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::map<std::pair<std::string, std::string>, std::deque<ScriptedAnswer>> answers_;

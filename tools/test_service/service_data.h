@@ -15,7 +15,7 @@ namespace zanfer::testing {
 enum class FileAccess { allowed, not_found, forbidden };
 
 class ServiceData {
-public:
+  public:
     void add_account(const std::string& key, Account account);
     std::optional<Account> account(const std::string& key) const;
 
@@ -37,7 +37,7 @@ public:
     void update_meta(const std::string& id, std::optional<std::string> comment, std::optional<std::string> password,
                      std::optional<std::vector<std::string>> ip_allowlist);
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::unordered_map<std::string, Account> accounts_;
     std::vector<StoredFile> files_;  // in upload order

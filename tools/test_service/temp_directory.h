@@ -7,7 +7,7 @@
 namespace zanfer::testing {
 
 class TempDirectory {
-public:
+  public:
     // Throws std::runtime_error when the directory cannot be made.
     explicit TempDirectory(std::string_view prefix);
     ~TempDirectory();
@@ -16,7 +16,7 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

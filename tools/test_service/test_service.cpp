@@ -72,63 +72,43 @@ TestService::TestService(TestServiceOptions options) : impl_(std::make_unique<Im
 
 TestService::~TestService() = default;
 
-std::string TestService::domain() const {
-    return impl_->domain;
-}
+std::string TestService::domain() const { return impl_->domain; }
 
-int TestService::port() const {
-    return impl_->port;
-}
+int TestService::port() const { return impl_->port; }
 
-std::filesystem::path TestService::ca_path() const {
-    return impl_->certificates.ca;
-}
+std::filesystem::path TestService::ca_path() const { return impl_->certificates.ca; }
 
-std::filesystem::path TestService::storage_dir() const {
-    return impl_->storage;
-}
+std::filesystem::path TestService::storage_dir() const { return impl_->storage; }
 
 void TestService::add_account(const std::string& key, const std::string& username, std::uint64_t max_mb,
                               std::uint64_t file_max_mb) {
     impl_->data.add_account(key, Account{username, max_mb, file_max_mb});
 }
 
-void TestService::set_upload_limit_mb(std::uint64_t mb) {
-    impl_->data.set_upload_limit_mb(mb);
-}
+void TestService::set_upload_limit_mb(std::uint64_t mb) { impl_->data.set_upload_limit_mb(mb); }
 
 std::string TestService::add_file(const std::string& key, StoredFile file) {
     file.owner_key = key;
     return impl_->data.add_file(std::move(file));
 }
 
-std::vector<StoredFile> TestService::files() const {
-    return impl_->data.files();
-}
+std::vector<StoredFile> TestService::files() const { return impl_->data.files(); }
 
 void TestService::script(const std::string& method, const std::string& path, ScriptedAnswer answer) {
     impl_->scripts.add(method, path, std::move(answer));
 }
 
-void TestService::clear_scripts() {
-    impl_->scripts.clear();
-}
+void TestService::clear_scripts() { impl_->scripts.clear(); }
 
-void TestService::release_stalled() {
-    impl_->scripts.release_stalled();
-}
+void TestService::release_stalled() { impl_->scripts.release_stalled(); }
 
-std::size_t TestService::stalled_count() const {
-    return impl_->scripts.stalled_count();
-}
+std::size_t TestService::stalled_count() const { return impl_->scripts.stalled_count(); }
 
 bool TestService::wait_for_stalled(std::size_t n, std::chrono::milliseconds timeout) const {
     return impl_->scripts.wait_for_stalled(n, timeout);
 }
 
-std::vector<RecordedRequest> TestService::requests() const {
-    return impl_->log.snapshot();
-}
+std::vector<RecordedRequest> TestService::requests() const { return impl_->log.snapshot(); }
 
 bool TestService::wait_for_requests(std::size_t n, std::chrono::milliseconds timeout) const {
     return impl_->log.wait_for(n, timeout);

@@ -24,7 +24,7 @@ struct TestServiceOptions {
 };
 
 class TestService {
-public:
+  public:
     // Listens on 127.0.0.1 at an ephemeral port once constructed. Throws std::runtime_error when
     // certificates, storage or the socket cannot be set up.
     TestService();
@@ -61,7 +61,7 @@ public:
     std::vector<RecordedRequest> requests() const;
     bool wait_for_requests(std::size_t n, std::chrono::milliseconds timeout) const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -50,13 +50,9 @@ TlsServer::TlsServer(const CertificateFiles& certificates, RequestLog& log) : lo
     }
 }
 
-TlsServer::~TlsServer() {
-    SSL_CTX_free(ctx_);
-}
+TlsServer::~TlsServer() { SSL_CTX_free(ctx_); }
 
-Connection* TlsServer::current() {
-    return current_connection;
-}
+Connection* TlsServer::current() { return current_connection; }
 
 void TlsServer::shut_down_connections() {
     std::lock_guard lock(mutex_);

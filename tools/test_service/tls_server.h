@@ -19,7 +19,7 @@ namespace zanfer::testing {
 
 // The request a connection is serving, as its handler sees it.
 class Connection {
-public:
+  public:
     Connection(TlsStream& stream, RequestLog& log) : stream_(stream), log_(log) {}
 
     void begin(RecordedRequest head);
@@ -33,7 +33,7 @@ public:
     void kill();
     bool killed() const { return stream_.killed(); }
 
-private:
+  private:
     TlsStream& stream_;
     RequestLog& log_;
     RecordedRequest pending_;
@@ -44,7 +44,7 @@ private:
 };
 
 class TlsServer : public httplib::Server {
-public:
+  public:
     // Throws std::runtime_error when the certificate or key cannot be loaded.
     TlsServer(const CertificateFiles& certificates, RequestLog& log);
     ~TlsServer() override;
@@ -55,7 +55,7 @@ public:
     // Makes every connection thread give up: no more waiting for data, stalled sockets shut.
     void shut_down_connections();
 
-private:
+  private:
     bool process_and_close_socket(socket_t sock) override;
     void serve_requests(TlsStream& stream, Connection& connection);
 

@@ -46,13 +46,9 @@ bool TlsStream::wait_readable() const {
     }
 }
 
-bool TlsStream::is_readable() const {
-    return wait_readable();
-}
+bool TlsStream::is_readable() const { return wait_readable(); }
 
-bool TlsStream::is_writable() const {
-    return !killed_;
-}
+bool TlsStream::is_writable() const { return !killed_; }
 
 ssize_t TlsStream::read(char* ptr, size_t size) {
     if (!wait_readable()) return -1;
@@ -73,26 +69,18 @@ ssize_t TlsStream::write(const char* ptr, size_t size) {
     return static_cast<ssize_t>(size);
 }
 
-void TlsStream::get_remote_ip_and_port(std::string& ip, int& port) const {
-    address_of(fd_, true, ip, port);
-}
+void TlsStream::get_remote_ip_and_port(std::string& ip, int& port) const { address_of(fd_, true, ip, port); }
 
-void TlsStream::get_local_ip_and_port(std::string& ip, int& port) const {
-    address_of(fd_, false, ip, port);
-}
+void TlsStream::get_local_ip_and_port(std::string& ip, int& port) const { address_of(fd_, false, ip, port); }
 
-socket_t TlsStream::socket() const {
-    return fd_;
-}
+socket_t TlsStream::socket() const { return fd_; }
 
 void TlsStream::start_capture() {
     captured_.clear();
     capturing_ = true;
 }
 
-void TlsStream::stop_capture() {
-    capturing_ = false;
-}
+void TlsStream::stop_capture() { capturing_ = false; }
 
 void TlsStream::kill() {
     killed_ = true;

@@ -10,7 +10,7 @@
 namespace zanfer::testing {
 
 class TlsStream final : public httplib::Stream {
-public:
+  public:
     // `stopping` is polled while waiting for data so a service shutting down is never blocked.
     TlsStream(SSL* ssl, int fd, const std::atomic<bool>& stopping);
 
@@ -31,7 +31,7 @@ public:
     void kill();
     bool killed() const { return killed_; }
 
-private:
+  private:
     bool wait_readable() const;
 
     SSL* ssl_;

@@ -264,31 +264,33 @@ class Scanner {
         return std::nullopt;
     }
 
-    // After the opening bracket, up to and including the closing one.
-    Outcome scan_list_items() {
+    // The items of a list or the members of an object, after the opening bracket or brace, up to and including
+    // the closing one. Both share the same comma rules; `scan_item` reads one element starting at byte `c`.
+    template <typename ScanItem>
+    Outcome scan_sequence(int close, Code eof, Code expected_comma_or_end, ScanItem scan_item) {
         bool first = true;
         while (true) {
             int c = skip_white_space();
-            if (c == ']') {
+            if (c == close) {
                 break;
             }
             if (c == ',' && !first) {
                 ++index_;
                 c = skip_white_space();
             } else if (c == END) {
-                return peek_error(Code::eof_list);
+                return peek_error(eof);
             } else if (first) {
                 first = false;
             } else {
-                return peek_error(Code::expected_list_comma_or_end);
+                return peek_error(expected_comma_or_end);
             }
-            if (c == ']') {
+            if (c == close) {
                 return peek_error(Code::trailing_comma);
             }
             if (c == END) {
                 return peek_error(Code::eof_value);
             }
-            if (auto error = scan_value()) {
+            if (auto error = scan_item(c)) {
                 return error;
             }
         }
@@ -296,30 +298,13 @@ class Scanner {
         return std::nullopt;
     }
 
-    // After the opening brace, up to and including the closing one.
+    Outcome scan_list_items() {
+        return scan_sequence(']', Code::eof_list, Code::expected_list_comma_or_end,
+                             [this](int) { return scan_value(); });
+    }
+
     Outcome scan_object_members() {
-        bool first = true;
-        while (true) {
-            int c = skip_white_space();
-            if (c == '}') {
-                break;
-            }
-            if (c == ',' && !first) {
-                ++index_;
-                c = skip_white_space();
-            } else if (c == END) {
-                return peek_error(Code::eof_object);
-            } else if (first) {
-                first = false;
-            } else {
-                return peek_error(Code::expected_object_comma_or_end);
-            }
-            if (c == '}') {
-                return peek_error(Code::trailing_comma);
-            }
-            if (c == END) {
-                return peek_error(Code::eof_value);
-            }
+        return scan_sequence('}', Code::eof_object, Code::expected_object_comma_or_end, [this](int c) -> Outcome {
             if (c != '"') {
                 return peek_error(Code::key_must_be_a_string);
             }
@@ -327,7 +312,6 @@ class Scanner {
             if (auto error = scan_string()) {
                 return error;
             }
-
             c = skip_white_space();
             if (c == END) {
                 return peek_error(Code::eof_object);
@@ -336,12 +320,8 @@ class Scanner {
                 return peek_error(Code::expected_colon);
             }
             ++index_;
-            if (auto error = scan_value()) {
-                return error;
-            }
-        }
-        ++index_;
-        return std::nullopt;
+            return scan_value();
+        });
     }
 
     // After the opening quotation mark, up to and including the closing one.

@@ -107,8 +107,9 @@ bool has_usable_host(CURLU* url) {
 class CurlTransport final : public HttpTransport {
   public:
     CurlTransport() : share_(curl_share_init()) {
-        // Requests of one client may reuse its connections; different clients never share any.
-        curl_share_setopt(share_.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        // Requests of one client resume its TLS sessions and reuse its name lookups; different clients share
+        // nothing. Connections themselves are not shared: with a shared connection cache, libcurl 7.88 sent large
+        // uploads about an eighth slower than without it.
         curl_share_setopt(share_.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
         curl_share_setopt(share_.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     }

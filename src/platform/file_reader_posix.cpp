@@ -1,6 +1,7 @@
 #include "platform/file_reader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,7 +17,14 @@ std::variant<FileReader, int> FileReader::open(const std::filesystem::path& path
     if (descriptor < 0) {
         return errno;
     }
-    return FileReader(descriptor);
+    FileReader reader(descriptor);
+    // POSIX opens a directory for reading; its first read would then fail mid-request. Refuse it here, as other
+    // systems do at open.
+    struct stat status {};
+    if (::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+        return EISDIR;
+    }
+    return reader;
 }
 
 FileReader::FileReader(FileReader&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}

@@ -151,6 +151,7 @@ TEST_F(ApiClientTest, UploadFailuresBecomeTheirMessages) {
 TEST_F(ApiClientTest, AFileThatCannotBeOpenedReportsTheSystemError) {
     const auto result = client().upload_file(dir / "gone.txt", "", "", {});
     EXPECT_EQ(result.error(), "No such file or directory (os error 2)");
+    EXPECT_EQ(client().upload_file(dir.path(), "", "", {}).error(), "Is a directory (os error 21)");
     EXPECT_TRUE(service.requests().empty());
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <mutex>
 
@@ -87,6 +88,21 @@ TEST_F(ApiClientTest, EmptyFileGoesOutWithLengthZeroAndNoProgress) {
     EXPECT_EQ(request.header("Content-Length"), "0");
     EXPECT_EQ(request.header_count("X-Comment"), 0U);
     EXPECT_EQ(request.header_count("X-Download-Password"), 0U);
+}
+
+TEST_F(ApiClientTest, AFileThatGrowsWhileSentGoesOutAtItsDeclaredLength) {
+    const std::string original(100'000, 'a');
+    const auto path = dir.write("growing.log", original);
+    std::vector<double> fractions;
+    const auto result = client().upload_file(path, "", "", [&](double f) {
+        if (fractions.empty()) {
+            std::ofstream(path, std::ios::app) << std::string(200'000, 'b');
+        }
+        fractions.push_back(f);
+    });
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(service.requests().at(0).body, original);
+    EXPECT_EQ(fractions, (std::vector<double>{65536.0 / 100000, 1.0}));
 }
 
 TEST_F(ApiClientTest, GuestRequestsCarryNoKeyHeader) {

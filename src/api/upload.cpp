@@ -68,30 +68,30 @@ ApiResult<std::string> ApiClient::upload_file(const std::filesystem::path& path,
     // Each piece goes straight from the file into the HTTP client's buffer; the callback hears of it before it
     // is written to the connection.
     auto sent = std::make_shared<std::atomic<std::uint64_t>>(0);
-    BodyStream stream{
-        total, [file, sent, total, &on_progress](std::span<char> buffer) -> std::optional<std::size_t> {
-            // Never more than the declared length: bytes past it (a file that grew since its size was
-            // taken) would be read by the service as the start of another request.
-            const std::uint64_t remaining = total - sent->load();
-            const auto wanted =
-                static_cast<std::size_t>(std::min<std::uint64_t>({buffer.size(), UPLOAD_CHUNK_SIZE, remaining}));
-            if (wanted == 0) {
-                return 0;
-            }
-            const auto count = file->read(buffer.first(wanted));
-            if (std::holds_alternative<int>(count)) {
-                return std::nullopt;
-            }
-            const std::size_t n = std::get<std::size_t>(count);
-            if (n > 0) {
-                const std::uint64_t now = sent->fetch_add(n) + n;
-                const double fraction = total == 0 ? 1.0 : static_cast<double>(now) / static_cast<double>(total);
-                if (on_progress) {
-                    on_progress(fraction);
-                }
-            }
-            return n;
-        }};
+    BodyStream stream{total, [file, sent, total, &on_progress](std::span<char> buffer) -> std::optional<std::size_t> {
+                          // Exactly the declared length: bytes past it (a file that grew since its size was taken)
+                          // would be read by the service as the start of another request, and a body that ends short
+                          // would leave both sides waiting for the rest.
+                          const std::uint64_t remaining = total - sent->load();
+                          const auto wanted = static_cast<std::size_t>(
+                              std::min<std::uint64_t>({buffer.size(), UPLOAD_CHUNK_SIZE, remaining}));
+                          if (wanted == 0) {
+                              return 0;
+                          }
+                          const auto count = file->read(buffer.first(wanted));
+                          if (std::holds_alternative<int>(count)) {
+                              return std::nullopt;
+                          }
+                          const std::size_t n = std::get<std::size_t>(count);
+                          if (n == 0) {
+                              return std::nullopt;  // the file shrank since its size was taken
+                          }
+                          const std::uint64_t now = sent->fetch_add(n) + n;
+                          if (on_progress) {
+                              on_progress(static_cast<double>(now) / static_cast<double>(total));
+                          }
+                          return n;
+                      }};
 
     HttpRequest request{"POST", base_url() + "/upload/raw", {}, std::move(stream)};
     request.headers.emplace_back("X-Filename", percent_encode(name));

@@ -105,6 +105,17 @@ TEST_F(ApiClientTest, AFileThatGrowsWhileSentGoesOutAtItsDeclaredLength) {
     EXPECT_EQ(fractions, (std::vector<double>{65536.0 / 100000, 1.0}));
 }
 
+TEST_F(ApiClientTest, AFileThatShrinksWhileSentFailsTheUpload) {
+    const auto path = dir.write("shrinking.log", std::string(200'000, 'a'));
+    const ApiClient uploader = client();
+    auto pending = std::async(std::launch::async, [&] {
+        return uploader.upload_file(path, "", "", [&](double) { std::filesystem::resize_file(path, 70'000); });
+    });
+    ASSERT_EQ(pending.wait_for(30s), std::future_status::ready) << "the upload hangs";
+    EXPECT_EQ(pending.get().error(), "error sending request for url (" + url("/upload/raw") + ")");
+    EXPECT_TRUE(service.files().empty());
+}
+
 TEST_F(ApiClientTest, GuestRequestsCarryNoKeyHeader) {
     const auto path = dir.write("a.txt", "abc");
     const ApiClient guest = client();

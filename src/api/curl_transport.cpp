@@ -8,6 +8,7 @@
 #include "api/api_client.h"
 #include "api/header_value.h"
 #include "api/http_transport.h"
+#include "api/url.h"
 
 namespace zanfer {
 namespace {
@@ -20,15 +21,11 @@ struct EasyDeleter {
 struct SlistDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
-struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
 struct ShareDeleter {
     void operator()(CURLSH* share) const { curl_share_cleanup(share); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
-using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
 using ShareHandle = std::unique_ptr<CURLSH, ShareDeleter>;
 
 void ensure_global_init() {
@@ -94,16 +91,6 @@ size_t on_read(char* buffer, size_t size, size_t count, void* user) {
     return *filled;
 }
 
-bool has_usable_host(CURLU* url) {
-    char* host = nullptr;
-    if (curl_url_get(url, CURLUPART_HOST, &host, 0) != CURLUE_OK || host == nullptr) {
-        return false;
-    }
-    const bool usable = host[0] != '\0';
-    curl_free(host);
-    return usable;
-}
-
 class CurlTransport final : public HttpTransport {
   public:
     CurlTransport() : share_(curl_share_init()) {
@@ -115,9 +102,7 @@ class CurlTransport final : public HttpTransport {
     }
 
     TransportResult send(const HttpRequest& request) override {
-        UrlHandle url(curl_url());
-        if (!url || curl_url_set(url.get(), CURLUPART_URL, request.url.c_str(), 0) != CURLUE_OK ||
-            !has_usable_host(url.get())) {
+        if (const auto parts = parse_url(request.url); !parts || parts->authority.empty()) {
             return TransportFailure::Builder;
         }
         HeaderList headers;
@@ -143,7 +128,7 @@ class CurlTransport final : public HttpTransport {
         CURL* handle = easy.get();
         Exchange exchange;
         curl_easy_setopt(handle, CURLOPT_SHARE, share_.get());
-        curl_easy_setopt(handle, CURLOPT_CURLU, url.get());
+        curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
         curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https");
         curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
         curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, CONNECT_TIMEOUT_SECONDS);

@@ -1,0 +1,16 @@
+# Dear ImGui, built from Debian's source package (unpacked by scripts/setup) with the project's own
+# configuration header. Third-party code: compiled without the project's warning flags.
+set(ZANFER_IMGUI_DIR "${PROJECT_SOURCE_DIR}/third_party/imgui" CACHE PATH "Unpacked Dear ImGui 1.86 source tree")
+if(NOT EXISTS "${ZANFER_IMGUI_DIR}/imgui.h")
+    message(FATAL_ERROR "Dear ImGui source not found in ${ZANFER_IMGUI_DIR}: run scripts/setup")
+endif()
+
+add_library(zanfer_imgui STATIC
+    ${ZANFER_IMGUI_DIR}/imgui.cpp
+    ${ZANFER_IMGUI_DIR}/imgui_draw.cpp
+    ${ZANFER_IMGUI_DIR}/imgui_tables.cpp
+    ${ZANFER_IMGUI_DIR}/imgui_widgets.cpp
+)
+target_include_directories(zanfer_imgui SYSTEM PUBLIC ${ZANFER_IMGUI_DIR} ${ZANFER_IMGUI_DIR}/backends)
+target_include_directories(zanfer_imgui PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_compile_definitions(zanfer_imgui PUBLIC IMGUI_USER_CONFIG="gui/imgui_config.h")

@@ -1,0 +1,28 @@
+// The window's views and dialog bodies. Each draws from the state and returns, or applies through UploaderApp's
+// functions, what was clicked; the frame places them (central area, dialog windows).
+#pragma once
+
+#include <string>
+
+#include "gui/uploader_app.h"
+
+namespace zanfer::gui {
+
+// The central area's two tabs.
+void show_upload_view(UploaderApp& app, bool files_hovered);
+void show_file_list_view(UploaderApp& app);
+
+// Body of the "⚙ 設定" window; its buttons apply through UploaderApp (save_settings, cancel_settings).
+void show_settings_view(UploaderApp& app);
+
+// Body of the "ファイル設定を編集" window: edits the form in place, true when "💾 保存" was clicked.
+bool draw_edit_file_view(EditState& edit);
+
+// Body of the "削除の確認" window.
+struct DeleteChoice {
+    bool confirmed = false;
+    bool cancelled = false;
+};
+DeleteChoice draw_delete_confirm_view(const std::string& filename);
+
+}  // namespace zanfer::gui

@@ -1,0 +1,20 @@
+// The few widgets ImGui 1.86 lacks, kept small.
+#pragma once
+
+#include <string_view>
+
+namespace zanfer::gui {
+
+// Asks the shell for another frame soon: animated widgets call it while they are drawn (visible).
+void request_animation_frame();
+// True once since the last call when an animation frame was requested; the shell's loop reads it.
+bool take_animation_request();
+
+// A link drawn as underlined text; a click opens `url` in the default browser. True when clicked.
+bool hyperlink(std::string_view text, std::string_view url);
+// A small rotating arc, one text line high.
+void spinner();
+// A progress bar whose fill stripes move while it is drawn; `text` is drawn over it.
+void animated_progress_bar(float fraction, std::string_view text, float width = -1.0F);
+
+}  // namespace zanfer::gui

@@ -7,8 +7,7 @@ namespace {
 
 // Reason phrases of the IANA status code registry, worded as in RFC 7231 and its
 // companions (so 413 is "Payload Too Large", not the later "Content Too Large").
-// 418 is not a registered phrase, but HTTP libraries commonly know it and servers
-// do send it, so it is named too.
+// 418 has no registered phrase (it is reserved), so it reads as unknown like any other.
 std::string_view reason_phrase(long status) {
     switch (status) {
         case 100:
@@ -91,8 +90,6 @@ std::string_view reason_phrase(long status) {
             return "Range Not Satisfiable";
         case 417:
             return "Expectation Failed";
-        case 418:
-            return "I'm a teapot";
         case 421:
             return "Misdirected Request";
         case 422:

@@ -22,7 +22,7 @@ TEST(DescribeStatus, GivesCodeAndRegisteredPhrase) {
         {413, "413 Payload Too Large"},
         {414, "414 URI Too Long"},
         {416, "416 Range Not Satisfiable"},
-        {418, "418 I'm a teapot"},
+        {418, "418 <unknown status code>"},
         {422, "422 Unprocessable Entity"},
         {429, "429 Too Many Requests"},
         {451, "451 Unavailable For Legal Reasons"},

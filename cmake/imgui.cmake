@@ -10,7 +10,10 @@ add_library(zanfer_imgui STATIC
     ${ZANFER_IMGUI_DIR}/imgui_draw.cpp
     ${ZANFER_IMGUI_DIR}/imgui_tables.cpp
     ${ZANFER_IMGUI_DIR}/imgui_widgets.cpp
+    # InputText bound to std::string.
+    ${ZANFER_IMGUI_DIR}/misc/cpp/imgui_stdlib.cpp
 )
-target_include_directories(zanfer_imgui SYSTEM PUBLIC ${ZANFER_IMGUI_DIR} ${ZANFER_IMGUI_DIR}/backends)
+target_include_directories(zanfer_imgui SYSTEM PUBLIC ${ZANFER_IMGUI_DIR} ${ZANFER_IMGUI_DIR}/backends
+                           ${ZANFER_IMGUI_DIR}/misc/cpp)
 target_include_directories(zanfer_imgui PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_compile_definitions(zanfer_imgui PUBLIC IMGUI_USER_CONFIG="gui/imgui_config.h")

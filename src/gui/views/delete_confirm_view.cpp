@@ -1,0 +1,23 @@
+// Body of the "削除の確認" window.
+#include "gui/text_styles.h"
+#include "gui/view_text.h"
+#include "gui/views/view_layout.h"
+#include "gui/views/views.h"
+#include "imgui.h"
+
+namespace zanfer::gui {
+
+DeleteChoice draw_delete_confirm_view(const std::string& filename) {
+    DeleteChoice choice;
+    label(delete_question(filename));
+    label("この操作は元に戻せません。", TextStyle::Body, rgb(255, 255, 0));
+    vertical_space(8.0F);
+    ImGui::PushStyleColor(ImGuiCol_Text, rgb(255, 0, 0));
+    choice.confirmed = ImGui::Button("削除する");
+    ImGui::PopStyleColor();
+    ImGui::SameLine();
+    choice.cancelled = ImGui::Button("キャンセル");
+    return choice;
+}
+
+}  // namespace zanfer::gui

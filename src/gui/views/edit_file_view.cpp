@@ -1,0 +1,82 @@
+// Body of the "ファイル設定を編集" window.
+#include <string>
+
+#include "gui/glyph_coverage.h"
+#include "gui/text_styles.h"
+#include "gui/view_text.h"
+#include "gui/views/view_layout.h"
+#include "gui/views/views.h"
+#include "gui/widgets.h"
+#include "imgui.h"
+#include "imgui_stdlib.h"
+
+namespace zanfer::gui {
+namespace {
+
+constexpr float FIELD_WIDTH = 260.0F;
+constexpr int ALLOWLIST_ROWS = 3;
+constexpr const char* PASSWORD_HINT = "空白で変更なし / 削除するにはスペース一つ入力";
+constexpr const char* ALLOWLIST_HINT = "例: 203.0.113.1\n192.168.1.0/24";
+
+void grid_label(const char* text) {
+    ImGui::TableNextRow();
+    ImGui::TableNextColumn();
+    ImGui::AlignTextToFramePadding();
+    label(text);
+    ImGui::TableNextColumn();
+}
+
+// ImGui 1.86's multi-line field has no hint: it is drawn over the field, in the hint colour, while it is empty.
+void multiline_with_hint(const char* id, std::string& text, const char* hint, int rows) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float height = ImGui::GetTextLineHeight() * static_cast<float>(rows) + style.FramePadding.y * 2.0F;
+    ImGui::InputTextMultiline(id, &text, ImVec2(FIELD_WIDTH, height));
+    note_text(text);
+    if (text.empty()) {
+        note_text(hint);
+        const ImVec2 min = ImGui::GetItemRectMin();
+        const ImVec2 max = ImGui::GetItemRectMax();
+        const ImVec4 clip(min.x, min.y, max.x, max.y);
+        ImGui::GetWindowDrawList()->AddText(ImGui::GetFont(), ImGui::GetFontSize(),
+                                            ImVec2(min.x + style.FramePadding.x, min.y + style.FramePadding.y),
+                                            ImGui::GetColorU32(ImGuiCol_TextDisabled), hint, nullptr, 0.0F, &clip);
+    }
+}
+
+}  // namespace
+
+bool draw_edit_file_view(EditState& edit) {
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, grid_cell_padding(8.0F, 6.0F));
+    if (ImGui::BeginTable("##edit_grid", 2, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoHostExtendX)) {
+        grid_label("コメント:");
+        ImGui::SetNextItemWidth(FIELD_WIDTH);
+        ImGui::InputText("##comment", &edit.comment);
+        note_text(edit.comment);
+
+        grid_label("DLパスワード:");
+        ImGui::SetNextItemWidth(FIELD_WIDTH);
+        note_text(PASSWORD_HINT);
+        ImGui::InputTextWithHint("##password", PASSWORD_HINT, &edit.password,
+                                 ImGuiInputTextFlags_Password | ImGuiInputTextFlags_CallbackCharFilter,
+                                 printable_ascii_only);
+        keep_printable_ascii(edit.password);
+
+        grid_label("IP制限\n（1行1件）:");
+        multiline_with_hint("##ip_allowlist", edit.ip_text, ALLOWLIST_HINT, ALLOWLIST_ROWS);
+        ImGui::EndTable();
+    }
+    ImGui::PopStyleVar();
+
+    vertical_space(8.0F);
+    // One update at a time: the button stays off until the save is answered.
+    ImGui::BeginDisabled(edit.saving);
+    const bool save_clicked = ImGui::Button("💾 保存");
+    ImGui::EndDisabled();
+    if (edit.saving) {
+        ImGui::SameLine();
+        spinner();
+    }
+    return save_clicked;
+}
+
+}  // namespace zanfer::gui

@@ -1,0 +1,166 @@
+#include "gui/views/file_list_view.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "gui/group_frame.h"
+#include "gui/text_styles.h"
+#include "gui/view_text.h"
+#include "gui/views/view_layout.h"
+#include "gui/views/views.h"
+#include "gui/widgets.h"
+#include "imgui.h"
+#include "main/format_size.h"
+
+namespace zanfer::gui {
+namespace {
+
+constexpr float QUOTA_BAR_WIDTH = 200.0F;
+constexpr std::array<const char*, 8> COLUMN_TITLES = {"ファイル名", "サイズ", "DL",     "残日",
+                                                      "コメント",   "PW",     "IP制限", "操作"};
+
+ImVec4 red() { return rgb(255, 0, 0); }
+
+void draw_load_control(const UploaderApp& app, FileListClicks& clicks) {
+    if (app.loading) {
+        spinner();
+        ImGui::SameLine();
+        label("読み込み中...");
+    } else if (ImGui::Button("🔄 読み込む")) {
+        clicks.load = true;
+    }
+}
+
+void draw_quota_line(const QuotaInfo& quota, FileListClicks& clicks) {
+    group_frame([&] {
+        ImGui::AlignTextToFramePadding();
+        label(quota.username, TextStyle::Strong);
+        ImGui::SameLine();
+        const std::string text = quota_text(quota);
+        ImGui::ProgressBar(quota_fraction(quota), ImVec2(QUOTA_BAR_WIDTH, 0.0F), text.c_str());
+        ImGui::SameLine();
+        if (ImGui::Button("🔄 更新")) {
+            clicks.refresh = true;
+        }
+    });
+}
+
+// A small button whose id carries the row, so equal labels on different rows stay different items.
+bool row_button(const char* text, int row) {
+    const std::string id = std::string(text) + "##" + std::to_string(row);
+    return ImGui::SmallButton(id.c_str());
+}
+
+void draw_file_row(const ZanferFile& file, int row, FileListClicks& clicks) {
+    ImGui::TableNextRow();
+
+    ImGui::TableNextColumn();
+    label(file.filename, TextStyle::Body, file.expired ? std::optional(rgb(160, 160, 160)) : std::nullopt);
+
+    ImGui::TableNextColumn();
+    const std::string size = format_size(file.size);
+    ImGui::TextUnformatted(size.c_str());
+
+    ImGui::TableNextColumn();
+    const std::string downloads = std::to_string(file.download_count);
+    ImGui::TextUnformatted(downloads.c_str());
+
+    ImGui::TableNextColumn();
+    if (file.expired) {
+        label("期限切", TextStyle::Body, red());
+    } else {
+        label(remaining_days_text(file.remaining_days));
+    }
+
+    ImGui::TableNextColumn();
+    label(file.comment);
+
+    ImGui::TableNextColumn();
+    label(file.has_password ? "🔒" : "");
+
+    ImGui::TableNextColumn();
+    label(allowlist_count_text(file.ip_allowlist.size()));
+
+    ImGui::TableNextColumn();
+    if (row_button("URLコピー", row)) {
+        clicks.copy_url_of = file.id;
+    }
+    ImGui::SameLine();
+    if (row_button("編集", row)) {
+        clicks.edit = file;
+    }
+    ImGui::SameLine();
+    ImGui::PushStyleColor(ImGuiCol_Text, red());
+    const bool remove = row_button("削除", row);
+    ImGui::PopStyleColor();
+    if (remove) {
+        clicks.remove = ZanferFile{};
+        clicks.remove->id = file.id;
+        clicks.remove->filename = file.filename;
+    }
+}
+
+void draw_table(const UploaderApp& app, FileListClicks& clicks) {
+    // The table draws from its own copy, so nothing it leads to can change the list under it.
+    const std::vector<ZanferFile> files = app.files;
+
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, grid_cell_padding(8.0F, 4.0F));
+    if (ImGui::BeginTable("##files", static_cast<int>(COLUMN_TITLES.size()),
+                          ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoHostExtendX)) {
+        ImGui::TableNextRow();
+        for (const char* title : COLUMN_TITLES) {
+            ImGui::TableNextColumn();
+            label(title, TextStyle::Strong);
+        }
+        // Only the rows in view are laid out: a list of thousands of files costs what a screenful does.
+        ImGuiListClipper clipper;
+        clipper.Begin(static_cast<int>(files.size()));
+        while (clipper.Step()) {
+            for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
+                draw_file_row(files[static_cast<std::size_t>(row)], row, clicks);
+            }
+        }
+        ImGui::EndTable();
+    }
+    ImGui::PopStyleVar();
+}
+
+}  // namespace
+
+FileListClicks draw_file_list_view(const UploaderApp& app) {
+    FileListClicks clicks;
+    if (app.quota) {
+        draw_quota_line(*app.quota, clicks);
+    } else {
+        draw_load_control(app, clicks);
+    }
+    vertical_space(4.0F);
+    if (ImGui::BeginChild("##file_table_scroll", ImVec2(0.0F, 0.0F))) {
+        draw_table(app, clicks);
+    }
+    ImGui::EndChild();
+    return clicks;
+}
+
+void apply_file_list_clicks(UploaderApp& app, const FileListClicks& clicks) {
+    if (clicks.copy_url_of) {
+        app.copy_file_url(*clicks.copy_url_of);
+    }
+    if (clicks.edit) {
+        app.open_edit(*clicks.edit);
+    }
+    if (clicks.remove) {
+        app.ask_delete(*clicks.remove);
+    }
+    if (clicks.load) {
+        app.reload_files();
+    }
+    if (clicks.refresh) {
+        app.empty_and_refresh();
+    }
+}
+
+void show_file_list_view(UploaderApp& app) { apply_file_list_clicks(app, draw_file_list_view(app)); }
+
+}  // namespace zanfer::gui

@@ -1,0 +1,26 @@
+// The file list tab: the load control or quota line, and the table of the account's files with their actions.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "api/records.h"
+#include "gui/uploader_app.h"
+
+namespace zanfer::gui {
+
+// What was clicked in one frame of the file list; at most one action of each kind.
+struct FileListClicks {
+    bool load = false;                       // "🔄 読み込む": reload, keeping the list
+    bool refresh = false;                    // "🔄 更新": empty the list, then reload
+    std::optional<std::string> copy_url_of;  // id of the file whose "URLコピー" was clicked
+    std::optional<ZanferFile> edit;          // the file whose "編集" was clicked
+    std::optional<ZanferFile> remove;        // the file whose "削除" was clicked
+};
+
+// Draws the tab from the state; changes nothing.
+FileListClicks draw_file_list_view(const UploaderApp& app);
+// Applies one frame's clicks, after the table has been drawn.
+void apply_file_list_clicks(UploaderApp& app, const FileListClicks& clicks);
+
+}  // namespace zanfer::gui

@@ -1,0 +1,65 @@
+#include "gui/views/settings_view.h"
+
+#include "gui/glyph_coverage.h"
+#include "gui/text_styles.h"
+#include "gui/view_text.h"
+#include "gui/views/view_layout.h"
+#include "gui/views/views.h"
+#include "imgui.h"
+#include "imgui_stdlib.h"
+
+namespace zanfer::gui {
+namespace {
+
+constexpr float FIELD_WIDTH = 240.0F;
+
+void grid_label(const char* text) {
+    ImGui::TableNextRow();
+    ImGui::TableNextColumn();
+    ImGui::AlignTextToFramePadding();
+    label(text);
+    ImGui::TableNextColumn();
+}
+
+}  // namespace
+
+SettingsClicks draw_settings_view(std::string& edit_domain, std::string& edit_api_key) {
+    static const std::string domain_hint = std::string("例: ") + EXAMPLE_HOST;
+    static const std::string key_hint = std::string(API_KEY_PREFIX) + "...";
+
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, grid_cell_padding(8.0F, 6.0F));
+    if (ImGui::BeginTable("##settings_grid", 2, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoHostExtendX)) {
+        grid_label("ドメイン:");
+        ImGui::SetNextItemWidth(FIELD_WIDTH);
+        note_text(domain_hint);
+        ImGui::InputTextWithHint("##domain", domain_hint.c_str(), &edit_domain);
+        note_text(edit_domain);
+
+        grid_label("APIキー:");
+        ImGui::SetNextItemWidth(FIELD_WIDTH);
+        ImGui::InputTextWithHint("##api_key", key_hint.c_str(), &edit_api_key,
+                                 ImGuiInputTextFlags_Password | ImGuiInputTextFlags_CallbackCharFilter,
+                                 printable_ascii_only);
+        keep_printable_ascii(edit_api_key);
+        ImGui::EndTable();
+    }
+    ImGui::PopStyleVar();
+
+    vertical_space(8.0F);
+    SettingsClicks clicks;
+    clicks.save = ImGui::Button("💾 保存");
+    ImGui::SameLine();
+    clicks.cancel = ImGui::Button("キャンセル");
+    return clicks;
+}
+
+void show_settings_view(UploaderApp& app) {
+    const SettingsClicks clicks = draw_settings_view(app.edit_domain, app.edit_api_key);
+    if (clicks.save) {
+        app.save_settings();
+    } else if (clicks.cancel) {
+        app.cancel_settings();
+    }
+}
+
+}  // namespace zanfer::gui

@@ -1,0 +1,191 @@
+// The open-file dialog on Linux desktops: GTK's chooser through zenity, else KDE's through kdialog, each run as a
+// child process whose standard output lists the chosen paths.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/file_picker.h"
+
+namespace zanfer::platform {
+namespace {
+
+struct Picker {
+    std::vector<std::string> command;
+    // What the picker prints between two paths; it ends its output with one line feed.
+    std::string_view separator;
+};
+
+// zenity joins the paths with any text we like. GTK hands it canonical absolute paths, and those never hold "//",
+// so that separator splits back exactly, whatever blanks, "|" or line feeds the names contain. kdialog only
+// knows one path per line.
+const std::array<Picker, 2>& pickers() {
+    static const std::array<Picker, 2> list = {{
+        {{"zenity", "--file-selection", "--multiple", "--separator=//"}, "//"},
+        {{"kdialog", "--getopenfilename", "--multiple", "--separate-output"}, "\n"},
+    }};
+    return list;
+}
+
+class Descriptor {
+  public:
+    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor(Descriptor&&) = delete;
+    Descriptor& operator=(Descriptor&&) = delete;
+    ~Descriptor() { close(); }
+
+    int get() const { return descriptor_; }
+    void close() {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+            descriptor_ = -1;
+        }
+    }
+
+  private:
+    int descriptor_;
+};
+
+// GLib converts what zenity prints to the locale's character set, which turns Japanese names into "?" under a
+// non-UTF-8 locale; CHARSET overrides that conversion alone and leaves the dialog's language as it is.
+std::vector<std::string> child_environment() {
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        if (std::strncmp(*variable, "CHARSET=", 8) != 0) {
+            variables.emplace_back(*variable);
+        }
+    }
+    variables.emplace_back("CHARSET=UTF-8");
+    return variables;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+    std::vector<char*> list;
+    list.reserve(texts.size() + 1);
+    for (auto& text : texts) {
+        list.push_back(text.data());
+    }
+    list.push_back(nullptr);
+    return list;
+}
+
+// Starts the picker with its standard output on `output` and the other two streams on /dev/null (GTK talks a
+// lot on standard error). Nothing when the program is not installed.
+std::optional<pid_t> spawn_picker(std::vector<std::string> command, int output) {
+    posix_spawn_file_actions_t actions;
+    if (::posix_spawn_file_actions_init(&actions) != 0) {
+        return std::nullopt;
+    }
+    posix_spawnattr_t attributes;
+    if (::posix_spawnattr_init(&attributes) != 0) {
+        ::posix_spawn_file_actions_destroy(&actions);
+        return std::nullopt;
+    }
+    ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    // Whatever this thread blocks or ignores is none of the child's business.
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    ::posix_spawnattr_setsigmask(&attributes, &none);
+    ::posix_spawnattr_setsigdefault(&attributes, &defaults);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    auto arguments = pointers(command);
+    auto environment_texts = child_environment();
+    auto environment = pointers(environment_texts);
+    pid_t child = -1;
+    const int error = ::posix_spawnp(&child, arguments[0], &actions, &attributes, arguments.data(), environment.data());
+    ::posix_spawnattr_destroy(&attributes);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        return std::nullopt;
+    }
+    return child;
+}
+
+std::string read_all(int input) {
+    std::string text;
+    std::array<char, 4096> buffer{};
+    for (;;) {
+        const ssize_t got = ::read(input, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return text;
+        }
+        text.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+}
+
+bool ended_well(pid_t child) {
+    int status = 0;
+    pid_t waited = -1;
+    do {
+        waited = ::waitpid(child, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    return waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::vector<std::filesystem::path> split_paths(std::string_view output, std::string_view separator) {
+    if (output.ends_with('\n')) {
+        output.remove_suffix(1);
+    }
+    std::vector<std::filesystem::path> paths;
+    while (!output.empty()) {
+        const auto end = output.find(separator);
+        const auto piece = output.substr(0, end);
+        if (!piece.empty()) {
+            paths.emplace_back(std::string(piece));
+        }
+        if (end == std::string_view::npos) {
+            break;
+        }
+        output.remove_prefix(end + separator.size());
+    }
+    return paths;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> pick_files() {
+    for (const auto& picker : pickers()) {
+        std::array<int, 2> ends = {-1, -1};
+        if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
+            return {};
+        }
+        Descriptor read_end(ends[0]);
+        Descriptor write_end(ends[1]);
+        const auto child = spawn_picker(picker.command, write_end.get());
+        if (!child) {
+            continue;  // not installed: try the next one
+        }
+        write_end.close();
+        const std::string output = read_all(read_end.get());
+        // A picker that ran has answered, whatever it said: a cancel must not open the next one.
+        if (!ended_well(*child)) {
+            return {};
+        }
+        return split_paths(output, picker.separator);
+    }
+    return {};
+}
+
+}  // namespace zanfer::platform

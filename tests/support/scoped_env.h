@@ -1,0 +1,37 @@
+// Sets or clears an environment variable for the life of the object, for tests that put fake helper programs
+// first on PATH.
+#pragma once
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace zanfer {
+
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name)) {  // NOLINT(concurrency-mt-unsafe): tests set it before threads
+            saved_ = old;
+        }
+        apply(value);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+    ScopedEnv(ScopedEnv&&) = delete;
+    ScopedEnv& operator=(ScopedEnv&&) = delete;
+    ~ScopedEnv() { apply(saved_); }
+
+  private:
+    void apply(const std::optional<std::string>& value) {
+        if (value) {
+            ::setenv(name_, value->c_str(), 1);  // NOLINT(concurrency-mt-unsafe)
+        } else {
+            ::unsetenv(name_);  // NOLINT(concurrency-mt-unsafe)
+        }
+    }
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+}  // namespace zanfer

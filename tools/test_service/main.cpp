@@ -1,10 +1,13 @@
 // zanfer-test-service: runs the loopback test service until SIGTERM/SIGINT or until stdin closes.
-// Prints one "name=value" line per fact, then "ready".
+// Prints one "name=value" line per fact, then "ready"; with --log-requests then one "request METHOD TARGET
+// BODY_SIZE" line per request received, so a driving process can follow what a client sent.
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -17,7 +20,7 @@ namespace {
 
 const char* const USAGE =
     "usage: zanfer-test-service [--account KEY:USERNAME[:MAX_MB[:FILE_MAX_MB]]]... [--storage DIR]\n"
-    "                           [--upload-limit MB]\n";
+    "                           [--upload-limit MB] [--stall-uploads] [--log-requests]\n";
 
 constexpr std::uint64_t DEFAULT_MAX_MB = 1024;
 constexpr std::uint64_t DEFAULT_FILE_MAX_MB = 100;
@@ -59,11 +62,26 @@ bool stdin_can_close() {
     return S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || isatty(STDIN_FILENO);
 }
 
+// Prints each request once it is recorded, until `stop` is set.
+void log_requests(const zanfer::testing::TestService& service, const std::atomic<bool>& stop) {
+    std::size_t printed = 0;
+    while (!stop.load()) {
+        if (!service.wait_for_requests(printed + 1, std::chrono::milliseconds(50))) continue;
+        const auto requests = service.requests();
+        for (; printed < requests.size(); ++printed) {
+            const auto& request = requests[printed];
+            std::cout << "request " << request.method << " " << request.target << " " << request.body_size << std::endl;
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     zanfer::testing::TestServiceOptions options;
     std::vector<AccountOption> accounts;
+    bool stall_uploads = false;
+    bool print_requests = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool has_value = i + 1 < argc;
@@ -78,6 +96,10 @@ int main(int argc, char** argv) {
             options.storage_dir = argv[++i];
         } else if (arg == "--upload-limit" && has_value) {
             options.upload_limit_mb = std::strtoull(argv[++i], nullptr, 10);
+        } else if (arg == "--stall-uploads") {
+            stall_uploads = true;
+        } else if (arg == "--log-requests") {
+            print_requests = true;
         } else {
             std::cerr << USAGE;
             return arg == "--help" ? 0 : 2;
@@ -94,6 +116,13 @@ int main(int argc, char** argv) {
     try {
         zanfer::testing::TestService service(options);
         for (const auto& a : accounts) service.add_account(a.key, a.username, a.max_mb, a.file_max_mb);
+        if (stall_uploads) {
+            // Every upload is received whole and then never answered, like a service that hangs.
+            zanfer::testing::ScriptedAnswer stalled = zanfer::testing::with_behaviour(
+                zanfer::testing::answer(200, "{}"), zanfer::testing::AnswerBehaviour::stall);
+            stalled.repeat = zanfer::testing::AnswerRepeat::always;
+            service.script("POST", "/upload/raw", stalled);
+        }
         std::cout << "domain=" << service.domain() << "\n"
                   << "port=" << service.port() << "\n"
                   << "ca=" << service.ca_path().string() << "\n"
@@ -108,8 +137,15 @@ int main(int argc, char** argv) {
                 ::kill(::getpid(), SIGTERM);
             }).detach();
         }
+        std::atomic<bool> stop_logging{false};
+        std::thread logger;
+        if (print_requests) {
+            logger = std::thread([&service, &stop_logging] { log_requests(service, stop_logging); });
+        }
         int signal_number = 0;
         sigwait(&stop_signals, &signal_number);
+        stop_logging = true;
+        if (logger.joinable()) logger.join();
     } catch (const std::exception& e) {
         std::cerr << "zanfer-test-service: " << e.what() << "\n";
         return 1;

@@ -1,0 +1,274 @@
+// The frame's steps in order. ImGui has no panels, so the top bar, the status bar and the central area are fixed,
+// undecorated windows laid out from the viewport; the three dialogs are ordinary windows on top of them.
+#include "gui/frame.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <iterator>
+#include <string_view>
+
+#include "gui/glyph_coverage.h"
+#include "gui/text_styles.h"
+#include "gui/views/views.h"
+#include "imgui.h"
+
+namespace zanfer::gui {
+namespace {
+
+constexpr ImGuiWindowFlags PANEL_FLAGS = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                         ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
+                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
+// The bars hold one row: nothing to scroll.
+constexpr ImGuiWindowFlags BAR_FLAGS = PANEL_FLAGS | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
+constexpr ImGuiWindowFlags DIALOG_FLAGS = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
+                                          ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove |
+                                          ImGuiWindowFlags_NoSavedSettings;
+
+// A desktop toolkit's panel margins: a little air above and below the row, the usual gap at the sides.
+constexpr float BAR_MARGIN_Y = 4.0F;
+
+constexpr std::string_view DROP_HINT = "ここにドロップしてアップロード";
+
+float line_height(TextStyle style) {
+    const ImFont* font = style_font(style);
+    return font->FontSize * font->Scale * ImGui::GetIO().FontGlobalScale;
+}
+
+float button_height() { return ImGui::GetFontSize() + ImGui::GetStyle().FramePadding.y * 2.0F; }
+
+float top_row_height() { return std::max({line_height(TextStyle::Heading), button_height()}); }
+
+float status_row_height() { return button_height(); }
+
+float bar_height(float row_height) { return row_height + BAR_MARGIN_Y * 2.0F; }
+
+// Begins one of the fixed panels; the caller ends it.
+void begin_panel(const char* id, ImVec2 position, ImVec2 size, ImGuiWindowFlags flags, ImVec2 padding) {
+    ImGui::SetNextWindowPos(position);
+    ImGui::SetNextWindowSize(size);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0F);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0F);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, padding);
+    ImGui::Begin(id, nullptr, flags);
+    ImGui::PopStyleVar(3);
+}
+
+// The line a desktop toolkit draws between a panel and its neighbour, at `y` across the whole window.
+void panel_line(float y) {
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->PushClipRectFullScreen();
+    draw->AddLine(ImVec2(viewport->Pos.x, y), ImVec2(viewport->Pos.x + viewport->Size.x, y),
+                  ImGui::GetColorU32(ImGuiCol_Separator));
+    draw->PopClipRect();
+}
+
+// Puts the next item of the row at the row's vertical centre, given the item's height.
+void centre_in_row(float row_top, float row_height, float item_height) {
+    ImGui::SetCursorPosY(row_top + std::max(0.0F, (row_height - item_height) / 2.0F));
+}
+
+// A vertical separator between items of a row.
+void row_separator(float row_top, float row_height) {
+    ImGui::SetCursorPosY(row_top);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(1.0F, row_height));
+    ImGui::GetWindowDrawList()->AddLine(ImVec2(at.x, at.y + 2.0F), ImVec2(at.x, at.y + row_height - 2.0F),
+                                        ImGui::GetColorU32(ImGuiCol_Separator));
+}
+
+// A selectable exactly as wide as its text, so two fit side by side in a row.
+bool tab_label(const char* text, bool selected) {
+    return ImGui::Selectable(text, selected, ImGuiSelectableFlags_None, ImVec2(ImGui::CalcTextSize(text).x, 0.0F));
+}
+
+struct TopBarClicks {
+    bool upload_tab = false;
+    bool files_tab = false;
+    bool settings = false;
+};
+
+// Step 4.
+float draw_top_bar(UploaderApp& app) {
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const float row = top_row_height();
+    const float height = bar_height(row);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    begin_panel("##top_bar", viewport->WorkPos, ImVec2(viewport->WorkSize.x, height), BAR_FLAGS,
+                ImVec2(style.WindowPadding.x, BAR_MARGIN_Y));
+    const float top = BAR_MARGIN_Y;
+    TopBarClicks clicks;
+
+    centre_in_row(top, row, line_height(TextStyle::Heading));
+    label("Zanfer Uploader", TextStyle::Heading);
+    ImGui::SameLine();
+    centre_in_row(top, row, line_height(TextStyle::Small));
+    label("ver0.81", TextStyle::Small, rgb(160, 160, 160));
+    ImGui::SameLine();
+    row_separator(top, row);
+    ImGui::SameLine();
+    centre_in_row(top, row, ImGui::GetTextLineHeight());
+    clicks.upload_tab = tab_label("⬆ アップロード", app.tab == Tab::Upload);
+    ImGui::SameLine();
+    centre_in_row(top, row, ImGui::GetTextLineHeight());
+    clicks.files_tab = tab_label("📄 ファイル一覧", app.tab == Tab::Files);
+
+    // Right-aligned: placed from the right edge of the content region, whatever the row holds before it.
+    const char* settings_text = "⚙ 設定";
+    const float settings_width = ImGui::CalcTextSize(settings_text).x + style.FramePadding.x * 2.0F;
+    ImGui::SameLine();
+    ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - settings_width));
+    centre_in_row(top, row, button_height());
+    clicks.settings = ImGui::Button(settings_text);
+
+    panel_line(viewport->WorkPos.y + height - 1.0F);
+    ImGui::End();
+
+    // Applied after the whole bar is drawn, so this frame shows one consistent selection.
+    if (clicks.upload_tab) {
+        app.select_upload_tab();
+    }
+    if (clicks.files_tab) {
+        app.select_files_tab();
+    }
+    if (clicks.settings) {
+        app.open_settings();
+    }
+    return height;
+}
+
+// Step 5.
+float draw_status_bar(const UploaderApp& app) {
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const float row = status_row_height();
+    const float height = bar_height(row);
+    begin_panel("##status_bar", ImVec2(viewport->WorkPos.x, viewport->WorkPos.y + viewport->WorkSize.y - height),
+                ImVec2(viewport->WorkSize.x, height), BAR_FLAGS,
+                ImVec2(ImGui::GetStyle().WindowPadding.x, BAR_MARGIN_Y));
+    centre_in_row(BAR_MARGIN_Y, row, ImGui::GetTextLineHeight());
+    label(app.status);
+    panel_line(viewport->WorkPos.y + viewport->WorkSize.y - height);
+    ImGui::End();
+    return height;
+}
+
+// Step 6.
+void draw_central_area(UploaderApp& app, float top_height, float bottom_height, bool files_hovered) {
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const float height = std::max(0.0F, viewport->WorkSize.y - top_height - bottom_height);
+    begin_panel("##central_area", ImVec2(viewport->WorkPos.x, viewport->WorkPos.y + top_height),
+                ImVec2(viewport->WorkSize.x, height), PANEL_FLAGS, ImGui::GetStyle().WindowPadding);
+    if (app.tab == Tab::Upload) {
+        show_upload_view(app, files_hovered);
+    } else {
+        show_file_list_view(app);
+    }
+    ImGui::End();
+}
+
+// Begins a dialog centred on the window; `window_open` turns false when its close button is clicked. The
+// caller ends it. True when its content is to be drawn.
+bool begin_dialog(const char* title, bool& window_open) {
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5F, 0.5F));
+    return ImGui::Begin(title, &window_open, DIALOG_FLAGS);
+}
+
+// Step 7.
+void draw_settings_window(UploaderApp& app) {
+    if (!app.show_settings) {
+        return;
+    }
+    bool window_open = true;
+    if (begin_dialog("⚙ 設定", window_open)) {
+        show_settings_view(app);
+    }
+    ImGui::End();
+    if (!window_open) {
+        app.show_settings = false;
+    }
+}
+
+// Step 8.
+void draw_edit_window(UploaderApp& app) {
+    if (!app.edit) {
+        return;
+    }
+    bool window_open = true;
+    bool save_clicked = false;
+    if (begin_dialog("ファイル設定を編集", window_open)) {
+        save_clicked = draw_edit_file_view(*app.edit);
+    }
+    ImGui::End();
+    if (save_clicked && app.edit) {
+        app.save_edit();
+    }
+    if (!window_open) {
+        app.close_edit();
+    }
+}
+
+// Step 9.
+void draw_delete_window(UploaderApp& app) {
+    if (!app.delete_confirm) {
+        return;
+    }
+    bool window_open = true;
+    DeleteChoice choice;
+    if (begin_dialog("削除の確認", window_open)) {
+        choice = draw_delete_confirm_view(app.delete_confirm->filename);
+    }
+    ImGui::End();
+    if (choice.confirmed) {
+        app.confirm_delete();
+    } else if (choice.cancelled || !window_open) {
+        app.dismiss_delete();
+    }
+}
+
+// Step 10: on the foreground layer, above every window, and drawn only, so it takes no input.
+void draw_drop_overlay() {
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImDrawList* draw = ImGui::GetForegroundDrawList();
+    const ImVec2 min = viewport->Pos;
+    const ImVec2 max(viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y);
+    draw->AddRectFilled(min, max, IM_COL32(0, 0, 0, 100), 0.0F);
+
+    note_text(DROP_HINT);
+    ImFont* font = style_font(TextStyle::Overlay);
+    // The overlay style's font is loaded at its size (24 points, scaled for the display).
+    const float size = font->FontSize;
+    const char* begin = DROP_HINT.data();
+    const char* end = begin + DROP_HINT.size();
+    const ImVec2 text = font->CalcTextSizeA(size, FLT_MAX, 0.0F, begin, end);
+    const ImVec2 centre = viewport->GetCenter();
+    draw->AddText(font, size, ImVec2(centre.x - text.x / 2.0F, centre.y - text.y / 2.0F), IM_COL32_WHITE, begin, end);
+}
+
+}  // namespace
+
+void draw_frame(UploaderApp& app, const FrameInput& input) {
+    app.drain_events();
+
+    // Drops that carried no path are ignored.
+    std::vector<std::filesystem::path> dropped;
+    std::copy_if(input.dropped_files.begin(), input.dropped_files.end(), std::back_inserter(dropped),
+                 [](const std::filesystem::path& path) { return !path.empty(); });
+    app.take_dropped_files(dropped);
+
+    const bool files_hovered = input.hovered_files != 0;
+
+    const float top_height = draw_top_bar(app);
+    const float bottom_height = draw_status_bar(app);
+    draw_central_area(app, top_height, bottom_height, files_hovered);
+
+    draw_settings_window(app);
+    draw_edit_window(app);
+    draw_delete_window(app);
+
+    if (files_hovered) {
+        draw_drop_overlay();
+    }
+}
+
+}  // namespace zanfer::gui

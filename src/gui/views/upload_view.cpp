@@ -1,0 +1,212 @@
+#include "gui/views/upload_view.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gui/glyph_coverage.h"
+#include "gui/group_frame.h"
+#include "gui/text_styles.h"
+#include "gui/view_text.h"
+#include "gui/views/view_layout.h"
+#include "gui/views/views.h"
+#include "gui/widgets.h"
+#include "imgui.h"
+#include "imgui_stdlib.h"
+#include "platform/file_picker.h"
+
+namespace zanfer::gui {
+namespace {
+
+constexpr float SPACE = 6.0F;
+constexpr float DROP_ZONE_MARGIN = 16.0F;
+constexpr float DROP_ZONE_ROUNDING = 6.0F;
+constexpr float DROP_ZONE_OUTLINE = 1.5F;
+constexpr float GRID_COLUMN_SPACING = 8.0F;
+constexpr float GRID_ROW_SPACING = 4.0F;
+constexpr float FIELD_WIDTH = 260.0F;
+
+ImVec4 red() { return rgb(255, 0, 0); }
+
+bool small_button(const char* text) {
+    note_text(text);
+    return ImGui::SmallButton(text);
+}
+
+void draw_api_key_row(const UploaderApp& app, UploadViewClicks& clicks) {
+    group_frame([&] {
+        const std::string& key = app.settings.api_key;
+        label("APIキー:");
+        ImGui::SameLine();
+        label(app.show_api_key ? key : masked_key(key), TextStyle::Monospace);
+        ImGui::SameLine();
+        if (small_button(app.show_api_key ? "隠す" : "表示")) {
+            clicks.toggle_api_key = true;
+        }
+        ImGui::SameLine();
+        if (small_button("コピー##api_key")) {
+            clicks.copy_api_key = true;
+        }
+        if (key.empty()) {
+            ImGui::SameLine();
+            label("（ゲストモード）", TextStyle::Body, rgb(255, 255, 0));
+        }
+    });
+}
+
+// A frame as wide as the area with the hint and the picker button centred in it. The zone takes no drops of its
+// own: the frame takes a drop anywhere on the window.
+void draw_drop_zone(bool files_hovered, UploadViewClicks& clicks) {
+    const ImVec2 top_left = ImGui::GetCursorScreenPos();
+    const float width = ImGui::GetContentRegionAvail().x;
+    const auto centre = [&](float item_width) {
+        ImGui::SetCursorScreenPos(
+            ImVec2(top_left.x + std::max(0.0F, (width - item_width) / 2.0F), ImGui::GetCursorScreenPos().y));
+    };
+
+    ImGui::SetCursorScreenPos(ImVec2(top_left.x, top_left.y + DROP_ZONE_MARGIN + SPACE));
+    const char* hint = "ここにファイルをドロップ";
+    note_text(hint);
+    centre(ImGui::CalcTextSize(hint).x);
+    label(hint, TextStyle::Body, rgb(160, 160, 160));
+    vertical_space(SPACE);
+    const char* pick = "📁 ファイルを選択";
+    note_text(pick);
+    centre(ImGui::CalcTextSize(pick).x + 2.0F * ImGui::GetStyle().FramePadding.x);
+    if (ImGui::Button(pick)) {
+        clicks.pick_files = true;
+    }
+    const float bottom = ImGui::GetItemRectMax().y + SPACE + DROP_ZONE_MARGIN;
+
+    // The zone itself is one item of its full size, so the layout continues below it.
+    ImGui::SetCursorScreenPos(top_left);
+    ImGui::Dummy(ImVec2(width, bottom - top_left.y));
+    const ImVec4 outline = files_hovered ? rgb(80, 180, 255) : rgb(96, 96, 96);
+    // Half the outline's width inside, so the stroke stays within the zone's box.
+    const float inset = DROP_ZONE_OUTLINE / 2.0F;
+    ImGui::GetWindowDrawList()->AddRect(ImVec2(top_left.x + inset, top_left.y + inset),
+                                        ImVec2(top_left.x + width - inset, bottom - inset), ImGui::GetColorU32(outline),
+                                        DROP_ZONE_ROUNDING, ImDrawFlags_None, DROP_ZONE_OUTLINE);
+}
+
+void grid_label(const char* text) {
+    ImGui::TableNextRow();
+    ImGui::TableNextColumn();
+    ImGui::AlignTextToFramePadding();
+    label(text);
+    ImGui::TableNextColumn();
+}
+
+void draw_options(UploaderApp& app) {
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, grid_cell_padding(GRID_COLUMN_SPACING, GRID_ROW_SPACING));
+    if (ImGui::BeginTable("##upload_options", 2, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoHostExtendX)) {
+        grid_label("コメント:");
+        ImGui::SetNextItemWidth(FIELD_WIDTH);
+        ImGui::InputText("##upload_comment", &app.upload_comment);
+        note_text(app.upload_comment);
+
+        grid_label("DLパスワード:");
+        ImGui::SetNextItemWidth(FIELD_WIDTH);
+        // The character filter keeps other characters out of the field's own buffer, so they are not even drawn
+        // masked for a frame; the string is filtered as well, whatever put text into it.
+        ImGui::InputText("##dl_password", &app.dl_password,
+                         ImGuiInputTextFlags_Password | ImGuiInputTextFlags_CallbackCharFilter, printable_ascii_only);
+        keep_printable_ascii(app.dl_password);
+        ImGui::EndTable();
+    }
+    ImGui::PopStyleVar();
+}
+
+void draw_upload_row(const UploadEntry& entry, std::size_t number, UploadViewClicks& clicks) {
+    group_frame([&] {
+        const char* mark = "⬆";
+        std::optional<ImVec4> mark_colour;  // the text's own colour
+        if (entry.error) {
+            mark = "✗";
+            mark_colour = red();
+        } else if (entry.url) {
+            mark = "✓";
+            mark_colour = rgb(0, 255, 0);
+        }
+        label(mark, TextStyle::Body, mark_colour);
+        ImGui::SameLine();
+        label(entry.file_name, TextStyle::Strong);
+
+        if (entry.url) {
+            hyperlink(*entry.url, *entry.url);
+            ImGui::SameLine();
+            // Numbered from the oldest row, so a row keeps its id while new rows arrive on top.
+            if (small_button(("コピー##" + std::to_string(number)).c_str())) {
+                clicks.copy_url = *entry.url;
+            }
+        } else if (entry.error) {
+            label(*entry.error, TextStyle::Body, red());
+        } else {
+            const auto fraction = static_cast<float>(std::clamp(entry.progress, 0.0, 1.0));
+            // The frame's right margin stays free.
+            const float width = std::max(1.0F, ImGui::GetContentRegionAvail().x - GROUP_FRAME_MARGIN);
+            animated_progress_bar(fraction, progress_text(entry.progress), width);
+        }
+    });
+}
+
+void draw_upload_list(const UploaderApp& app, UploadViewClicks& clicks) {
+    // A snapshot: applying the clicks may add rows, which show from the next frame on.
+    const std::vector<SharedUploadEntry> uploads = app.uploads;
+    ImGui::BeginChild("##uploads", ImVec2(0.0F, 0.0F), false);
+    for (std::size_t i = 0; i < uploads.size(); ++i) {
+        const std::size_t number = uploads.size() - 1 - i;
+        ImGui::PushID(static_cast<int>(number));
+        {
+            // Held while the row is drawn: the job only takes it for a progress write.
+            const std::lock_guard lock(uploads[i]->mutex);
+            draw_upload_row(*uploads[i], number, clicks);
+        }
+        ImGui::PopID();
+    }
+    ImGui::EndChild();
+}
+
+}  // namespace
+
+UploadViewClicks draw_upload_view(UploaderApp& app, bool files_hovered) {
+    UploadViewClicks clicks;
+    draw_api_key_row(app, clicks);
+    vertical_space(SPACE);
+    draw_drop_zone(files_hovered, clicks);
+    vertical_space(SPACE);
+    draw_options(app);
+    vertical_space(SPACE);
+    ImGui::Separator();
+    draw_upload_list(app, clicks);
+    return clicks;
+}
+
+void apply_upload_view_clicks(UploaderApp& app, const UploadViewClicks& clicks) {
+    if (clicks.toggle_api_key) {
+        app.toggle_api_key_shown();
+    }
+    if (clicks.copy_api_key) {
+        app.copy_api_key();
+    }
+    if (clicks.copy_url) {
+        app.copy_upload_url(*clicks.copy_url);
+    }
+    if (clicks.pick_files) {
+        const auto paths = platform::pick_files();
+        if (!paths.empty()) {
+            app.start_uploads(paths);
+            // The new rows were not in this frame's list; refused files start no job that would ask for a frame.
+            request_animation_frame();
+        }
+    }
+}
+
+void show_upload_view(UploaderApp& app, bool files_hovered) {
+    apply_upload_view_clicks(app, draw_upload_view(app, files_hovered));
+}
+
+}  // namespace zanfer::gui

@@ -1,0 +1,27 @@
+// The upload tab: which key is in use, the drop zone with the picker button, the comment and download password
+// that go with every upload started afterwards, and the list of uploads with their progress, link or error.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "gui/uploader_app.h"
+
+namespace zanfer::gui {
+
+// What the user clicked while the view was drawn; the fields are applied after drawing.
+struct UploadViewClicks {
+    bool toggle_api_key = false;  // "表示" / "隠す"
+    bool copy_api_key = false;
+    bool pick_files = false;              // "📁 ファイルを選択"
+    std::optional<std::string> copy_url;  // a finished row's "コピー"
+};
+
+// Draws the view. The comment and password fields edit `app` in place, as text fields do; the password loses
+// every character outside U+0020..U+007E before this returns. `files_hovered`: files are dragged over the window.
+UploadViewClicks draw_upload_view(UploaderApp& app, bool files_hovered);
+
+// Applies the clicks through UploaderApp. The picker blocks until the user has chosen; its files are uploaded.
+void apply_upload_view_clicks(UploaderApp& app, const UploadViewClicks& clicks);
+
+}  // namespace zanfer::gui

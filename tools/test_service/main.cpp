@@ -20,7 +20,7 @@ namespace {
 
 const char* const USAGE =
     "usage: zanfer-test-service [--account KEY:USERNAME[:MAX_MB[:FILE_MAX_MB]]]... [--storage DIR]\n"
-    "                           [--upload-limit MB] [--stall-uploads] [--log-requests]\n";
+    "                           [--upload-limit MB] [--sample-files KEY]... [--stall-uploads] [--log-requests]\n";
 
 constexpr std::uint64_t DEFAULT_MAX_MB = 1024;
 constexpr std::uint64_t DEFAULT_FILE_MAX_MB = 100;
@@ -75,6 +75,41 @@ void log_requests(const zanfer::testing::TestService& service, const std::atomic
     }
 }
 
+// A few files of every kind the file list shows: plain, commented, protected, allow-listed, expired.
+void add_sample_files(zanfer::testing::TestService& service, const std::string& key) {
+    struct Sample {
+        const char* name;
+        std::uint64_t size;
+        std::int64_t remaining_days;
+        bool expired;
+        std::int64_t downloads;
+        const char* comment;
+        const char* password;
+        std::vector<std::string> allowlist;
+    };
+    const Sample samples[] = {
+        {"議事録_2026-12.pdf", 482'133, 6, false, 3, "定例会議の議事録", "", {}},
+        {"holiday photos.zip", 73'400'320, 13, false, 12, "", "secret", {}},
+        {"設計書 v2.docx", 1'536, 2, false, 0, "レビュー用", "", {"203.0.113.1", "192.168.1.0/24"}},
+        {"notes.txt", 812, 0, true, 41, "old notes", "", {}},
+        {"데이터 분석.xlsx", 2'201'993, 29, false, 1, "", "", {"198.51.100.7"}},
+    };
+    for (const auto& sample : samples) {
+        zanfer::testing::StoredFile file;
+        file.filename = sample.name;
+        file.size = sample.size;
+        file.uploaded_at = "2026-12-01T09:30:00";
+        file.expires_at = "2026-12-31T09:30:00";
+        file.remaining_days = sample.remaining_days;
+        file.expired = sample.expired;
+        file.download_count = sample.downloads;
+        file.comment = sample.comment;
+        file.download_password = sample.password;
+        file.ip_allowlist = sample.allowlist;
+        service.add_file(key, file);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,6 +117,7 @@ int main(int argc, char** argv) {
     std::vector<AccountOption> accounts;
     bool stall_uploads = false;
     bool print_requests = false;
+    std::vector<std::string> sample_keys;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool has_value = i + 1 < argc;
@@ -100,6 +136,8 @@ int main(int argc, char** argv) {
             stall_uploads = true;
         } else if (arg == "--log-requests") {
             print_requests = true;
+        } else if (arg == "--sample-files" && has_value) {
+            sample_keys.emplace_back(argv[++i]);
         } else {
             std::cerr << USAGE;
             return arg == "--help" ? 0 : 2;
@@ -116,6 +154,7 @@ int main(int argc, char** argv) {
     try {
         zanfer::testing::TestService service(options);
         for (const auto& a : accounts) service.add_account(a.key, a.username, a.max_mb, a.file_max_mb);
+        for (const auto& key : sample_keys) add_sample_files(service, key);
         if (stall_uploads) {
             // Every upload is received whole and then never answered, like a service that hangs.
             zanfer::testing::ScriptedAnswer stalled = zanfer::testing::with_behaviour(

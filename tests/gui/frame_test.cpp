@@ -1,0 +1,197 @@
+// The whole frame drawn headless and clicked through the driver: the top bar's controls, the dialogs' close
+// buttons, dropped files and the drop overlay.
+#include "gui/frame.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gui/event_channel.h"
+#include "gui/support/ui_driver.h"
+#include "gui/uploader_app.h"
+#include "imgui_internal.h"
+#include "main/runtime.h"
+#include "support/service_trust.h"
+#include "support/temp_dir.h"
+#include "test_service/test_service.h"
+
+namespace zanfer::gui {
+namespace {
+
+constexpr const char* KEY = "zf_frame_key";
+constexpr auto PATIENCE = std::chrono::seconds(20);
+
+class Frame : public ::testing::Test {
+  protected:
+    Frame() { service_.add_account(KEY, "tester", 1024, 100); }
+    ~Frame() override {
+        service_.release_stalled();
+        runtime_.handle().wait_idle();
+    }
+
+    std::size_t requests_to(const std::string& method, const std::string& path) {
+        runtime_.handle().wait_idle();
+        std::size_t n = 0;
+        for (const auto& request : service_.requests()) {
+            n += request.method == method && request.path() == path ? 1U : 0U;
+        }
+        return n;
+    }
+
+    // The window this frame drew with that title, if any.
+    static const ImGuiWindow* shown_window(const char* title) {
+        const ImGuiWindow* window = ImGui::FindWindowByName(title);
+        return window != nullptr && window->Active ? window : nullptr;
+    }
+
+    testing::TestService service_;
+    bool trusted_ = (trust_services({&service_}), true);
+    TempDir dir_;
+    Runtime runtime_;
+    std::pair<EventSender, EventReceiver> channel_ = make_channel<TaskEvent>();
+    UploaderApp app_{
+        runtime_.handle(), std::move(channel_.first), std::move(channel_.second), Settings{service_.domain(), KEY},
+        RepaintHandle{},   [](const Settings&) {}};
+    FrameInput input_;
+    testing::UiDriver driver_;
+    testing::UiDriver::Body body_ = [this] { draw_frame(app_, input_); };
+};
+
+TEST_F(Frame, TheFilesTabLoadsAnEmptyListOnceWhileALoadRuns) {
+    service_.script("GET", "/quota",
+                    testing::with_behaviour(testing::answer(200, R"({"username":"tester",)"
+                                                                 R"("used_bytes":0,"max_mb":1024,)"
+                                                                 R"("file_max_mb":100})"),
+                                            testing::AnswerBehaviour::stall));
+    driver_.frame(body_);
+    ASSERT_TRUE(driver_.click("📄 ファイル一覧", body_));
+    EXPECT_EQ(app_.tab, Tab::Files);
+    EXPECT_TRUE(app_.loading);
+    ASSERT_TRUE(service_.wait_for_stalled(1, PATIENCE));
+
+    ASSERT_TRUE(driver_.click("📄 ファイル一覧", body_));
+    EXPECT_EQ(runtime_.handle().running_jobs(), 1U);
+
+    service_.release_stalled();
+    runtime_.handle().wait_idle();
+    driver_.frame(body_);
+    ASSERT_FALSE(app_.loading);
+    ASSERT_TRUE(app_.files.empty());
+    EXPECT_EQ(requests_to("GET", "/quota"), 1U);
+
+    // The list came back empty: the tab loads it again.
+    ASSERT_TRUE(driver_.click("📄 ファイル一覧", body_));
+    EXPECT_EQ(requests_to("GET", "/quota"), 2U);
+
+    ASSERT_TRUE(driver_.click("⬆ アップロード", body_));
+    EXPECT_EQ(app_.tab, Tab::Upload);
+}
+
+TEST_F(Frame, TheSettingsButtonStartsTheFormFromTheActiveSettings) {
+    app_.edit_domain = "unsaved.example";
+    app_.edit_api_key = "unsaved";
+    driver_.frame(body_);
+    ASSERT_TRUE(driver_.click("⚙ 設定", body_));
+    EXPECT_TRUE(app_.show_settings);
+    EXPECT_EQ(app_.edit_domain, service_.domain());
+    EXPECT_EQ(app_.edit_api_key, KEY);
+    driver_.frame(body_);
+    EXPECT_NE(shown_window("⚙ 設定"), nullptr);
+}
+
+TEST_F(Frame, TheOverlayCoversTheWindowOnlyWhileFilesAreOver) {
+    int foreground_vertices = -1;
+    std::optional<ImDrawVert> first;
+    const auto body = [&] {
+        draw_frame(app_, input_);
+        const ImDrawList* foreground = ImGui::GetForegroundDrawList();
+        foreground_vertices = foreground->VtxBuffer.Size;
+        first = foreground->VtxBuffer.empty() ? std::nullopt : std::optional(foreground->VtxBuffer[0]);
+    };
+    driver_.frame(body);
+    EXPECT_EQ(foreground_vertices, 0);
+
+    input_.hovered_files = 2;
+    driver_.frame(body);
+    // The dark rectangle spans the whole window, with the hint's glyphs after it.
+    EXPECT_GT(foreground_vertices, 4);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->col, IM_COL32(0, 0, 0, 100));
+    EXPECT_EQ(first->pos.x, 0.0F);
+    EXPECT_EQ(first->pos.y, 0.0F);
+
+    // It takes no input: the controls under it still answer.
+    ASSERT_TRUE(driver_.click("⚙ 設定", body));
+    EXPECT_TRUE(app_.show_settings);
+
+    input_.hovered_files = 0;
+    driver_.frame(body);
+    EXPECT_EQ(foreground_vertices, 0);
+}
+
+TEST_F(Frame, DroppedFilesGoToTheUploadTabNewestFirst) {
+    app_.tab = Tab::Files;
+    app_.loading = true;  // no list load of its own in this test
+    input_.dropped_files = {dir_.write("first.txt", "1"), std::filesystem::path(), dir_.write("second.txt", "2")};
+    driver_.frame(body_);
+    input_.dropped_files.clear();
+
+    EXPECT_EQ(app_.tab, Tab::Upload);
+    ASSERT_EQ(app_.uploads.size(), 2U);
+    EXPECT_EQ(snapshot(*app_.uploads[0]).file_name, "second.txt");
+    EXPECT_EQ(snapshot(*app_.uploads[1]).file_name, "first.txt");
+    EXPECT_EQ(requests_to("POST", "/upload/raw"), 2U);
+}
+
+struct DialogCase {
+    const char* name;
+    const char* title;
+    void (*open)(UploaderApp&);
+    bool (*is_open)(const UploaderApp&);
+};
+
+void PrintTo(const DialogCase& c, std::ostream* out) { *out << c.name; }
+
+class Dialog : public Frame, public ::testing::WithParamInterface<DialogCase> {};
+
+TEST_P(Dialog, IsCentredAboveThePanelsAndItsCloseButtonClosesIt) {
+    const auto& c = GetParam();
+    c.open(app_);
+    driver_.frames(2, body_);
+    const ImGuiWindow* window = shown_window(c.title);
+    ASSERT_NE(window, nullptr);
+    EXPECT_NEAR(window->Pos.x + window->Size.x / 2.0F, 550.0F, 1.0F);
+    EXPECT_NEAR(window->Pos.y + window->Size.y / 2.0F, 320.0F, 1.0F);
+
+    ASSERT_TRUE(driver_.close_window(c.title, body_));
+    EXPECT_FALSE(c.is_open(app_));
+    driver_.frame(body_);
+    EXPECT_EQ(shown_window(c.title), nullptr);
+    // Closing starts nothing: no update, no delete.
+    EXPECT_EQ(service_.requests().size(), 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, Dialog,
+    ::testing::Values(DialogCase{"settings", "⚙ 設定", [](UploaderApp& app) { app.open_settings(); },
+                                 [](const UploaderApp& app) { return app.show_settings; }},
+                      DialogCase{"edit", "ファイル設定を編集",
+                                 [](UploaderApp& app) {
+                                     app.edit = EditState{"abc", "コメント", "", "10.0.0.1", false};
+                                 },
+                                 [](const UploaderApp& app) { return app.edit.has_value(); }},
+                      DialogCase{"delete", "削除の確認",
+                                 [](UploaderApp& app) {
+                                     app.delete_confirm = DeleteConfirm{"abc", "写真.jpg"};
+                                 },
+                                 [](const UploaderApp& app) { return app.delete_confirm.has_value(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zanfer::gui

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "main/unicode_text.h"
 
@@ -14,11 +15,36 @@ constexpr std::uint64_t MIB = 1024 * 1024;
 constexpr std::uint64_t GIB = 1024 * MIB;
 constexpr std::size_t MASK_LIMIT = 20;
 
-// The shortest decimal text that reads back as the same single-precision value, as float formatting gives it.
+// The shortest decimal text that reads back as the same single-precision value, written out in plain digits:
+// 100000000 rather than 1e+08, and 1073741800 for 2^30 (the digits past float's precision become zeros).
 std::string shortest_float(float value) {
     char text[64];
-    const auto result = std::to_chars(text, text + sizeof(text), value);
-    return std::string(text, result.ptr);
+    const auto result = std::to_chars(text, text + sizeof(text), value, std::chars_format::scientific);
+    const std::string_view scientific(text, static_cast<std::size_t>(result.ptr - text));
+    const auto e = scientific.find('e');
+    std::string_view mantissa = scientific.substr(0, e);
+    std::string sign;
+    if (!mantissa.empty() && mantissa.front() == '-') {
+        sign = "-";
+        mantissa.remove_prefix(1);
+    }
+    std::string digits;
+    for (const char c : mantissa) {
+        if (c != '.') {
+            digits += c;
+        }
+    }
+    const std::string exponent_text(scientific.substr(e + 1));
+    const long point = std::strtol(exponent_text.c_str(), nullptr, 10) + 1;  // digits before the decimal point
+    const auto length = static_cast<long>(digits.size());
+    if (point <= 0) {
+        return sign + "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+    }
+    if (point >= length) {
+        return sign + digits + std::string(static_cast<std::size_t>(point - length), '0');
+    }
+    return sign + digits.substr(0, static_cast<std::size_t>(point)) + "." +
+           digits.substr(static_cast<std::size_t>(point));
 }
 
 }  // namespace
@@ -114,7 +140,9 @@ std::string join_ip_allowlist(const std::vector<std::string>& entries) {
 
 std::string remaining_days_text(std::int64_t days) { return std::to_string(days) + "日"; }
 
-std::string allowlist_count_text(std::size_t count) { return count == 0 ? std::string() : std::to_string(count) + "件"; }
+std::string allowlist_count_text(std::size_t count) {
+    return count == 0 ? std::string() : std::to_string(count) + "件";
+}
 
 std::string delete_question(std::string_view filename) {
     std::string text = "「";

@@ -19,6 +19,12 @@ enum class TextStyle {
     Overlay,    // the drop overlay's text, 24 points
 };
 
+// The size of a style's font in logical points, before the display's scale.
+float style_font_size(TextStyle style);
+// The style whose font a style draws with: Strong draws with Body's font (ImGui has no bold), the others with
+// their own.
+TextStyle font_owner(TextStyle style);
+
 // The font a style draws with; ImGui's current font when the styles are not loaded (headless tests).
 ImFont* style_font(TextStyle style);
 // The text colour of a style (Strong is brighter than Body), from the current ImGui style.

@@ -85,7 +85,8 @@ void spinner() {
 
     const float thickness = std::max(1.5F, height / 8.0F);
     const float radius = height / 2.0F - thickness;
-    const auto turn = static_cast<float>(std::fmod(ImGui::GetTime() * SPINNER_TURNS_PER_SECOND, 1.0));
+    const auto turn =
+        static_cast<float>(std::fmod(ImGui::GetTime() * static_cast<double>(SPINNER_TURNS_PER_SECOND), 1.0));
     const float start = turn * 2.0F * std::numbers::pi_v<float>;
     window->DrawList->PathArcTo(box.GetCenter(), radius, start, start + SPINNER_ARC, 24);
     window->DrawList->PathStroke(ImGui::GetColorU32(ImGuiCol_Text), ImDrawFlags_None, thickness);
@@ -111,7 +112,8 @@ void animated_progress_bar(float fraction, std::string_view text, float width) {
         return;
     }
     const float band = std::max(inner.GetHeight() * 2.0F, 24.0F);
-    const auto pass = static_cast<float>(std::fmod(ImGui::GetTime() / HIGHLIGHT_SECONDS_PER_PASS, 1.0));
+    const auto pass =
+        static_cast<float>(std::fmod(ImGui::GetTime() / static_cast<double>(HIGHLIGHT_SECONDS_PER_PASS), 1.0));
     const float left = inner.Min.x - band + pass * (filled + band);
     const ImU32 clear = ImGui::GetColorU32(ImVec4(1.0F, 1.0F, 1.0F, 0.0F));
     const ImU32 light = ImGui::GetColorU32(ImVec4(1.0F, 1.0F, 1.0F, 0.22F));

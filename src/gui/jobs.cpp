@@ -1,6 +1,5 @@
 #include "gui/jobs.h"
 
-#include <exception>
 #include <memory>
 #include <utility>
 
@@ -19,7 +18,8 @@ void start(const RuntimeHandle& runtime, const Settings& settings, EventSender t
     auto job = [client, tx, repaint, work = std::move(work), fail]() mutable {
         try {
             work(*client, tx);
-        } catch (const std::exception&) {
+        } catch (...) {
+            // Whatever escapes the work would end the process on this thread: it becomes the job's failure.
             if (auto event = fail(JOB_FAILED)) {
                 tx.send(std::move(*event));
             }

@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      app.delete_confirm = DeleteConfirm{"abc", "写真.jpg"};
                                  },
                                  [](const UploaderApp& app) { return app.delete_confirm.has_value(); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace zanfer::gui

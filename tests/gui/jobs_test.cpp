@@ -179,7 +179,7 @@ std::vector<JobCase> job_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, OneEvent, ::testing::ValuesIn(job_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(JobRun, EventsCarryWhatTheJobWasGivenAndTheServiceAnswered) {
     const auto id = stored_file("a.txt");

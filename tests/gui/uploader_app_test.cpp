@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // The reload is skipped by the guard, so the completion message stays.
                       UploadDoneCase{"with_key_while_loading", KEY, true,
                                      "完了 — URLをクリップボードにコピーしました: https://x/f/9", true, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(AppState, UploadFailedReplacesTheErrorAndLeavesTheStatus) {
     auto& state = app();
@@ -206,7 +206,7 @@ TEST_P(FileDeletedEvent, RemovesEveryMatchKeepingTheOrder) {
 INSTANTIATE_TEST_SUITE_P(Ids, FileDeletedEvent,
                          ::testing::Values(DeletedCase{"listed_twice", "b", {"a", "c"}},
                                            DeletedCase{"unknown", "zz", {"a", "b", "c", "b"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(AppState, FileUpdatedClosesTheDialogAndReloads) {
     auto& state = app(KEY);
@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, UploadLimitLoadedEvent,
                                            LimitCase{"zero_when_unknown", std::nullopt, 0, std::nullopt},
                                            LimitCase{"zero_keeps_earlier", 5 * MIB, 0, 5 * MIB},
                                            LimitCase{"beyond_64_bits", std::nullopt, UINT64_MAX / 1024, UINT64_MAX}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(AppState, ARefreshInFlightBlocksTheNextUntilItsAnswer) {
     auto& state = app(KEY);

@@ -73,8 +73,8 @@ void spawn_upload_job(const RuntimeHandle& runtime, const Settings& settings, Ev
                       SharedUploadEntry entry) {
     start(
         runtime, settings, std::move(tx), repaint,
-        [path = std::move(path), comment = std::move(comment), password = std::move(download_password), entry,
-         repaint](const ApiClient& client, const EventSender& sender) {
+        [path = std::move(path), comment = std::move(comment), password = std::move(download_password), entry, repaint](
+            const ApiClient& client, const EventSender& sender) {
             const ProgressCallback progress = [&entry, &repaint](double fraction) {
                 {
                     const std::lock_guard lock(entry->mutex);
@@ -89,7 +89,9 @@ void spawn_upload_job(const RuntimeHandle& runtime, const Settings& settings, Ev
                 sender.send(UploadFailed{result.error(), entry});
             }
         },
-        [entry](const char* message) { return std::optional<TaskEvent>(UploadFailed{message, entry}); });
+        [entry](const char* message) {
+            return std::optional<TaskEvent>(UploadFailed{message, entry});
+        });
 }
 
 void spawn_delete_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, RepaintHandle repaint,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -113,6 +114,8 @@ struct UploadDoneCase {
     std::size_t new_file_list_jobs;
 };
 
+void PrintTo(const UploadDoneCase& c, std::ostream* out) { *out << c.name; }
+
 class UploadDoneEvent : public AppState, public ::testing::WithParamInterface<UploadDoneCase> {};
 
 TEST_P(UploadDoneEvent, FillsTheEntryCopiesTheUrlAndReloadsOnlyWithAKey) {
@@ -189,6 +192,8 @@ struct DeletedCase {
     std::vector<std::string> left;
 };
 
+void PrintTo(const DeletedCase& c, std::ostream* out) { *out << c.name; }
+
 class FileDeletedEvent : public AppState, public ::testing::WithParamInterface<DeletedCase> {};
 
 TEST_P(FileDeletedEvent, RemovesEveryMatchKeepingTheOrder) {
@@ -249,6 +254,8 @@ struct LimitCase {
     std::uint64_t file_max_mb;
     std::optional<std::uint64_t> after;
 };
+
+void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.name; }
 
 class UploadLimitLoadedEvent : public AppState, public ::testing::WithParamInterface<LimitCase> {};
 

@@ -27,7 +27,7 @@ std::string numbered(std::string_view prefix, std::size_t n, std::string_view su
     const char* end = std::to_chars(digits, digits + sizeof(digits), n).ptr;
     std::string text;
     text.append(prefix);
-    text.append(digits, end);
+    text.append(digits, static_cast<std::size_t>(end - digits));
     text.append(suffix);
     return text;
 }

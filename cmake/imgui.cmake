@@ -12,6 +12,9 @@ add_library(zanfer_imgui STATIC
     ${ZANFER_IMGUI_DIR}/imgui_widgets.cpp
     # InputText bound to std::string.
     ${ZANFER_IMGUI_DIR}/misc/cpp/imgui_stdlib.cpp
+    # The item hooks that IMGUI_ENABLE_TEST_ENGINE makes ImGui call: they must come with the library, or an
+    # executable that never names them (the program itself) has ImGui's references unresolved.
+    ${PROJECT_SOURCE_DIR}/src/gui/item_hooks.cpp
 )
 target_include_directories(zanfer_imgui SYSTEM PUBLIC ${ZANFER_IMGUI_DIR} ${ZANFER_IMGUI_DIR}/backends
                            ${ZANFER_IMGUI_DIR}/misc/cpp)

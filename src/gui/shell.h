@@ -45,6 +45,9 @@ class Shell {
     virtual void reload_fonts_texture() = 0;
     // A handle any thread may use to wake the loop for a new frame.
     virtual RepaintHandle repaint_handle() = 0;
+    // The factor the window's sizes were scaled by from logical points (1 where the display reports none); the
+    // fonts and ImGui's spacings are scaled by the same.
+    virtual float display_scale() const = 0;
 };
 
 // Creates the window, its graphics context and the ImGui context with its platform and renderer backends.

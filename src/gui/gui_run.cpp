@@ -1,0 +1,78 @@
+#include "gui/gui_run.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "gui/event_channel.h"
+#include "gui/fonts.h"
+#include "gui/frame.h"
+#include "gui/shell.h"
+#include "gui/task_event.h"
+#include "gui/uploader_app.h"
+#include "gui/widgets.h"
+#include "gui/window_icon.h"
+#include "imgui.h"
+
+namespace zanfer::gui {
+namespace {
+
+WindowOptions window_options(WindowIcon icon) {
+    WindowOptions options;
+    options.app_name = "Zanfer Uploader";
+    options.title = "Zanfer Uploader  ver0.81";
+    options.initial_width = 1100;
+    options.initial_height = 640;
+    options.min_width = 900;
+    options.min_height = 480;
+    options.icon = std::move(icon);
+    options.accept_dropped_files = true;
+    return options;
+}
+
+// The app creator: fonts, the event channel, the state, and the one job that runs at start.
+std::unique_ptr<UploaderApp> create_app(RuntimeHandle runtime, Settings settings, RepaintHandle repaint) {
+    load_fonts();
+    auto [tx, rx] = make_channel<TaskEvent>();
+    auto app = std::make_unique<UploaderApp>(std::move(runtime), std::move(tx), std::move(rx), std::move(settings),
+                                             std::move(repaint));
+    app->fetch_upload_limit();
+    return app;
+}
+
+}  // namespace
+
+int run(RuntimeHandle runtime, Settings settings) {
+    WindowIcon icon;
+    std::string error;
+    if (!load_window_icon(icon, error)) {
+        std::fprintf(stderr, "icon load: %s\n", error.c_str());
+        return 1;
+    }
+    const auto shell = create_shell(window_options(std::move(icon)), error);
+    if (!shell) {
+        std::fprintf(stderr, "zanfer-uploader: the window could not be opened: %s\n", error.c_str());
+        return 1;
+    }
+    // Sizes are logical points: on a display with a scale, text and spacings grow with the window.
+    if (const float scale = shell->display_scale(); scale != 1.0F) {
+        set_font_scale(scale);
+        ImGui::GetStyle().ScaleAllSizes(scale);
+    }
+    // The fonts are in the atlas before the first frame, whose start uploads it.
+    const auto app = create_app(std::move(runtime), std::move(settings), shell->repaint_handle());
+
+    FrameInput input;
+    while (shell->begin_frame(input)) {
+        draw_frame(*app, input);
+        shell->end_frame(std::exchange(app->copied_text, {}), take_animation_request());
+        // Characters first seen in this frame join the atlas now, so the next frame draws them.
+        if (grow_fonts_if_needed()) {
+            shell->reload_fonts_texture();
+        }
+    }
+    return 0;
+}
+
+}  // namespace zanfer::gui

@@ -1,0 +1,384 @@
+#!/usr/bin/env python3
+"""The real window end to end: the built executable on a virtual X display of its own, against the loopback test
+service, driven from outside as a person would (drags, the close button) and checked by screenshots.
+
+usage: window_session.py --uploader EXE --service EXE --drag EXE [--shots DIR] CASE
+
+CASE is one of:
+  opens          the window opens with its title and a drawn first frame; the upload-limit request reaches the
+                 service; closing it ends the process with status 0.
+  drag           files dragged over the window darken it until the drag leaves; a dropped file is uploaded.
+  close-stalled  while the service holds an upload unanswered, closing the window ends the process within a
+                 second, with status 0.
+
+Each run copies the executable into a directory of its own, since the program reads (and its settings view
+writes) the settings file beside itself. Screenshots are kept in --shots when given. Prints one line per check;
+exits 0 when all held, 1 with the reason otherwise.
+"""
+import argparse
+import os
+import queue
+import select
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+TITLE = "Zanfer Uploader  ver0.81"
+SCREEN = "1280x800x24"
+# Generous for a sanitizer build on a loaded machine; the checks return as soon as the condition holds.
+START_TIMEOUT = 30.0
+STEP_TIMEOUT = 10.0
+EXIT_LIMIT = 1.0
+
+
+class CheckFailed(Exception):
+    pass
+
+
+STARTED = time.monotonic()
+
+
+def check(condition, what):
+    if not condition:
+        raise CheckFailed(what)
+    print("ok [%5.2f s]: %s" % (time.monotonic() - STARTED, what), flush=True)
+
+
+def wait_until(predicate, timeout, what, interval=0.02):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise CheckFailed("timed out waiting until " + what)
+        time.sleep(interval)
+
+
+class Lines:
+    """The lines a child process writes on a pipe, gathered by a thread so they can be awaited with a time limit."""
+
+    def __init__(self, stream):
+        self._queue = queue.Queue()
+        self.seen = []
+        thread = threading.Thread(target=self._read, args=(stream,), daemon=True)
+        thread.start()
+
+    def _read(self, stream):
+        for line in stream:
+            self._queue.put(line.rstrip("\n"))
+        self._queue.put(None)
+
+    def expect(self, predicate, timeout, what):
+        """The first line from now on that satisfies `predicate`; earlier lines are kept in `seen`."""
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                line = self._queue.get(timeout=max(deadline - time.monotonic(), 0.001))
+            except queue.Empty:
+                raise CheckFailed("timed out waiting for " + what) from None
+            if line is None:
+                raise CheckFailed("the stream ended before " + what)
+            self.seen.append(line)
+            if predicate(line):
+                return line
+
+    def drain(self):
+        while True:
+            try:
+                line = self._queue.get_nowait()
+            except queue.Empty:
+                return self.seen
+            if line is not None:
+                self.seen.append(line)
+
+
+class Image:
+    """A screenshot in X's own dump format (xwd, 24 or 32 bits a pixel), seen through a rectangle of it."""
+
+    def __init__(self, xwd, x, y, width, height):
+        fields = struct.unpack(">25I", xwd[:100])
+        header_size, byte_order, bits_per_pixel, bytes_per_line, ncolours = (
+            fields[0], fields[7], fields[11], fields[12], fields[19])
+        if bits_per_pixel not in (24, 32):
+            raise CheckFailed("screenshot has %d bits a pixel" % bits_per_pixel)
+        self.pixels = memoryview(xwd)[header_size + 12 * ncolours:]
+        self.pixel_size = bits_per_pixel // 8
+        self.line = bytes_per_line
+        # Blue comes first in memory on a least-significant-byte-first server.
+        self.order = (2, 1, 0) if byte_order == 0 else (self.pixel_size - 3, self.pixel_size - 2, self.pixel_size - 1)
+        self.box = (x, y, width, height)
+
+    def samples(self, step=4):
+        x, y, width, height = self.box
+        red, green, blue = self.order
+        for row in range(y, y + height, step):
+            base = row * self.line + x * self.pixel_size
+            line = self.pixels[base:base + width * self.pixel_size]
+            for i in range(0, len(line), step * self.pixel_size):
+                yield line[i + red], line[i + green], line[i + blue]
+
+    def mean_luminance(self):
+        total = count = 0
+        for r, g, b in self.samples():
+            total += 0.2126 * r + 0.7152 * g + 0.0722 * b
+            count += 1
+        return total / count
+
+    def distinct_colours(self):
+        return len(set(self.samples()))
+
+
+class Session:
+    def __init__(self, options, service_args=()):
+        self.options = options
+        self.dir = tempfile.mkdtemp(prefix="zanfer-window-")
+        self.processes = []
+        self.service = None
+        self.display = None
+        self.app = None
+        self.window = None
+        try:
+            self._start_display()
+            self._start_service(service_args)
+            self._install()
+        except BaseException:
+            self.close()
+            raise
+
+    # --- set-up ---
+    def _spawn(self, command, **kwargs):
+        process = subprocess.Popen(command, **kwargs)
+        self.processes.append(process)
+        return process
+
+    def _start_display(self):
+        read_end, write_end = os.pipe()
+        self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp"],
+                    pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + STEP_TIMEOUT
+        while not number.endswith(b"\n"):
+            ready, _, _ = select.select([read_end], [], [], max(deadline - time.monotonic(), 0))
+            chunk = os.read(read_end, 16) if ready else b""
+            if not chunk:
+                os.close(read_end)
+                raise CheckFailed("Xvfb did not start")
+            number += chunk
+        os.close(read_end)
+        self.display = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.display, HOME=self.dir)
+        # A window manager gives the window its title bar and close button, as on a desktop.
+        if shutil.which("openbox"):
+            self._spawn(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
+                        stderr=subprocess.DEVNULL)
+            wait_until(lambda: "window id" in self._x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]),
+                       STEP_TIMEOUT, "the window manager runs")
+
+    def _start_service(self, extra):
+        self.service = self._spawn([self.options.service, "--log-requests", *extra], stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.service_lines = Lines(self.service.stdout)
+        self.service_lines.expect(lambda line: line == "ready", STEP_TIMEOUT, "the test service")
+        facts = dict(line.split("=", 1) for line in self.service_lines.seen if "=" in line)
+        self.domain, self.ca = facts["domain"], facts["ca"]
+
+    def _install(self):
+        app_dir = os.path.join(self.dir, "app")
+        os.mkdir(app_dir)
+        self.executable = os.path.join(app_dir, "zanfer-uploader")
+        shutil.copy2(self.options.uploader, self.executable)
+        with open(os.path.join(app_dir, "ZanferUploader.setting"), "w", encoding="utf-8") as out:
+            out.write("DOMAIN=%s\nAPI_KEY=\n" % self.domain)
+
+    # --- the program ---
+    def start_app(self):
+        self.app_stderr = open(os.path.join(self.dir, "app.err"), "wb")
+        self.app = self._spawn([self.executable], env=dict(self.env, SSL_CERT_FILE=self.ca),
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=self.app_stderr)
+        self.window = wait_until(self._find_window, START_TIMEOUT, "the window is mapped")
+        check(self._x(["xdotool", "getwindowname", self.window]).rstrip("\n") == TITLE,
+              "the window's title is %r" % TITLE)
+        geometry = dict(line.split("=", 1) for line in
+                        self._x(["xdotool", "getwindowgeometry", "--shell", self.window]).split())
+        self.box = tuple(int(geometry[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
+        check(self.box[2:] == (1100, 640), "the window's inner size is 1100 x 640")
+
+    def _find_window(self):
+        found = self._x(["xdotool", "search", "--onlyvisible", "--name", "^Zanfer Uploader  ver0\\.81$"]).split()
+        return found[-1] if found else None
+
+    def close_window(self):
+        self._x([self.options.drag, "close", self.window])
+        started = time.monotonic()
+        try:
+            status = self.app.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            raise CheckFailed("the program still runs 5 s after its window was closed") from None
+        elapsed = time.monotonic() - started
+        check(status == 0, "the program ended with status 0 (was %s)" % status)
+        check(elapsed <= EXIT_LIMIT, "the program ended within %.1f s of the close (%.3f s)" % (EXIT_LIMIT, elapsed))
+        self.app_stderr.close()
+        with open(self.app_stderr.name, "rb") as err:
+            report = err.read().decode(errors="replace")
+        check(report == "", "the program wrote nothing on standard error" + ("" if not report else ":\n" + report))
+
+    def expect_request(self, method, path, timeout=STEP_TIMEOUT):
+        line = self.service_lines.expect(
+            lambda l: l.startswith("request %s %s" % (method, path)), timeout, "%s %s at the service" % (method, path))
+        return line.split()
+
+    def requests(self):
+        return [line for line in self.service_lines.drain() if line.startswith("request ")]
+
+    # --- the screen ---
+    def screenshot(self, name=None):
+        xwd = subprocess.run(["xwd", "-root", "-silent"], env=self.env, capture_output=True, check=True).stdout
+        # Only the named shots are kept: the ones a person looks at.
+        if self.options.shots and name:
+            os.makedirs(self.options.shots, exist_ok=True)
+            subprocess.run(["convert", "xwd:-", os.path.join(self.options.shots, name + ".png")], input=xwd,
+                           check=True)
+        return Image(xwd, *self.box)
+
+    def wait_for_screen(self, predicate, what, name=None):
+        image = wait_until(lambda: (lambda shot: shot if predicate(shot) else None)(self.screenshot()),
+                           STEP_TIMEOUT, what, interval=0.05)
+        if name:
+            self.screenshot(name)
+        return image
+
+    # --- dragging ---
+    def start_drag(self, *files):
+        drag = self._spawn([self.options.drag, "drag", self.window, *files], env=self.env, stdin=subprocess.PIPE,
+                           stdout=subprocess.PIPE, text=True)
+        lines = Lines(drag.stdout)
+        line = lines.expect(lambda l: l.startswith("hovering"), STEP_TIMEOUT, "the window answers the drag")
+        check(line == "hovering accepted=1", "the window accepts the dragged files")
+        return drag, lines
+
+    def finish_drag(self, drag, lines, command):
+        drag.stdin.write(command + "\n")
+        drag.stdin.flush()
+        expected = "finished" if command == "drop" else "left"
+        line = lines.expect(lambda l: l.startswith(expected), STEP_TIMEOUT, "the drag to end")
+        if command == "drop":
+            check(line == "finished accepted=1", "the window took the dropped files")
+        drag.wait(timeout=STEP_TIMEOUT)
+
+    # --- helpers ---
+    def _x(self, command):
+        return subprocess.run(command, env=self.env, capture_output=True, text=True).stdout
+
+    def write_file(self, name, size):
+        path = os.path.join(self.dir, name)
+        with open(path, "wb") as out:
+            out.write(bytes((i * 7) % 251 for i in range(size)))
+        return path
+
+    def close(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                if process is self.service:
+                    process.stdin.close()  # the service ends when its input closes
+                else:
+                    process.kill()
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def drawn(image):
+    # A mapped window that never drew is one colour; any frame has text, frames and buttons.
+    return image.distinct_colours() >= 8
+
+
+def case_opens(options):
+    session = Session(options)
+    try:
+        session.start_app()
+        session.expect_request("GET", "/upload_limit")
+        check(True, "the upload-limit request reached the service")
+        session.wait_for_screen(drawn, "the first frame is drawn", name="opens")
+        check(True, "the window shows a drawn frame")
+        session.close_window()
+    finally:
+        session.close()
+
+
+def case_drag(options):
+    session = Session(options)
+    try:
+        session.start_app()
+        before = session.wait_for_screen(drawn, "the first frame is drawn").mean_luminance()
+        dropped = session.write_file("ドロップ テスト.txt", 3000)
+
+        def darker(image):
+            return image.mean_luminance() <= before * 0.8
+
+        def restored(image):
+            return image.mean_luminance() >= before * 0.95
+
+        drag, lines = session.start_drag(dropped)
+        session.wait_for_screen(darker, "the overlay darkens the window", name="hover")
+        check(True, "the overlay shows while files are over the window")
+        session.finish_drag(drag, lines, "leave")
+        session.wait_for_screen(restored, "the overlay goes when the drag leaves")
+        check(True, "the overlay goes when the drag leaves")
+
+        drag, lines = session.start_drag(dropped)
+        session.wait_for_screen(darker, "the overlay darkens the window again")
+        session.finish_drag(drag, lines, "drop")
+        request = session.expect_request("POST", "/upload/raw")
+        check(request[-1] == "3000", "the dropped file was uploaded whole (%s bytes)" % request[-1])
+        session.wait_for_screen(restored, "the overlay goes after the drop", name="dropped")
+        check(True, "the overlay goes after the drop")
+        uploads = [r for r in session.requests() if r.startswith("request POST /upload/raw")]
+        check(len(uploads) == 1, "the cancelled drag uploaded nothing and the drop only once")
+        session.close_window()
+    finally:
+        session.close()
+
+
+def case_close_stalled(options):
+    session = Session(options, service_args=["--stall-uploads"])
+    try:
+        session.start_app()
+        drag, lines = session.start_drag(session.write_file("stalled.bin", 200000))
+        session.finish_drag(drag, lines, "drop")
+        session.expect_request("POST", "/upload/raw")
+        check(True, "the upload reached the service, which holds its answer")
+        session.close_window()
+    finally:
+        session.close()
+
+
+CASES = {"opens": case_opens, "drag": case_drag, "close-stalled": case_close_stalled}
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--uploader", required=True)
+    parser.add_argument("--service", required=True)
+    parser.add_argument("--drag", required=True)
+    parser.add_argument("--shots")
+    parser.add_argument("case", choices=sorted(CASES))
+    options = parser.parse_args(argv)
+    try:
+        CASES[options.case](options)
+    except CheckFailed as failure:
+        print("FAILED:", failure, flush=True)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -271,6 +271,9 @@ class Session:
             check(line == "finished accepted=1", "the window took the dropped files")
         drag.wait(timeout=STEP_TIMEOUT)
 
+    def clipboard(self):
+        return self._x([self.options.drag, "clipboard"]).rstrip("\n")
+
     # --- helpers ---
     def _x(self, command):
         return subprocess.run(command, env=self.env, capture_output=True, text=True).stdout
@@ -341,6 +344,10 @@ def case_drag(options):
         check(request[-1] == "3000", "the dropped file was uploaded whole (%s bytes)" % request[-1])
         session.wait_for_screen(restored, "the overlay goes after the drop", name="dropped")
         check(True, "the overlay goes after the drop")
+        url_start = "https://%s/f/" % session.domain
+        pasted = wait_until(lambda: session.clipboard().startswith(url_start) and session.clipboard(), STEP_TIMEOUT,
+                            "the new file's URL is on the clipboard")
+        check(True, "the new file's URL is on the clipboard (%s)" % pasted)
         uploads = [r for r in session.requests() if r.startswith("request POST /upload/raw")]
         check(len(uploads) == 1, "the cancelled drag uploaded nothing and the drop only once")
         session.close_window()

@@ -8,6 +8,8 @@
 //       "finished accepted=0|1") or "leave" (the drag is cancelled; reports "left"). Exits 0 after either.
 //   zanfer-xdnd-drag close WINDOW
 //       Sends WM_DELETE_WINDOW, as a window manager does when its close button is clicked.
+//   zanfer-xdnd-drag clipboard
+//       Prints the text on the clipboard (the CLIPBOARD selection as UTF-8), as a paste would get it.
 //
 // WINDOW is a window id in any base strtoul reads (xdotool prints decimal). Failures end with status 1 and a
 // reason on standard error.
@@ -200,6 +202,43 @@ class DragSource {
     std::vector<std::filesystem::path> files_;
 };
 
+// Asks the clipboard's owner for its text and prints it; fails when no one owns the clipboard.
+void print_clipboard(Display* display) {
+    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom property = XInternAtom(display, "ZANFER_PASTE", False);
+    if (XGetSelectionOwner(display, clipboard) == None) fail("nothing is on the clipboard");
+    const Window requestor = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XConvertSelection(display, clipboard, utf8, property, requestor, CurrentTime);
+    XFlush(display);
+    const auto deadline = std::chrono::steady_clock::now() + ANSWER_TIMEOUT;
+    for (;;) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != SelectionNotify || event.xselection.requestor != requestor) continue;
+            if (event.xselection.property == None) fail("the clipboard's owner has no text");
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0;
+            unsigned long remaining = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display, requestor, property, 0, 1 << 20, True, AnyPropertyType, &type, &format,
+                                   &count, &remaining, &data) != Success) {
+                fail("the clipboard's text could not be read");
+            }
+            std::cout << std::string(reinterpret_cast<const char*>(data), count) << std::endl;
+            XFree(data);
+            return;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) fail("no answer from the clipboard's owner");
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, static_cast<int>(left.count()));
+    }
+}
+
 void close_window(Display* display, Window window) {
     const Atoms atoms(display);
     XEvent event{};
@@ -217,7 +256,14 @@ void close_window(Display* display, Window window) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string usage = "usage: zanfer-xdnd-drag drag WINDOW FILE... | close WINDOW";
+    const std::string usage = "usage: zanfer-xdnd-drag drag WINDOW FILE... | close WINDOW | clipboard";
+    if (argc == 2 && std::string(argv[1]) == "clipboard") {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr) fail("cannot open the display");
+        print_clipboard(display);
+        XCloseDisplay(display);
+        return 0;
+    }
     if (argc < 3) fail(usage);
     const std::string command = argv[1];
     char* end = nullptr;

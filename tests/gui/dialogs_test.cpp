@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "gui/password_field.h"
 #include "gui/support/app_harness.h"
+#include "imgui_internal.h"
 
 namespace zanfer::testing {
 namespace {
@@ -183,6 +185,42 @@ TEST_F(Dialogs, SettingsCancelChangesNothing) {
     // Reopened, the window shows the active values again.
     app().open_settings();
     EXPECT_EQ(app().edit_domain, before.domain);
+}
+
+}  // namespace
+}  // namespace zanfer::testing
+
+namespace zanfer::testing {
+namespace {
+
+// ImGui masks with "*"; the window's secrets show bullets, and "*" keeps its own glyph everywhere else.
+TEST(PasswordField, MasksWithBulletsAndKeepsOnlyPrintableAscii) {
+    UiDriver driver;
+    // ImGui's own font lacks the bullet: give it one, as the window's fonts have.
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    atlas->Clear();
+    ImFont* font = atlas->AddFontDefault();
+    atlas->AddCustomRectFontGlyph(font, 0x2022, 5, 5, 7.0F);
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+
+    std::string secret = "abc";
+    const auto body = [&] {
+        ImGui::Begin("panel");
+        gui::password_field("##secret", "hint", secret);
+        ImGui::End();
+    };
+    driver.frame(body);
+
+    const ImFontGlyph* mask = ImGui::GetCurrentContext()->InputTextPasswordFont.FallbackGlyph;
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask->Codepoint, 0x2022U);
+    EXPECT_EQ(ImGui::GetFont()->FindGlyph('*')->Codepoint, static_cast<unsigned>('*'));
+
+    ASSERT_TRUE(driver.type_into("##secret", "dé\tf~", body));
+    EXPECT_EQ(secret, "abcdf~");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "gui/glyph_coverage.h"
+#include "gui/password_field.h"
 #include "gui/text_styles.h"
 #include "gui/view_text.h"
 #include "gui/views/view_layout.h"
@@ -55,11 +56,7 @@ bool draw_edit_file_view(EditState& edit) {
 
         grid_label("DLパスワード:");
         ImGui::SetNextItemWidth(FIELD_WIDTH);
-        note_text(PASSWORD_HINT);
-        ImGui::InputTextWithHint("##password", PASSWORD_HINT, &edit.password,
-                                 ImGuiInputTextFlags_Password | ImGuiInputTextFlags_CallbackCharFilter,
-                                 printable_ascii_only);
-        keep_printable_ascii(edit.password);
+        password_field("##password", PASSWORD_HINT, edit.password);
 
         grid_label("IP制限\n（1行1件）:");
         multiline_with_hint("##ip_allowlist", edit.ip_text, ALLOWLIST_HINT, ALLOWLIST_ROWS);

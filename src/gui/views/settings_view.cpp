@@ -1,6 +1,7 @@
 #include "gui/views/settings_view.h"
 
 #include "gui/glyph_coverage.h"
+#include "gui/password_field.h"
 #include "gui/text_styles.h"
 #include "gui/view_text.h"
 #include "gui/views/view_layout.h"
@@ -37,10 +38,7 @@ SettingsClicks draw_settings_view(std::string& edit_domain, std::string& edit_ap
 
         grid_label("APIキー:");
         ImGui::SetNextItemWidth(FIELD_WIDTH);
-        ImGui::InputTextWithHint("##api_key", key_hint.c_str(), &edit_api_key,
-                                 ImGuiInputTextFlags_Password | ImGuiInputTextFlags_CallbackCharFilter,
-                                 printable_ascii_only);
-        keep_printable_ascii(edit_api_key);
+        password_field("##api_key", key_hint.c_str(), edit_api_key);
         ImGui::EndTable();
     }
     ImGui::PopStyleVar();

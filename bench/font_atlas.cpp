@@ -16,7 +16,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Wall time and this process's CPU time: the machine may be shared, and CPU time does not count the waits.
+// Wall time and the CPU time of all the process's threads (the first bake runs on several): the machine may be
+// shared, and CPU time does not count the waits.
 struct Timing {
     double wall_ms = 0;
     double cpu_ms = 0;
@@ -140,9 +141,9 @@ int main() {
     std::printf("Japanese font loaded: %s; %d glyphs at start, texture %d x %d\n",
                 japanese ? "yes" : "no (default font only)", start_glyphs, width, height);
     print("load_fonts() at start (map font file, bake atlas)", first_load, "   (goal: start to first frame <= 150 ms)");
-    print("  atlas bake alone (ImFontAtlas::Build)", bake);
-    print("  RGBA conversion for the texture upload", to_rgba);
-    print("load_fonts() again (font file already mapped)", second_load);
+    print("atlas rebuild with every glyph kept", bake);
+    print("RGBA conversion for the texture upload (the shell)", to_rgba);
+    print("load_fonts() again (file mapped, glyphs baked anew)", second_load);
     if (!rebuilds.empty()) {
         const Timing median = rebuilds[rebuilds.size() / 2];
         std::printf("%-52s %7.1f ms CPU, %7.1f ms wall   (median of %zu; CPU min %.1f, max %.1f)\n",

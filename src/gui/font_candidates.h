@@ -24,8 +24,8 @@ struct ChosenFont {
 std::optional<ChosenFont> choose_font(std::span<const platform::FontFace> candidates, const FontFileReader& read);
 
 // The file mapped into memory, when it can be read and holds face `face` of a font the atlas can bake. Mapped
-// rather than read: the atlas touches a small part of a CJK collection, and reading all of it was the larger
-// part of the window's start-up.
+// rather than read into a buffer of our own: copying a CJK collection of 20 MB cost more start-up time than
+// baking the glyphs.
 std::optional<platform::MappedFile> open_font_file(const platform::FontFace& face);
 
 }  // namespace zanfer::gui

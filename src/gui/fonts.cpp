@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "embedded/zanfer_symbol_font.h"
+#include "gui/font_atlas_builder.h"
 #include "gui/font_candidates.h"
 #include "gui/font_probe.h"
 #include "gui/font_ranges.h"
@@ -103,6 +104,7 @@ float requested_scale = 1.0F;
 void forget_font_set(ImGuiContext* context, ImGuiContextHook* /*hook*/) {
     if (font_set().context == context) {
         font_set() = FontSet{};
+        clear_glyph_cache();
     }
 }
 
@@ -230,6 +232,9 @@ void load_fonts(std::span<const platform::FontFace> candidates) {
     set.scale = requested_scale;
     reset_noted_characters();
     atlas->Clear();
+    clear_glyph_cache();
+    // Rebuilds between frames rasterize only the glyphs they add.
+    atlas->FontBuilderIO = caching_font_builder();
     for (std::size_t slot = 0; slot < FONT_COUNT; ++slot) {
         set.ranges[slot] = ranges_with(base_ranges(slot), {});
     }

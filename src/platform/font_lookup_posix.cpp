@@ -2,7 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include <cstring>
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 
@@ -72,11 +72,25 @@ std::optional<FontFace> face_of(FcPattern* font) {
     return FontFace{std::filesystem::path(reinterpret_cast<const char*>(file)), index};
 }
 
+bool fontconfig_ready() {
+    static const bool ready = [] {
+        if (FcInit() == FcFalse) {
+            return false;
+        }
+        // fontconfig keeps its configuration through encoded offsets that leak checkers cannot follow; handing it
+        // back at exit keeps their reports to real leaks. Only this thread ever calls fontconfig, and not after
+        // main returns.
+        std::atexit(FcFini);
+        return true;
+    }();
+    return ready;
+}
+
 }  // namespace
 
 std::vector<std::optional<FontFace>> fonts_for_characters(std::span<const char32_t> characters) {
     std::vector<std::optional<FontFace>> faces(characters.size());
-    if (characters.empty() || FcInit() == FcFalse) {
+    if (characters.empty() || !fontconfig_ready()) {
         return faces;
     }
     // One sorted list for all characters: fontconfig's matching is the costly part, so a text with many new

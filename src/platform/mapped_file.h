@@ -1,5 +1,5 @@
-// A whole file mapped read-only into memory. Its pages are read when first touched, so a large file whose parts
-// are mostly unused (a font collection of tens of megabytes) costs only the parts used.
+// A whole file mapped read-only into memory: no copy of it is made, and its pages are shared with the system's
+// file cache, so holding a font collection of tens of megabytes costs neither a read nor private memory.
 #pragma once
 
 #include <cstddef>

@@ -21,7 +21,12 @@ std::optional<MappedFile> MappedFile::open(const std::filesystem::path& path) {
     struct stat status {};
     void* mapping = MAP_FAILED;
     if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-        mapping = ::mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0);
+        int flags = MAP_PRIVATE;
+#ifdef MAP_POPULATE
+        // Mapping the pages at once is far cheaper than faulting them in one by one as they are first read.
+        flags |= MAP_POPULATE;
+#endif
+        mapping = ::mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ, flags, descriptor, 0);
     }
     // The mapping keeps the file's pages reachable on its own.
     ::close(descriptor);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "embedded/zanfer_symbol_font.h"
+#include "gui/font_atlas_builder.h"
 #include "gui/font_candidates.h"
 #include "gui/font_ranges.h"
 #include "gui/fonts.h"
@@ -214,6 +215,16 @@ TEST_F(LoadedFonts, TextsDrawnInsideTheFrameWaitForTheNextCall) {
     EXPECT_TRUE(has_glyph(TextStyle::Body, U'龘'));
 }
 
+TEST_F(LoadedFonts, TheDisplaysScaleRebakesEverySize) {
+    draw("龘");
+    set_font_scale(1.5F);
+    EXPECT_TRUE(grow_fonts_if_needed());
+    set_font_scale(1.0F);  // for the next tests, before any assertion can leave
+    EXPECT_FLOAT_EQ(loaded_font(TextStyle::Body)->FontSize, 1.5F * style_font_size(TextStyle::Body));
+    EXPECT_FLOAT_EQ(loaded_font(TextStyle::Overlay)->FontSize, 1.5F * style_font_size(TextStyle::Overlay));
+    EXPECT_TRUE(has_glyph(TextStyle::Body, U'龘')) << "grown characters stay";
+}
+
 TEST(NoJapaneseFont, DefaultFontAndSymbolsStillDrawAndTheWindowWorks) {
     UiDriver driver;
     const std::vector<FontFace> none = {{"/nonexistent/YuGothR.ttc", 0}, {"/nonexistent/msgothic.ttc", 0}};
@@ -253,6 +264,88 @@ TEST(Headless, WithoutLoadedFontsStylesUseTheCurrentFont) {
         ImGui::End();
     });
     EXPECT_FALSE(grow_fonts_if_needed());
+}
+
+// An atlas of the given ranges: ImGui's default font with the built-in symbols merged behind it, and the Japanese
+// font's face when it is installed.
+void fill_atlas(ImFontAtlas& atlas, const std::vector<ImWchar>& ranges, const std::vector<unsigned char>& japanese) {
+    ImFontConfig config;
+    config.OversampleH = 1;
+    config.OversampleV = 1;
+    config.PixelSnapH = true;
+    config.SizePixels = 16.0F;
+    config.GlyphRanges = ranges.data();
+    atlas.AddFontDefault(&config);
+    config.MergeMode = true;
+    config.FontDataOwnedByAtlas = false;  // the atlas copies the bytes
+    atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(zanfer_symbol_font),
+                               static_cast<int>(zanfer_symbol_font_size), 16.0F, &config);
+    if (!japanese.empty()) {
+        atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(japanese.data()), static_cast<int>(japanese.size()),
+                                   16.0F, &config);
+    }
+}
+
+std::vector<unsigned char> glyph_pixels(const ImFontAtlas& atlas, const ImFontGlyph& glyph) {
+    const auto x0 = static_cast<int>(glyph.U0 * static_cast<float>(atlas.TexWidth) + 0.5F);
+    const auto y0 = static_cast<int>(glyph.V0 * static_cast<float>(atlas.TexHeight) + 0.5F);
+    const auto x1 = static_cast<int>(glyph.U1 * static_cast<float>(atlas.TexWidth) + 0.5F);
+    const auto y1 = static_cast<int>(glyph.V1 * static_cast<float>(atlas.TexHeight) + 0.5F);
+    std::vector<unsigned char> pixels;
+    for (int y = y0; y < y1; ++y) {
+        const unsigned char* row = atlas.TexPixelsAlpha8 + y * atlas.TexWidth;
+        pixels.insert(pixels.end(), row + x0, row + x1);
+    }
+    return pixels;
+}
+
+void expect_same_glyphs(const ImFontAtlas& ours, const ImFontAtlas& imgui) {
+    const ImFont& expected = *imgui.Fonts[0];
+    const ImFont& actual = *ours.Fonts[0];
+    ASSERT_EQ(actual.Glyphs.Size, expected.Glyphs.Size);
+    EXPECT_EQ(actual.Ascent, expected.Ascent);
+    EXPECT_EQ(actual.Descent, expected.Descent);
+    for (const ImFontGlyph& want : expected.Glyphs) {
+        const ImFontGlyph* got = actual.FindGlyphNoFallback(static_cast<ImWchar>(want.Codepoint));
+        ASSERT_NE(got, nullptr) << "U+" << std::hex << want.Codepoint;
+        EXPECT_EQ(got->AdvanceX, want.AdvanceX) << "U+" << std::hex << want.Codepoint;
+        EXPECT_EQ(got->X0, want.X0) << "U+" << std::hex << want.Codepoint;
+        EXPECT_EQ(got->Y0, want.Y0) << "U+" << std::hex << want.Codepoint;
+        EXPECT_EQ(got->X1, want.X1) << "U+" << std::hex << want.Codepoint;
+        EXPECT_EQ(got->Y1, want.Y1) << "U+" << std::hex << want.Codepoint;
+        EXPECT_EQ(glyph_pixels(ours, *got), glyph_pixels(imgui, want)) << "U+" << std::hex << want.Codepoint;
+    }
+}
+
+TEST(CachingBuilder, BakesWhatImGuisBuilderBakesAlsoWhenItGrows) {
+    std::vector<unsigned char> japanese;
+    if (const auto file = open_font_file(NOTO_CJK)) {
+        japanese.assign(file->bytes().begin(), file->bytes().end());
+    }
+    clear_glyph_cache();
+    std::vector<ImWchar> ranges = ranges_with(ui_ranges(), {});
+    ImFontAtlas ours;
+    ours.FontBuilderIO = caching_font_builder();
+    fill_atlas(ours, ranges, japanese);
+    ASSERT_TRUE(ours.Build());
+    {
+        ImFontAtlas imgui;
+        fill_atlas(imgui, ranges, japanese);
+        ASSERT_TRUE(imgui.Build());
+        expect_same_glyphs(ours, imgui);
+    }
+
+    // Grown by characters of a file name: the kept glyphs are placed anew beside the new ones.
+    const std::vector<ImWchar> grown = ranges_with(ui_ranges(), std::u32string_view(U"龘한é"));
+    for (ImFontConfig& config : ours.ConfigData) {
+        config.GlyphRanges = grown.data();
+    }
+    ASSERT_TRUE(ours.Build());
+    ImFontAtlas imgui;
+    fill_atlas(imgui, grown, japanese);
+    ASSERT_TRUE(imgui.Build());
+    expect_same_glyphs(ours, imgui);
+    clear_glyph_cache();
 }
 
 TEST(FontRanges, MergeCharactersIntoSortedRanges) {

@@ -19,7 +19,8 @@ void load_fonts();
 void load_fonts(std::span<const platform::FontFace> candidates);
 
 // Between frames: when texts drawn since the last call held characters the atlas lacks and a font has (or the
-// scale changed), adds them, rebuilds the atlas and returns true; the caller then uploads the texture again.
+// scale changed), adds them, rebuilds the atlas and returns true. The caller then uploads the texture again and
+// draws another frame soon: the frame just drawn showed those characters as ImGui's fallback glyph.
 // Costs one check and no allocation when nothing is missing.
 bool grow_fonts_if_needed();
 

@@ -30,10 +30,12 @@ Noted& noted() {
 }  // namespace
 
 void note_text(std::string_view utf8) {
-    if (ImGui::GetCurrentContext() == nullptr) {
-        return;
+    if (ImGui::GetCurrentContext() != nullptr) {
+        note_text(utf8, ImGui::GetFont());
     }
-    const ImFont* font = ImGui::GetFont();
+}
+
+void note_text(std::string_view utf8, const ImFont* font) {
     if (font == nullptr) {
         return;
     }

@@ -5,11 +5,15 @@
 #include <string_view>
 #include <vector>
 
+struct ImFont;
+
 namespace zanfer::gui {
 
 // Records the characters of a UTF-8 text that the current font does not hold yet, each once. Cheap for known
 // characters: no allocation, one table look-up per character. Does nothing without an ImGui context.
 void note_text(std::string_view utf8);
+// The same for text that `font` draws rather than the current font (a draw list's AddText with a font of its own).
+void note_text(std::string_view utf8, const ImFont* font);
 
 // The font set's side. Whether characters were noted since the last take.
 bool characters_noted();

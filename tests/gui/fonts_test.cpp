@@ -184,6 +184,12 @@ TEST_F(LoadedFonts, EachSizeGrowsByWhatItDraws) {
     EXPECT_TRUE(has_glyph(TextStyle::Heading, U'猫'));
 }
 
+TEST_F(LoadedFonts, TextDrawnWithAFontOfItsOwnIsCheckedAgainstThatFont) {
+    driver_.frame([] { note_text("猫", loaded_font(TextStyle::Overlay)); });
+    EXPECT_TRUE(grow_fonts_if_needed()) << "the overlay's size lacks it, though the current (body) font has it";
+    EXPECT_TRUE(has_glyph(TextStyle::Overlay, U'猫'));
+}
+
 TEST_F(LoadedFonts, OtherScriptsComeFromTheSystemsFonts) {
     constexpr char32_t BEH = U'\u0628';  // Arabic: no Japanese font has it
     if (!platform::fonts_for_characters(std::u32string_view(U"\u0628"))[0]) {

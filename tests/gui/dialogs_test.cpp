@@ -74,6 +74,19 @@ TEST_F(Dialogs, EditSavesTheFormAndReloadsTheList) {
     EXPECT_TRUE(app().files[0].has_password);
 }
 
+TEST_F(Dialogs, EmptiedFormStillSendsAllThreeMembers) {
+    ASSERT_TRUE(driver().click("編集", body()));
+    harness_.frame();
+    app().edit->comment.clear();
+    app().edit->ip_text = " \n,\n";
+    ASSERT_TRUE(driver().click("💾 保存", body()));
+    ASSERT_TRUE(harness_.frames_until([&] { return !app().edit.has_value(); }));
+    const auto patches = harness_.requests("PATCH");
+    ASSERT_EQ(patches.size(), 1U);
+    EXPECT_EQ(patches[0].body, R"({"comment":"","download_password":"","ip_allowlist":[]})");
+    EXPECT_TRUE(service_file(id_).ip_allowlist.empty());
+}
+
 TEST_F(Dialogs, FailedSaveMakesTheFormUsableAgain) {
     ScriptedAnswer held = answer(500, R"({"detail":"boom"})");
     held.behaviour = AnswerBehaviour::stall;

@@ -111,7 +111,7 @@ void rasterize(const RasterJob& job) {
 // cores. stb_truetype only reads the font data, and each job writes its own glyph.
 void rasterize_all(const std::vector<RasterJob>& jobs) {
     constexpr std::size_t JOBS_PER_THREAD = 256;
-    const std::size_t threads =
+    const auto threads =
         std::min<std::size_t>({std::max(1U, std::thread::hardware_concurrency()), 4, jobs.size() / JOBS_PER_THREAD});
     if (threads <= 1) {
         for (const RasterJob& job : jobs) {
@@ -137,64 +137,55 @@ void rasterize_all(const std::vector<RasterJob>& jobs) {
 }
 
 bool cacheable(const ImFontAtlas& atlas) {
-    for (const ImFontConfig& config : atlas.ConfigData) {
-        if (config.OversampleH != 1 || config.OversampleV != 1 || config.RasterizerMultiply != 1.0F) {
-            return false;
-        }
-    }
-    return true;
+    return std::all_of(atlas.ConfigData.begin(), atlas.ConfigData.end(), [](const ImFontConfig& config) {
+        return config.OversampleH == 1 && config.OversampleV == 1 && config.RasterizerMultiply == 1.0F;
+    });
 }
 
-// ImGui's stb_truetype builder (imgui_draw.cpp, ImFontAtlasBuildWithStbTruetype), step for step, with the
-// rasterizing replaced by the cache.
-bool build_atlas(ImFontAtlas* atlas) {
-    if (!cacheable(*atlas)) {
-        return ImFontAtlasGetBuilderForStbTruetype()->FontBuilder_Build(atlas);
-    }
-    ImFontAtlasBuildInit(atlas);
-    atlas->TexID = nullptr;
-    atlas->TexWidth = atlas->TexHeight = 0;
-    atlas->TexUvScale = ImVec2(0.0F, 0.0F);
-    atlas->TexUvWhitePixel = ImVec2(0.0F, 0.0F);
-    atlas->ClearTexData();
+const ImWchar* ranges_of(ImFontAtlas& atlas, const ImFontConfig& config) {
+    return config.GlyphRanges != nullptr ? config.GlyphRanges : atlas.GetGlyphRangesDefault();
+}
 
-    // 1. Each source's font and destination.
-    std::vector<Source> sources(static_cast<std::size_t>(atlas->ConfigData.Size));
-    std::vector<int> highest(static_cast<std::size_t>(atlas->Fonts.Size), 0);
-    for (int i = 0; i < atlas->ConfigData.Size; ++i) {
-        const ImFontConfig& config = atlas->ConfigData[i];
+// Each source's font, destination and cached glyphs, and the highest character each destination asks for.
+// Empty when a source's data is no font or its destination is not in the atlas.
+std::vector<Source> open_sources(ImFontAtlas& atlas, std::vector<int>& highest) {
+    std::vector<Source> sources(static_cast<std::size_t>(atlas.ConfigData.Size));
+    highest.assign(static_cast<std::size_t>(atlas.Fonts.Size), 0);
+    for (int i = 0; i < atlas.ConfigData.Size; ++i) {
+        const ImFontConfig& config = atlas.ConfigData[i];
         Source& source = sources[static_cast<std::size_t>(i)];
-        for (int font = 0; font < atlas->Fonts.Size; ++font) {
-            if (atlas->Fonts[font] == config.DstFont) {
+        for (int font = 0; font < atlas.Fonts.Size; ++font) {
+            if (atlas.Fonts[font] == config.DstFont) {
                 source.destination = font;
             }
         }
         const auto* data = static_cast<const unsigned char*>(config.FontData);
         const int offset = stbtt_GetFontOffsetForIndex(data, config.FontNo);
         if (source.destination < 0 || offset < 0 || stbtt_InitFont(&source.font, data, offset) == 0) {
-            return false;
+            return {};
         }
         source.scale = scale_of(source.font, config.SizePixels);
         source.cache = &glyphs_of(config);
-        const ImWchar* ranges = config.GlyphRanges != nullptr ? config.GlyphRanges : atlas->GetGlyphRangesDefault();
         int& font_highest = highest[static_cast<std::size_t>(source.destination)];
-        for (const ImWchar* range = ranges; range[0] != 0 && range[1] != 0; range += 2) {
+        for (const ImWchar* range = ranges_of(atlas, config); range[0] != 0 && range[1] != 0; range += 2) {
             font_highest = std::max(font_highest, static_cast<int>(range[1]));
         }
     }
+    return sources;
+}
 
-    // 2. Which source gives each requested character: the first that has it.
+// Gives each requested character to the first source of its font that has it; returns the glyphs to rasterize.
+std::vector<RasterJob> choose_glyphs(ImFontAtlas& atlas, std::vector<Source>& sources,
+                                     const std::vector<int>& highest) {
     std::vector<ImBitVector> taken(highest.size());
     for (std::size_t font = 0; font < highest.size(); ++font) {
         taken[font].Create(highest[font] + 1);
     }
     std::vector<RasterJob> jobs;
-    for (int i = 0; i < atlas->ConfigData.Size; ++i) {
+    for (int i = 0; i < atlas.ConfigData.Size; ++i) {
         Source& source = sources[static_cast<std::size_t>(i)];
-        const ImFontConfig& config = atlas->ConfigData[i];
-        const ImWchar* ranges = config.GlyphRanges != nullptr ? config.GlyphRanges : atlas->GetGlyphRangesDefault();
         ImBitVector& font_taken = taken[static_cast<std::size_t>(source.destination)];
-        for (const ImWchar* range = ranges; range[0] != 0 && range[1] != 0; range += 2) {
+        for (const ImWchar* range = ranges_of(atlas, atlas.ConfigData[i]); range[0] != 0 && range[1] != 0; range += 2) {
             for (ImWchar codepoint = range[0]; codepoint <= range[1]; ++codepoint) {
                 const int bit = static_cast<int>(codepoint);
                 if (font_taken.TestBit(bit) || stbtt_FindGlyphIndex(&source.font, bit) == 0) {
@@ -210,12 +201,13 @@ bool build_atlas(ImFontAtlas* atlas) {
             }
         }
     }
+    return jobs;
+}
 
-    // 3. Rasterize what the cache lacks.
-    rasterize_all(jobs);
-
-    // 4. Rectangles, with ImGui's padding on the left and top of each glyph.
-    const int padding = atlas->TexGlyphPadding;
+// Packs ImGui's own rectangles (mouse cursors, lines) first, in the upper-left corner, then every glyph with
+// ImGui's padding on its left and top; sets the texture's size and allocates it.
+std::vector<stbrp_rect> pack(ImFontAtlas& atlas, std::vector<Source>& sources) {
+    const int padding = atlas.TexGlyphPadding;
     std::vector<stbrp_rect> rects;
     int surface = 0;
     for (Source& source : sources) {
@@ -229,58 +221,70 @@ bool build_atlas(ImFontAtlas* atlas) {
         }
     }
     const int surface_side = static_cast<int>(ImSqrt(static_cast<float>(surface))) + 1;
-    atlas->TexHeight = 0;
-    if (atlas->TexDesiredWidth > 0) {
-        atlas->TexWidth = atlas->TexDesiredWidth;
+    atlas.TexHeight = 0;
+    if (atlas.TexDesiredWidth > 0) {
+        atlas.TexWidth = atlas.TexDesiredWidth;
     } else {
-        atlas->TexWidth = surface_side >= 4096 * 7 / 10   ? 4096
-                          : surface_side >= 2048 * 7 / 10 ? 2048
-                          : surface_side >= 1024 * 7 / 10 ? 1024
-                                                          : 512;
+        atlas.TexWidth = surface_side >= 4096 * 7 / 10   ? 4096
+                         : surface_side >= 2048 * 7 / 10 ? 2048
+                         : surface_side >= 1024 * 7 / 10 ? 1024
+                                                         : 512;
     }
 
-    // 5. Pack: ImGui's own rectangles (mouse cursors, lines) first, in the upper-left corner, then the glyphs.
     constexpr int TEX_HEIGHT_MAX = 1024 * 32;
     stbrp_context packer{};
-    std::vector<stbrp_node> nodes(static_cast<std::size_t>(atlas->TexWidth - padding));
-    stbrp_init_target(&packer, atlas->TexWidth - padding, TEX_HEIGHT_MAX - padding, nodes.data(),
+    std::vector<stbrp_node> nodes(static_cast<std::size_t>(atlas.TexWidth - padding));
+    stbrp_init_target(&packer, atlas.TexWidth - padding, TEX_HEIGHT_MAX - padding, nodes.data(),
                       static_cast<int>(nodes.size()));
-    ImFontAtlasBuildPackCustomRects(atlas, &packer);
+    ImFontAtlasBuildPackCustomRects(&atlas, &packer);
     if (!rects.empty()) {
         stbrp_pack_rects(&packer, rects.data(), static_cast<int>(rects.size()));
     }
     for (const stbrp_rect& rect : rects) {
         if (rect.was_packed != 0) {
-            atlas->TexHeight = std::max(atlas->TexHeight, rect.y + rect.h);
+            atlas.TexHeight = std::max(atlas.TexHeight, rect.y + rect.h);
         }
     }
 
-    // 6. The texture, and each glyph copied into it.
-    atlas->TexHeight = (atlas->Flags & ImFontAtlasFlags_NoPowerOfTwoHeight) != 0 ? atlas->TexHeight + 1
-                                                                                 : ImUpperPowerOfTwo(atlas->TexHeight);
-    atlas->TexUvScale = ImVec2(1.0F / static_cast<float>(atlas->TexWidth), 1.0F / static_cast<float>(atlas->TexHeight));
-    const auto texture_size = static_cast<std::size_t>(atlas->TexWidth) * static_cast<std::size_t>(atlas->TexHeight);
-    atlas->TexPixelsAlpha8 = static_cast<unsigned char*>(IM_ALLOC(texture_size));
-    std::memset(atlas->TexPixelsAlpha8, 0, texture_size);
+    atlas.TexHeight = (atlas.Flags & ImFontAtlasFlags_NoPowerOfTwoHeight) != 0 ? atlas.TexHeight + 1
+                                                                               : ImUpperPowerOfTwo(atlas.TexHeight);
+    atlas.TexUvScale = ImVec2(1.0F / static_cast<float>(atlas.TexWidth), 1.0F / static_cast<float>(atlas.TexHeight));
+    const auto texture_size = static_cast<std::size_t>(atlas.TexWidth) * static_cast<std::size_t>(atlas.TexHeight);
+    atlas.TexPixelsAlpha8 = static_cast<unsigned char*>(IM_ALLOC(texture_size));
+    std::memset(atlas.TexPixelsAlpha8, 0, texture_size);
+    return rects;
+}
 
-    // 7. Each font's metrics from its first source, and each glyph's quad.
+void copy_into_texture(ImFontAtlas& atlas, const CachedGlyph& glyph, int x, int y) {
+    const auto stride = static_cast<std::size_t>(atlas.TexWidth);
+    const auto width = static_cast<std::size_t>(glyph.width);
+    for (std::size_t row = 0; row < static_cast<std::size_t>(glyph.height); ++row) {
+        std::memcpy(atlas.TexPixelsAlpha8 + (static_cast<std::size_t>(y) + row) * stride + static_cast<std::size_t>(x),
+                    glyph.pixels.data() + row * width, width);
+    }
+}
+
+// Each font's metrics from its first source, each glyph copied to its place and registered with its quad.
+void place_glyphs(ImFontAtlas& atlas, const std::vector<Source>& sources, const std::vector<stbrp_rect>& rects) {
+    const int padding = atlas.TexGlyphPadding;
     for (std::size_t i = 0; i < sources.size(); ++i) {
         const Source& source = sources[i];
         if (source.glyphs.empty()) {
             continue;
         }
-        ImFontConfig& config = atlas->ConfigData[static_cast<int>(i)];
+        ImFontConfig& config = atlas.ConfigData[static_cast<int>(i)];
         ImFont* font = config.DstFont;
         const float font_scale = stbtt_ScaleForPixelHeight(&source.font, config.SizePixels);
         int ascent = 0;
         int descent = 0;
         int line_gap = 0;
         stbtt_GetFontVMetrics(&source.font, &ascent, &descent, &line_gap);
-        const float scaled_ascent = ImFloor(static_cast<float>(ascent) * font_scale + (ascent > 0 ? 1.0F : -1.0F));
-        const float scaled_descent = ImFloor(static_cast<float>(descent) * font_scale + (descent > 0 ? 1.0F : -1.0F));
-        ImFontAtlasBuildSetupFont(atlas, font, &config, scaled_ascent, scaled_descent);
+        ImFontAtlasBuildSetupFont(&atlas, font, &config,
+                                  ImFloor(static_cast<float>(ascent) * font_scale + (ascent > 0 ? 1.0F : -1.0F)),
+                                  ImFloor(static_cast<float>(descent) * font_scale + (descent > 0 ? 1.0F : -1.0F)));
         const float offset_x = config.GlyphOffset.x;
         const float offset_y = config.GlyphOffset.y + IM_ROUND(font->Ascent);
+        const ImVec2 uv = atlas.TexUvScale;
 
         for (std::size_t g = 0; g < source.glyphs.size(); ++g) {
             const stbrp_rect& rect = rects[source.first_rect + g];
@@ -290,23 +294,38 @@ bool build_atlas(ImFontAtlas* atlas) {
             const CachedGlyph& glyph = *source.glyphs[g];
             const int x = rect.x + padding;
             const int y = rect.y + padding;
-            for (int row = 0; row < glyph.height; ++row) {
-                std::memcpy(atlas->TexPixelsAlpha8 +
-                                static_cast<std::size_t>(y + row) * static_cast<std::size_t>(atlas->TexWidth) +
-                                static_cast<std::size_t>(x),
-                            glyph.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(glyph.width),
-                            static_cast<std::size_t>(glyph.width));
-            }
+            copy_into_texture(atlas, glyph, x, y);
             const float x0 = static_cast<float>(glyph.x0) + offset_x;
             const float y0 = static_cast<float>(glyph.y0) + offset_y;
             font->AddGlyph(&config, source.codepoints[g], x0, y0, x0 + static_cast<float>(glyph.width),
-                           y0 + static_cast<float>(glyph.height), static_cast<float>(x) * atlas->TexUvScale.x,
-                           static_cast<float>(y) * atlas->TexUvScale.y,
-                           static_cast<float>(x + glyph.width) * atlas->TexUvScale.x,
-                           static_cast<float>(y + glyph.height) * atlas->TexUvScale.y, glyph.advance);
+                           y0 + static_cast<float>(glyph.height), static_cast<float>(x) * uv.x,
+                           static_cast<float>(y) * uv.y, static_cast<float>(x + glyph.width) * uv.x,
+                           static_cast<float>(y + glyph.height) * uv.y, glyph.advance);
         }
     }
+}
 
+// ImGui's stb_truetype builder (imgui_draw.cpp, ImFontAtlasBuildWithStbTruetype), step for step, with the
+// rasterizing replaced by the cache.
+bool build_atlas(ImFontAtlas* atlas) {
+    if (!cacheable(*atlas)) {
+        return ImFontAtlasGetBuilderForStbTruetype()->FontBuilder_Build(atlas);
+    }
+    ImFontAtlasBuildInit(atlas);
+    atlas->TexID = nullptr;
+    atlas->TexWidth = atlas->TexHeight = 0;
+    atlas->TexUvScale = ImVec2(0.0F, 0.0F);
+    atlas->TexUvWhitePixel = ImVec2(0.0F, 0.0F);
+    atlas->ClearTexData();
+
+    std::vector<int> highest;
+    std::vector<Source> sources = open_sources(*atlas, highest);
+    if (sources.empty()) {
+        return false;
+    }
+    rasterize_all(choose_glyphs(*atlas, sources, highest));
+    const std::vector<stbrp_rect> rects = pack(*atlas, sources);
+    place_glyphs(*atlas, sources, rects);
     ImFontAtlasBuildFinish(atlas);
     return true;
 }

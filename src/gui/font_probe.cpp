@@ -31,8 +31,8 @@ std::optional<FontProbe> FontProbe::open(std::span<const unsigned char> data, in
 }
 
 FontProbe::FontProbe(std::unique_ptr<Info> info) : info_(std::move(info)) {}
-FontProbe::FontProbe(FontProbe&&) noexcept = default;
-FontProbe& FontProbe::operator=(FontProbe&&) noexcept = default;
+FontProbe::FontProbe(FontProbe&& other) noexcept = default;
+FontProbe& FontProbe::operator=(FontProbe&& other) noexcept = default;
 FontProbe::~FontProbe() = default;
 
 bool FontProbe::has_glyph(char32_t character) const {

@@ -14,8 +14,10 @@ class FontProbe {
     // the probe.
     static std::optional<FontProbe> open(std::span<const unsigned char> data, int face);
 
-    FontProbe(FontProbe&&) noexcept;
-    FontProbe& operator=(FontProbe&&) noexcept;
+    FontProbe(const FontProbe&) = delete;
+    FontProbe& operator=(const FontProbe&) = delete;
+    FontProbe(FontProbe&& other) noexcept;
+    FontProbe& operator=(FontProbe&& other) noexcept;
     ~FontProbe();
 
     bool has_glyph(char32_t character) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -126,10 +127,12 @@ void add_face(FontSet& set, std::size_t slot, const MergedFace& face, const char
     config.OversampleV = 1;
     config.PixelSnapH = true;
     config.EllipsisChar = 0x2026;
-    config.FontData = const_cast<unsigned char*>(face.data.data());
+    // ImGui's configuration takes a mutable pointer but only reads through it.
+    config.FontData = const_cast<unsigned char*>(face.data.data());  // NOLINT(cppcoreguidelines-pro-type-const-cast)
     config.FontDataSize = static_cast<int>(face.data.size());
     config.FontNo = face.face;
-    std::snprintf(config.Name, sizeof config.Name, "%s, %.0fpx", name, static_cast<double>(config.SizePixels));
+    std::snprintf(std::data(config.Name), std::size(config.Name), "%s, %.0fpx", name,
+                  static_cast<double>(config.SizePixels));
     // Handed over as owned so the atlas keeps the pointer instead of copying tens of megabytes for each size,
     // then marked as not owned so the atlas never frees what the file cache or the executable holds.
     config.FontDataOwnedByAtlas = true;
@@ -247,7 +250,7 @@ void load_fonts(std::span<const platform::FontFace> candidates) {
             set.japanese = true;
         }
     }
-    const std::span<const unsigned char> symbols(zanfer_symbol_font, zanfer_symbol_font_size);
+    const std::span<const unsigned char> symbols(&zanfer_symbol_font[0], zanfer_symbol_font_size);
     std::optional<FontProbe> symbol_probe = FontProbe::open(symbols, 0);
     IM_ASSERT(symbol_probe && "the built-in symbol font is a font");
     set.faces.push_back({symbols, 0, std::move(*symbol_probe), std::nullopt});

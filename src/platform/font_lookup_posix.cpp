@@ -41,19 +41,20 @@ bool drawable(FcPattern* font) {
     if (FcPatternGetString(font, FC_FONTFORMAT, 0, &format) != FcResultMatch) {
         return false;
     }
-    const std::string_view format_name(reinterpret_cast<const char*>(format));
+    // fontconfig's strings are UTF-8 bytes.
+    const std::string_view format_name(reinterpret_cast<const char*>(format));  // NOLINT(*-reinterpret-cast)
     if (format_name != "TrueType" && format_name != "CFF") {
         return false;
     }
     FcBool flag = FcFalse;
-    if (FcPatternGetBool(font, FC_COLOR, 0, &flag) == FcResultMatch && flag) {
+    if (FcPatternGetBool(font, FC_COLOR, 0, &flag) == FcResultMatch && flag != FcFalse) {
         return false;
     }
-    if (FcPatternGetBool(font, FC_VARIABLE, 0, &flag) == FcResultMatch && flag) {
+    if (FcPatternGetBool(font, FC_VARIABLE, 0, &flag) == FcResultMatch && flag != FcFalse) {
         return false;
     }
     FcBool scalable = FcTrue;
-    return FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) != FcResultMatch || scalable;
+    return FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) != FcResultMatch || scalable != FcFalse;
 }
 
 std::optional<FontFace> face_of(FcPattern* font) {
@@ -69,7 +70,7 @@ std::optional<FontFace> face_of(FcPattern* font) {
     if (index < 0 || (index >> 16) != 0) {
         return std::nullopt;
     }
-    return FontFace{std::filesystem::path(reinterpret_cast<const char*>(file)), index};
+    return FontFace{std::filesystem::path(reinterpret_cast<const char*>(file)), index};  // NOLINT(*-reinterpret-cast)
 }
 
 bool fontconfig_ready() {
@@ -118,7 +119,7 @@ std::vector<std::optional<FontFace>> fonts_for_characters(std::span<const char32
         }
         std::optional<FontFace> face;
         for (std::size_t c = 0; c < characters.size(); ++c) {
-            if (faces[c] || !FcCharSetHasChar(has, static_cast<FcChar32>(characters[c]))) {
+            if (faces[c] || FcCharSetHasChar(has, static_cast<FcChar32>(characters[c])) == FcFalse) {
                 continue;
             }
             if (!face) {

@@ -9,6 +9,7 @@
 
 #include "gui/glyph_coverage.h"
 #include "gui/group_frame.h"
+#include "gui/password_field.h"
 #include "gui/text_styles.h"
 #include "gui/view_text.h"
 #include "gui/views/view_layout.h"
@@ -110,11 +111,7 @@ void draw_options(UploaderApp& app) {
 
         grid_label("DLパスワード:");
         ImGui::SetNextItemWidth(FIELD_WIDTH);
-        // The character filter keeps other characters out of the field's own buffer, so they are not even drawn
-        // masked for a frame; the string is filtered as well, whatever put text into it.
-        ImGui::InputText("##dl_password", &app.dl_password,
-                         ImGuiInputTextFlags_Password | ImGuiInputTextFlags_CallbackCharFilter, printable_ascii_only);
-        keep_printable_ascii(app.dl_password);
+        password_field("##dl_password", "", app.dl_password);
         ImGui::EndTable();
     }
     ImGui::PopStyleVar();

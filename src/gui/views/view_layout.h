@@ -12,9 +12,4 @@ inline void vertical_space(float points) { ImGui::SetCursorPosY(ImGui::GetCursor
 // distance between neighbouring cells.
 inline ImVec2 grid_cell_padding(float spacing_x, float spacing_y) { return {spacing_x / 2.0F, spacing_y / 2.0F}; }
 
-// Callback for InputText that refuses every character outside U+0020..U+007E as it is typed or pasted.
-inline int printable_ascii_only(ImGuiInputTextCallbackData* data) {
-    return data->EventChar < 0x20 || data->EventChar > 0x7E ? 1 : 0;
-}
-
 }  // namespace zanfer::gui

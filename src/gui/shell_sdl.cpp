@@ -93,8 +93,9 @@ DragAtoms drag_atoms(SDL_Window* window) {
     return atoms;
 }
 
-// The display's scale in quarter steps, never below 1: SDL2 on X11 derives the DPI from the screen's physical
-// size, which is only roughly right, and a window smaller than designed would cut its content.
+// The display's scale in whole quarter steps, never below 1: SDL2 on X11 derives the DPI from the screen's
+// physical size, which is only roughly right, so an ordinary screen of 100 to 119 dpi stays at 1 (as desktops
+// leave it), and a window smaller than designed would cut its content.
 float display_scale_of_screen() {
     float diagonal = 0;
     float horizontal = 0;
@@ -102,7 +103,7 @@ float display_scale_of_screen() {
     if (SDL_GetDisplayDPI(0, &diagonal, &horizontal, &vertical) != 0 || !(horizontal > 0)) {
         return 1.0F;
     }
-    const float scale = std::round(horizontal / REFERENCE_DPI * 4.0F) / 4.0F;
+    const float scale = std::floor(horizontal / REFERENCE_DPI * 4.0F) / 4.0F;
     return scale < 1.0F ? 1.0F : scale;
 }
 

@@ -30,8 +30,7 @@ UploaderApp::UploaderApp(RuntimeHandle runtime_handle, EventSender sender, Event
       edit_domain(settings.domain),
       edit_api_key(settings.api_key),
       repaint_(std::move(repaint)),
-      save_settings_file_(save_settings_file ? std::move(save_settings_file)
-                                             : [](const Settings& s) { s.save(); }) {}
+      save_settings_file_(save_settings_file ? std::move(save_settings_file) : [](const Settings& s) { s.save(); }) {}
 
 std::size_t UploaderApp::drain_events() {
     std::size_t applied = 0;
@@ -93,8 +92,7 @@ void UploaderApp::apply(TaskEvent event) {
                    [this](UploadLimitLoaded& limit) {
                        if (limit.file_max_mb != 0) {
                            // A limit beyond what 64 bits of bytes can hold means no practical limit.
-                           upload_limit = limit.file_max_mb > UINT64_MAX / MIB ? UINT64_MAX
-                                                                               : limit.file_max_mb * MIB;
+                           upload_limit = limit.file_max_mb > UINT64_MAX / MIB ? UINT64_MAX : limit.file_max_mb * MIB;
                        }
                    },
                },
@@ -119,13 +117,12 @@ void UploaderApp::start_uploads(const std::vector<std::filesystem::path>& paths)
             std::error_code error;
             const auto size = std::filesystem::file_size(path, error);
             if (!error && size > *upload_limit) {
-                uploads.insert(uploads.begin(),
-                               std::make_shared<UploadEntry>(std::move(name), size_limit_message(*upload_limit)));
+                uploads.push_front(std::make_shared<UploadEntry>(std::move(name), size_limit_message(*upload_limit)));
                 continue;
             }
         }
         auto entry = std::make_shared<UploadEntry>(std::move(name));
-        uploads.insert(uploads.begin(), entry);
+        uploads.push_front(entry);
         spawn_upload_job(runtime, settings, tx, repaint_, path, upload_comment, dl_password, entry);
     }
 }
@@ -134,8 +131,8 @@ void UploaderApp::start_delete_job(const std::string& file_id) {
     spawn_delete_job(runtime, settings, tx, repaint_, file_id);
 }
 
-void UploaderApp::start_update_job(const std::string& file_id, const std::string& comment,
-                                   const std::string& password, const std::vector<std::string>& ip_allowlist) {
+void UploaderApp::start_update_job(const std::string& file_id, const std::string& comment, const std::string& password,
+                                   const std::vector<std::string>& ip_allowlist) {
     spawn_update_job(runtime, settings, tx, repaint_, file_id, comment, password, ip_allowlist);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -49,7 +50,7 @@ class UploaderApp {
     EventSender tx;
     EventReceiver rx;
     Settings settings;
-    std::vector<SharedUploadEntry> uploads;  // newest first
+    std::deque<SharedUploadEntry> uploads;  // newest first: new entries go to the front
     std::string upload_comment;
     std::string dl_password;
     std::vector<ZanferFile> files;

@@ -185,8 +185,8 @@ TEST_F(GuestUploadView, CopyingTheEmptyKeyStillReports) {
 TEST_F(UploadView, FinishedRowCopiesItsUrlWithoutAMessage) {
     const auto done = std::make_shared<gui::UploadEntry>("done.txt");
     done->url = "https://up.example/f/ab12";
-    app_->uploads.insert(app_->uploads.begin(), done);
-    app_->uploads.insert(app_->uploads.begin(), std::make_shared<gui::UploadEntry>("running.txt"));
+    app_->uploads.push_front(done);
+    app_->uploads.push_front(std::make_shared<gui::UploadEntry>("running.txt"));
     app_->status = "完了 — URLをクリップボードにコピーしました: https://up.example/f/zz99";
     driver_.frame(body_);
     EXPECT_FALSE(driver_.seen("コピー##1"));  // the running row has a bar, not a button

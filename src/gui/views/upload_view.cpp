@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -152,7 +153,7 @@ void draw_upload_row(const UploadEntry& entry, std::size_t number, UploadViewCli
 
 void draw_upload_list(const UploaderApp& app, UploadViewClicks& clicks) {
     // A snapshot: applying the clicks may add rows, which show from the next frame on.
-    const std::vector<SharedUploadEntry> uploads = app.uploads;
+    const std::deque<SharedUploadEntry> uploads = app.uploads;
     ImGui::BeginChild("##uploads", ImVec2(0.0F, 0.0F), false);
     for (std::size_t i = 0; i < uploads.size(); ++i) {
         const std::size_t number = uploads.size() - 1 - i;

@@ -63,13 +63,16 @@ int run(RuntimeHandle runtime, Settings settings) {
     // The fonts are in the atlas before the first frame, whose start uploads it.
     const auto app = create_app(std::move(runtime), std::move(settings), shell->repaint_handle());
 
+    const RepaintHandle repaint_after_growth = shell->repaint_handle();
     FrameInput input;
     while (shell->begin_frame(input)) {
         draw_frame(*app, input);
         shell->end_frame(std::exchange(app->copied_text, {}), take_animation_request());
-        // Characters first seen in this frame join the atlas now, so the next frame draws them.
+        // Characters first seen in this frame join the atlas now; the frame just shown drew them as the fallback
+        // glyph, so one more is drawn at once instead of at the next input.
         if (grow_fonts_if_needed()) {
             shell->reload_fonts_texture();
+            repaint_after_growth.request_repaint();
         }
     }
     return 0;

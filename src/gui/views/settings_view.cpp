@@ -14,14 +14,6 @@ namespace {
 
 constexpr float FIELD_WIDTH = 240.0F;
 
-void grid_label(const char* text) {
-    ImGui::TableNextRow();
-    ImGui::TableNextColumn();
-    ImGui::AlignTextToFramePadding();
-    label(text);
-    ImGui::TableNextColumn();
-}
-
 }  // namespace
 
 SettingsClicks draw_settings_view(std::string& edit_domain, std::string& edit_api_key) {

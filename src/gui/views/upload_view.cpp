@@ -94,14 +94,6 @@ void draw_drop_zone(bool files_hovered, UploadViewClicks& clicks) {
                                         DROP_ZONE_ROUNDING, ImDrawFlags_None, DROP_ZONE_OUTLINE);
 }
 
-void grid_label(const char* text) {
-    ImGui::TableNextRow();
-    ImGui::TableNextColumn();
-    ImGui::AlignTextToFramePadding();
-    label(text);
-    ImGui::TableNextColumn();
-}
-
 void draw_options(UploaderApp& app) {
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, grid_cell_padding(GRID_COLUMN_SPACING, GRID_ROW_SPACING));
     if (ImGui::BeginTable("##upload_options", 2, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoHostExtendX)) {

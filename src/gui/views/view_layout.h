@@ -1,6 +1,7 @@
 // Small layout pieces the views share.
 #pragma once
 
+#include "gui/text_styles.h"
 #include "imgui.h"
 
 namespace zanfer::gui {
@@ -11,5 +12,14 @@ inline void vertical_space(float points) { ImGui::SetCursorPosY(ImGui::GetCursor
 // Cell spacing of a grid drawn as an ImGui table: a table pads each side of a cell, so the padding is half the
 // distance between neighbouring cells.
 inline ImVec2 grid_cell_padding(float spacing_x, float spacing_y) { return {spacing_x / 2.0F, spacing_y / 2.0F}; }
+
+// Starts a grid row: the label in the first column, lined up with the field that follows in the second.
+inline void grid_label(const char* text) {
+    ImGui::TableNextRow();
+    ImGui::TableNextColumn();
+    ImGui::AlignTextToFramePadding();
+    label(text);
+    ImGui::TableNextColumn();
+}
 
 }  // namespace zanfer::gui

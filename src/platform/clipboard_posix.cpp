@@ -1,7 +1,6 @@
 #include "platform/clipboard.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,8 +11,9 @@
 #include <ctime>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "platform/posix_process.h"
 
 namespace zanfer::platform {
 namespace {
@@ -34,69 +34,6 @@ std::vector<std::vector<std::string>> clipboard_commands() {
         commands.push_back({"xsel", "--clipboard", "--input"});
     }
     return commands;
-}
-
-class Descriptor {
-  public:
-    Descriptor() = default;
-    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    Descriptor(Descriptor&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
-    Descriptor& operator=(Descriptor&&) = delete;
-    ~Descriptor() { close(); }
-
-    int get() const { return descriptor_; }
-    void close() {
-        if (descriptor_ >= 0) {
-            ::close(descriptor_);
-            descriptor_ = -1;
-        }
-    }
-
-  private:
-    int descriptor_ = -1;
-};
-
-// The child gets the read end as standard input; the pipe's own descriptors are close-on-exec, so the
-// child holds no write end and sees the end of its input once we close ours.
-std::optional<pid_t> spawn_with_input(const std::vector<std::string>& command, int input) {
-    posix_spawn_file_actions_t actions;
-    if (::posix_spawn_file_actions_init(&actions) != 0) {
-        return std::nullopt;
-    }
-    posix_spawnattr_t attributes;
-    if (::posix_spawnattr_init(&attributes) != 0) {
-        ::posix_spawn_file_actions_destroy(&actions);
-        return std::nullopt;
-    }
-    ::posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-
-    // Whatever this thread blocks or ignores is none of the child's business.
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    ::posix_spawnattr_setsigmask(&attributes, &none);
-    ::posix_spawnattr_setsigdefault(&attributes, &defaults);
-    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    std::vector<char*> arguments;
-    arguments.reserve(command.size() + 1);
-    for (const auto& argument : command) {
-        arguments.push_back(const_cast<char*>(argument.c_str()));  // NOLINT(cppcoreguidelines-pro-type-const-cast)
-    }
-    arguments.push_back(nullptr);
-
-    pid_t child = -1;
-    const int error = ::posix_spawnp(&child, arguments[0], &actions, &attributes, arguments.data(), environ);
-    ::posix_spawnattr_destroy(&attributes);
-    ::posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
-        return std::nullopt;
-    }
-    return child;
 }
 
 // Writes everything it can. A helper that exits without reading its input must not take the program down with
@@ -152,7 +89,12 @@ bool copy_to_clipboard(std::string_view text) {
         }
         Descriptor read_end(ends[0]);
         Descriptor write_end(ends[1]);
-        const auto child = spawn_with_input(command, read_end.get());
+        // The child gets the read end as standard input; the pipe's own descriptors are close-on-exec, so the
+        // child holds no write end and sees the end of its input once we close ours.
+        const auto child = spawn_process(command, {.input = ChildStream::from(read_end.get()),
+                                                   .output = ChildStream::inherited(),
+                                                   .error = ChildStream::inherited(),
+                                                   .new_session = false});
         if (!child) {
             continue;  // not installed: try the next one
         }

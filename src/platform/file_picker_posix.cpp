@@ -1,21 +1,19 @@
 // The open-file dialog on Linux desktops: GTK's chooser through zenity, else KDE's through kdialog, each run as a
 // child process whose standard output lists the chosen paths.
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/file_picker.h"
+#include "platform/posix_process.h"
 
 namespace zanfer::platform {
 namespace {
@@ -37,27 +35,6 @@ const std::array<Picker, 2>& pickers() {
     return list;
 }
 
-class Descriptor {
-  public:
-    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    Descriptor(Descriptor&&) = delete;
-    Descriptor& operator=(Descriptor&&) = delete;
-    ~Descriptor() { close(); }
-
-    int get() const { return descriptor_; }
-    void close() {
-        if (descriptor_ >= 0) {
-            ::close(descriptor_);
-            descriptor_ = -1;
-        }
-    }
-
-  private:
-    int descriptor_;
-};
-
 // GLib converts what zenity prints to the locale's character set, which turns Japanese names into "?" under a
 // non-UTF-8 locale; CHARSET overrides that conversion alone and leaves the dialog's language as it is.
 std::vector<std::string> child_environment() {
@@ -71,53 +48,22 @@ std::vector<std::string> child_environment() {
     return variables;
 }
 
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-    std::vector<char*> list;
-    list.reserve(texts.size() + 1);
-    for (auto& text : texts) {
-        list.push_back(text.data());
-    }
-    list.push_back(nullptr);
-    return list;
-}
-
 // Starts the picker with its standard output on `output` and the other two streams on /dev/null (GTK talks a
 // lot on standard error). Nothing when the program is not installed.
-std::optional<pid_t> spawn_picker(std::vector<std::string> command, int output) {
-    posix_spawn_file_actions_t actions;
-    if (::posix_spawn_file_actions_init(&actions) != 0) {
-        return std::nullopt;
+std::optional<pid_t> spawn_picker(const std::vector<std::string>& command, int output) {
+    const auto environment_texts = child_environment();
+    std::vector<const char*> environment;
+    environment.reserve(environment_texts.size() + 1);
+    for (const auto& text : environment_texts) {
+        environment.push_back(text.c_str());
     }
-    posix_spawnattr_t attributes;
-    if (::posix_spawnattr_init(&attributes) != 0) {
-        ::posix_spawn_file_actions_destroy(&actions);
-        return std::nullopt;
-    }
-    ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
-    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-
-    // Whatever this thread blocks or ignores is none of the child's business.
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    ::posix_spawnattr_setsigmask(&attributes, &none);
-    ::posix_spawnattr_setsigdefault(&attributes, &defaults);
-    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    auto arguments = pointers(command);
-    auto environment_texts = child_environment();
-    auto environment = pointers(environment_texts);
-    pid_t child = -1;
-    const int error = ::posix_spawnp(&child, arguments[0], &actions, &attributes, arguments.data(), environment.data());
-    ::posix_spawnattr_destroy(&attributes);
-    ::posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
-        return std::nullopt;
-    }
-    return child;
+    environment.push_back(nullptr);
+    return spawn_process(command,
+                         {.input = ChildStream::null_device(),
+                          .output = ChildStream::from(output),
+                          .error = ChildStream::null_device(),
+                          .new_session = false},
+                         environment.data());
 }
 
 std::string read_all(int input) {

@@ -1,12 +1,8 @@
 // Opening links through xdg-open, the desktop's own choice of browser.
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -14,6 +10,7 @@
 #include <thread>
 
 #include "platform/open_url.h"
+#include "platform/posix_process.h"
 
 namespace zanfer::platform {
 namespace {
@@ -62,41 +59,16 @@ bool open_url(std::string_view url) {
     if (!is_web_url(url)) {
         return false;
     }
-    posix_spawn_file_actions_t actions;
-    if (::posix_spawn_file_actions_init(&actions) != 0) {
+    // Browsers write plenty to their streams; none of it is the program's. A session of its own, so a browser
+    // started here outlives the window and the terminal it was started from.
+    const auto child = spawn_process({"xdg-open", std::string(url)}, {.input = ChildStream::null_device(),
+                                                                      .output = ChildStream::null_device(),
+                                                                      .error = ChildStream::null_device(),
+                                                                      .new_session = true});
+    if (!child) {
         return false;
     }
-    posix_spawnattr_t attributes;
-    if (::posix_spawnattr_init(&attributes) != 0) {
-        ::posix_spawn_file_actions_destroy(&actions);
-        return false;
-    }
-    // Browsers write plenty to their streams; none of it is the program's.
-    ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    ::posix_spawnattr_setsigmask(&attributes, &none);
-    ::posix_spawnattr_setsigdefault(&attributes, &defaults);
-    // A session of its own, so a browser started here outlives the window and the terminal it was started from.
-    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
-
-    std::string program = "xdg-open";
-    std::string argument(url);
-    char* arguments[] = {program.data(), argument.data(), nullptr};
-    pid_t child = -1;
-    const int error = ::posix_spawnp(&child, program.c_str(), &actions, &attributes, arguments, environ);
-    ::posix_spawnattr_destroy(&attributes);
-    ::posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
-        return false;
-    }
-    reap_later(child);
+    reap_later(*child);
     return true;
 }
 

@@ -70,15 +70,6 @@ void write_all(int output, std::string_view text) {
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
-bool wait_for_success(pid_t child) {
-    int status = 0;
-    pid_t waited = -1;
-    do {
-        waited = ::waitpid(child, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    return waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 }  // namespace
 
 bool copy_to_clipboard(std::string_view text) {

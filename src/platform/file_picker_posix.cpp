@@ -81,15 +81,6 @@ std::string read_all(int input) {
     }
 }
 
-bool ended_well(pid_t child) {
-    int status = 0;
-    pid_t waited = -1;
-    do {
-        waited = ::waitpid(child, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    return waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 std::vector<std::filesystem::path> split_paths(std::string_view output, std::string_view separator) {
     if (output.ends_with('\n')) {
         output.remove_suffix(1);
@@ -126,7 +117,7 @@ std::vector<std::filesystem::path> pick_files() {
         write_end.close();
         const std::string output = read_all(read_end.get());
         // A picker that ran has answered, whatever it said: a cancel must not open the next one.
-        if (!ended_well(*child)) {
+        if (!wait_for_success(*child)) {
             return {};
         }
         return split_paths(output, picker.separator);

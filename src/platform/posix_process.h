@@ -55,4 +55,7 @@ struct SpawnOptions {
 std::optional<pid_t> spawn_process(const std::vector<std::string>& command, const SpawnOptions& options,
                                    const char* const* environment = environ);
 
+// Waits for the child, through interruptions; true when it exited with status 0.
+bool wait_for_success(pid_t child);
+
 }  // namespace zanfer::platform

@@ -59,18 +59,7 @@ class UploadView : public ::testing::Test {
         runtime_.handle().wait_idle();
     }
 
-    // Frames until `done` holds; the deadline only ends a broken run.
-    bool frames_until(const std::function<bool()>& done) {
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > give_up) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            driver_.frame(body_);
-        }
-        return true;
-    }
+    bool frames_until(const std::function<bool()>& done) { return driver_.frames_until(done, body_); }
 
     // Puts a fake zenity answering `paths` (exit `status`) alone on PATH.
     void fake_zenity(const std::vector<std::filesystem::path>& paths, int status) {

@@ -49,19 +49,8 @@ class AppHarness {
     const UiDriver::Body& body() const { return body_; }
     void frame() { driver_.frame(body_); }
 
-    // Runs frames until `done` holds; false when it has not after a generous while. Jobs answer on other
-    // threads, so frames go on until their events have been applied.
-    bool frames_until(const std::function<bool()>& done) {
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > give_up) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            frame();
-        }
-        return true;
-    }
+    // Runs frames until `done` holds (see UiDriver::frames_until).
+    bool frames_until(const std::function<bool()>& done) { return driver_.frames_until(done, body_); }
 
     // Lets every job end and applies what they sent.
     void settle() {

@@ -1,7 +1,9 @@
 #include "gui/support/ui_driver.h"
 
 #include <cfloat>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "imgui_internal.h"
 
@@ -72,6 +74,18 @@ void UiDriver::frame(const Body& body) {
     last_items_ = std::move(items_);
     items_.clear();
     ImGui::GetIO().DeltaTime = FRAME_SECONDS;
+}
+
+bool UiDriver::frames_until(const std::function<bool()>& done, const Body& body) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > give_up) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        frame(body);
+    }
+    return true;
 }
 
 void UiDriver::frames(int count, const Body& body) {

@@ -41,6 +41,9 @@ class UiDriver : private gui::ItemHookListener {
     void frame(const Body& body);
     // Runs `count` frames of `body`.
     void frames(int count, const Body& body);
+    // Runs frames until `done` holds; false when it has not after a generous while. Jobs answer on other
+    // threads, so frames go on until their events have been applied; the deadline only ends a broken run.
+    bool frames_until(const std::function<bool()>& done, const Body& body);
 
     // Clicks the `index`-th item (in drawing order) whose label matches: the text before "##" (or "###"), or
     // the whole label when `label` itself holds "##". Moves the mouse there, presses and releases across frames;

@@ -113,13 +113,10 @@ void UploaderApp::fetch_upload_limit() { spawn_upload_limit_job(runtime, setting
 void UploaderApp::start_uploads(const std::vector<std::filesystem::path>& paths) {
     for (const auto& path : paths) {
         auto name = local_file_name(path);
-        if (upload_limit) {
-            std::error_code error;
-            const auto size = std::filesystem::file_size(path, error);
-            if (!error && size > *upload_limit) {
-                uploads.push_front(std::make_shared<UploadEntry>(std::move(name), size_limit_message(*upload_limit)));
-                continue;
-            }
+        // A size that cannot be read counts as 0, so the file is accepted and its job reports why it fails.
+        if (upload_limit && local_file_size(path) > *upload_limit) {
+            uploads.push_front(std::make_shared<UploadEntry>(std::move(name), size_limit_message(*upload_limit)));
+            continue;
         }
         auto entry = std::make_shared<UploadEntry>(std::move(name));
         uploads.push_front(entry);

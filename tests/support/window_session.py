@@ -175,10 +175,31 @@ class Session:
         self.env = dict(os.environ, DISPLAY=self.display, HOME=self.dir)
         # A window manager gives the window its title bar and close button, as on a desktop.
         if shutil.which("openbox"):
-            self._spawn(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
-                        stderr=subprocess.DEVNULL)
-            wait_until(lambda: "window id" in self._x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]),
-                       STEP_TIMEOUT, "the window manager runs")
+            self._start_window_manager()
+
+    def _start_window_manager(self, attempts=3):
+        """openbox, started again when it dies or stays silent, as it now and then does on a loaded machine;
+        the last attempt's own words become the failure."""
+        for attempt in range(1, attempts + 1):
+            log_path = os.path.join(self.dir, "openbox-%d.err" % attempt)
+            with open(log_path, "wb") as log:
+                manager = self._spawn(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
+                                      stderr=log)
+            try:
+                wait_until(lambda: manager.poll() is not None or
+                           "window id" in self._x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]),
+                           STEP_TIMEOUT, "the window manager runs")
+                if manager.poll() is None:
+                    return
+                reason = "openbox ended with status %s" % manager.returncode
+            except CheckFailed as failure:
+                reason = str(failure)
+                manager.kill()
+                manager.wait()
+            with open(log_path, "rb") as log:
+                said = log.read().decode(errors="replace").strip()
+            print("attempt %d: %s%s" % (attempt, reason, ": " + said if said else ""), flush=True)
+        raise CheckFailed("the window manager did not start in %d attempts" % attempts)
 
     def _start_service(self, extra):
         self.service = self._spawn([self.options.service, "--log-requests", *extra], stdin=subprocess.PIPE,

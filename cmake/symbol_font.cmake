@@ -10,7 +10,7 @@ set(ZANFER_SYMBOL_CODEPOINTS "U+2B06,U+1F4C4,U+1F4C1,U+1F504,U+1F512,U+1F4BE,U+2
 
 find_file(ZANFER_SYMBOLA_FONT NAMES Symbola_hint.ttf Symbola.ttf
     PATHS /usr/share/fonts/truetype/ancient-scripts /usr/share/fonts/truetype/symbola /usr/share/fonts/TTF
-    NO_DEFAULT_PATH
+    NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
     DOC "Symbola font (Debian's fonts-symbola), the source of the embedded symbol subset")
 if(NOT ZANFER_SYMBOLA_FONT)
     message(FATAL_ERROR "Symbola font not found: run scripts/setup (fonts-symbola)")

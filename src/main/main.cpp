@@ -29,11 +29,11 @@ namespace {
     } catch (const std::system_error& error) {
         std::fprintf(stderr, "zanfer-uploader: the runtime's keep-alive thread could not start: %s\n", error.what());
         std::fflush(nullptr);
-        std::quick_exit(1);
+        std::_Exit(1);
     }
     const int status = zanfer::gui::run(handle, std::move(settings));
     std::fflush(nullptr);
-    std::quick_exit(status);
+    std::_Exit(status);
 }
 
 }  // namespace

@@ -1,0 +1,72 @@
+#include <io.h>
+#include <windows.h>
+
+#include <fcntl.h>
+
+#include <utility>
+
+#include "platform/file_reader.h"
+
+namespace zanfer::platform {
+namespace {
+
+HANDLE handle_of(int descriptor) {
+    // The C runtime hands its OS handle out as an integer.
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));  // NOLINT(*-reinterpret-cast,performance-no-int-to-ptr)
+}
+
+}  // namespace
+
+// The file is opened with the wide-character call, so every name the file system holds can be read, and it stays
+// open to others who read, write or delete it, as files on POSIX do. The C runtime descriptor only carries the
+// handle; errors are the system's own codes.
+std::variant<FileReader, int> FileReader::open(const std::filesystem::path& path) {
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return static_cast<int>(::GetLastError());
+    }
+    // NOLINTNEXTLINE(*-reinterpret-cast)
+    const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
+    if (descriptor < 0) {
+        ::CloseHandle(file);
+        return static_cast<int>(ERROR_TOO_MANY_OPEN_FILES);
+    }
+    return FileReader(descriptor);
+}
+
+FileReader::FileReader(FileReader&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+
+FileReader& FileReader::operator=(FileReader&& other) noexcept {
+    if (this != &other) {
+        if (descriptor_ >= 0) {
+            ::_close(descriptor_);
+        }
+        descriptor_ = std::exchange(other.descriptor_, -1);
+    }
+    return *this;
+}
+
+FileReader::~FileReader() {
+    if (descriptor_ >= 0) {
+        ::_close(descriptor_);
+    }
+}
+
+// Not const: every read moves the file position.
+// NOLINTNEXTLINE(readability-make-member-function-const)
+std::variant<std::size_t, int> FileReader::read(std::span<char> buffer) {
+    // One ReadFile takes at most 4 GiB - 1; a shorter read is a normal result.
+    const auto wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 0x7FFFFFFFU));
+    DWORD count = 0;
+    if (::ReadFile(handle_of(descriptor_), buffer.data(), wanted, &count, nullptr) == 0) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) {
+            return std::size_t{0};
+        }
+        return static_cast<int>(error);
+    }
+    return static_cast<std::size_t>(count);
+}
+
+}  // namespace zanfer::platform

@@ -5,12 +5,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace zanfer::platform {
 
 bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
 bool open_own_console() { return false; }
+
+void write_stdout(std::string_view text) {
+    if (!text.empty()) {  // an empty view may carry a null pointer, which fwrite must not get
+        std::fwrite(text.data(), 1, text.size(), stdout);
+    }
+    std::fflush(stdout);
+}
 
 void wait_for_key() {
     // The controlling terminal rather than standard input: the key is the user's, whatever stdin was redirected to.

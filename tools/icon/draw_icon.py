@@ -1,7 +1,12 @@
 #!/usr/bin/env python3
 """Draws the window icon: a rounded square with a diagonal blue gradient and a white upward arrow over a tray.
 
-usage: draw_icon.py OUTPUT.png
+usage: draw_icon.py OUTPUT.png [SIZE]
+       draw_icon.py --ico OUTPUT.ico SIZE
+
+The picture is drawn for 458 x 458 pixels, the window icon's size; with SIZE it is drawn at SIZE x SIZE instead,
+edges still anti-aliased over one pixel. --ico wraps the PNG in a Windows icon file (one PNG-compressed image),
+the executable's application icon.
 
 Python's standard library only, so anyone can redraw the icon: every shape is a signed distance field whose
 edge is anti-aliased over one pixel, and the PNG is written by hand (8-bit RGBA, colour type 6).
@@ -80,16 +85,17 @@ def coverage(distance, softness=1.0):
     return min(max(0.5 - distance / softness, 0.0), 1.0)
 
 
-def pixel(px, py):
-    x, y = px + 0.5, py + 0.5
-    alpha = coverage(rounded_box(x, y, BOX_MIN, BOX_MIN, BOX_MAX, BOX_MAX, BOX_RADIUS))
+def pixel(px, py, scale=1.0):
+    """One pixel of the picture drawn at SIZE / scale pixels; an edge spans `scale` units of the drawing."""
+    x, y = (px + 0.5) * scale, (py + 0.5) * scale
+    alpha = coverage(rounded_box(x, y, BOX_MIN, BOX_MIN, BOX_MAX, BOX_MAX, BOX_RADIUS), scale)
     if alpha == 0.0:
         return (0, 0, 0, 0)
     t = min(max(((x - BOX_MIN) + (y - BOX_MIN)) / (2 * (BOX_MAX - BOX_MIN)), 0.0), 1.0)
     colour = [a + (b - a) * t for a, b in zip(TOP_LEFT, BOTTOM_RIGHT)]
     shadow = coverage(symbol(x, y - SHADOW_OFFSET) - SHADOW_SOFTNESS / 2, SHADOW_SOFTNESS) * SHADOW_ALPHA
     colour = [c * (1 - shadow) for c in colour]
-    white = coverage(symbol(x, y))
+    white = coverage(symbol(x, y), scale)
     colour = [c + (255 - c) * white for c in colour]
     return tuple(int(round(c)) for c in colour) + (int(round(alpha * 255)),)
 
@@ -105,14 +111,28 @@ def png(width, height, rows):
             chunk(b"IEND", b""))
 
 
+def ico(image, size):
+    """An icon file holding one PNG image; a size of 256 is written as 0 in the directory entry."""
+    entry_size = 0 if size >= 256 else size
+    header = struct.pack("<HHH", 0, 1, 1)
+    entry = struct.pack("<BBBBHHII", entry_size, entry_size, 0, 0, 1, 32, len(image), 6 + 16)
+    return header + entry + image
+
+
 def main(argv):
-    if len(argv) != 2:
+    as_ico = len(argv) > 1 and argv[1] == "--ico"
+    if as_ico:
+        argv = argv[1:]
+    if len(argv) not in (2, 3) or (as_ico and len(argv) != 3):
         sys.exit(__doc__)
+    size = int(argv[2]) if len(argv) == 3 else SIZE
+    scale = SIZE / size
     rows = []
-    for py in range(SIZE):
-        rows.append(bytes(channel for px in range(SIZE) for channel in pixel(px, py)))
+    for py in range(size):
+        rows.append(bytes(channel for px in range(size) for channel in pixel(px, py, scale)))
+    image = png(size, size, rows)
     with open(argv[1], "wb") as out:
-        out.write(png(SIZE, SIZE, rows))
+        out.write(ico(image, size) if as_ico else image)
 
 
 if __name__ == "__main__":

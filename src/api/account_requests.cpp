@@ -9,15 +9,6 @@
 namespace zanfer {
 namespace {
 
-// The file id as one path segment: whatever the server sends, it cannot step into another path. Ordinary ids
-// (letters, digits, "-", "_") are unchanged.
-std::string path_segment(const std::string& id) {
-    if (id == "." || id == "..") {
-        return id == "." ? "%2E" : "%2E%2E";
-    }
-    return percent_encode(id);
-}
-
 bool is_success(long status) { return status >= 200 && status <= 299; }
 
 // Reading requests ignore the status: an answer that decodes is the value, anything else a decoding failure.

@@ -27,4 +27,12 @@ std::string percent_encode(std::string_view text) {
     return encoded;
 }
 
+std::string path_segment(std::string_view id) {
+    // "." and ".." are unreserved, so they would pass unchanged and name the current or parent path.
+    if (id == "." || id == "..") {
+        return id == "." ? "%2E" : "%2E%2E";
+    }
+    return percent_encode(id);
+}
+
 }  // namespace zanfer

@@ -74,8 +74,8 @@ bool copy_to_clipboard(std::string_view text) {
     if (program.empty()) {
         return false;
     }
-    SECURITY_ATTRIBUTES inherit{.nLength = sizeof(SECURITY_ATTRIBUTES), .lpSecurityDescriptor = nullptr,
-                                .bInheritHandle = TRUE};
+    SECURITY_ATTRIBUTES inherit{
+        .nLength = sizeof(SECURITY_ATTRIBUTES), .lpSecurityDescriptor = nullptr, .bInheritHandle = TRUE};
     Handle read_end;
     Handle write_end;
     if (::CreatePipe(read_end.out(), write_end.out(), &inherit, 0) == 0) {

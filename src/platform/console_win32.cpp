@@ -80,8 +80,8 @@ bool open_own_console() {
     if (redirected) {
         ::SetStdHandle(STD_OUTPUT_HANDLE, before);
     } else {
-        const HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                             nullptr, OPEN_EXISTING, 0, nullptr);
+        const HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
         if (is_usable(console)) {
             ::SetStdHandle(STD_OUTPUT_HANDLE, console);
         }

@@ -12,7 +12,8 @@ namespace {
 
 HANDLE handle_of(int descriptor) {
     // The C runtime hands its OS handle out as an integer.
-    return reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));  // NOLINT(*-reinterpret-cast,performance-no-int-to-ptr)
+    return reinterpret_cast<HANDLE>(
+        ::_get_osfhandle(descriptor));  // NOLINT(*-reinterpret-cast,performance-no-int-to-ptr)
 }
 
 }  // namespace
@@ -21,8 +22,9 @@ HANDLE handle_of(int descriptor) {
 // open to others who read, write or delete it, as files on POSIX do. The C runtime descriptor only carries the
 // handle; errors are the system's own codes.
 std::variant<FileReader, int> FileReader::open(const std::filesystem::path& path) {
-    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    const HANDLE file =
+        ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return static_cast<int>(::GetLastError());
     }

@@ -1,11 +1,14 @@
 // The real executable against the loopback test service, with standard output on a pseudo-terminal and on a pipe;
-// each run's whole output is compared byte for byte.
+// each run's whole output is compared byte for byte. When the environment names a Windows build (ZANFER_WINDOWS_BUILD,
+// the windows preset's build directory), the same runs are made with its executable under Wine.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,34 +57,110 @@ struct RunResult {
 
 enum class Clipboard { recorder, none };
 
+// Which executable runs, and where its standard output goes.
+struct Face {
+    std::string mode;  // run_console.py's --pty or --pipe
+    bool windows = false;
+
+    // What the program's output looks like once it has passed through the terminal. Wine draws a console on a Unix
+    // terminal with a hidden cursor while it writes and CR LF line ends; without those it is the program's output.
+    std::string shown(const std::string& output) const {
+        if (!windows || mode != "--pty") {
+            return output;
+        }
+        static const std::regex cursor("\x1B\\[\\?25[hl]");
+        static const std::regex line_end("\r\n");
+        return std::regex_replace(std::regex_replace(output, cursor, ""), line_end, "\n");
+    }
+
+    // A Windows program whose standard output is no console opens a console of its own and ends with the prompt,
+    // after which the key it reads from that console (here the pipe's end of input) is a line end.
+    std::string expected(const std::string& output) const {
+        return windows && mode == "--pipe" ? output + "  Press any key to exit...\n" : output;
+    }
+
+    // The system's text for a missing file.
+    std::string missing_file_text() const {
+        return windows ? WINDOWS_FILE_NOT_FOUND : "No such file or directory (os error 2)";
+    }
+    static constexpr const char* WINDOWS_FILE_NOT_FOUND = "File not found. (os error 2)";
+};
+
+// The windows preset's build directory, or nothing.
+std::string windows_build() {
+    const char* build = std::getenv("ZANFER_WINDOWS_BUILD");  // NOLINT(concurrency-mt-unsafe): read-only
+    return build != nullptr ? build : "";
+}
+
+// The Windows path Wine gives a Unix one: the Unix root is its drive Z:.
+std::string wine_path(const fs::path& path) {
+    std::string text = "Z:" + path.string();
+    for (char& c : text) {
+        c = c == '/' ? '\\' : c;
+    }
+    return text;
+}
+
+// Wine has no clip.exe: the stand-in goes into the prefix's system directory, once, and records where the
+// environment tells it to.
+void install_clip_stand_in() {
+    const fs::path system = fs::path(windows_build()) / "wine-prefix/drive_c/windows/system32";
+    const fs::path installed = system / "clip.exe";
+    const fs::path recorder = fs::path(windows_build()) / "tests/clip_recorder.exe";
+    if (fs::exists(installed) && fs::file_size(installed) == fs::file_size(recorder)) {
+        return;
+    }
+    const fs::path incoming = system / ("clip.exe." + std::to_string(::getpid()));
+    fs::copy_file(recorder, incoming, fs::copy_options::overwrite_existing);
+    fs::rename(incoming, installed);
+}
+
 // One installation of the program: its own directory with the executable, the settings file and a bin directory
 // that is the program's whole PATH.
 class Installation {
   public:
-    Installation(const Settings& settings, Clipboard clipboard) {
-        fs::copy_file(ZANFER_UPLOADER_PATH, executable());
+    Installation(const Settings& settings, Clipboard clipboard, const Face& face) : face_(face), clipboard_(clipboard) {
+        fs::copy_file(face.windows ? fs::path(windows_build()) / "zanfer-uploader.exe" : fs::path(ZANFER_UPLOADER_PATH),
+                      executable());
         fs::permissions(executable(), fs::perms::owner_all);
         settings.save_to(dir_ / std::string(SETTINGS_FILE_NAME));
         fs::create_directory(dir_ / "bin");
-        if (clipboard == Clipboard::recorder) {
+        if (clipboard == Clipboard::recorder && !face.windows) {
             const auto helper = dir_.write("bin/xclip", "#!/bin/sh\n/bin/cat > \"${0%/*}/../clipboard\"\n");
             fs::permissions(helper, fs::perms::owner_all);
         }
     }
 
-    fs::path executable() const { return dir_ / "zanfer-uploader"; }
+    fs::path executable() const { return dir_ / (face_.windows ? "zanfer-uploader.exe" : "zanfer-uploader"); }
     fs::path file(const std::string& name) const { return dir_ / name; }
     fs::path write(const std::string& name, std::string_view contents) const { return dir_.write(name, contents); }
     bool clipboard_used() const { return fs::exists(dir_ / "clipboard"); }
-    std::string clipboard() const { return dir_.read("clipboard"); }
+    // The stand-in clip.exe records its own path on a first line; it must be the system directory's.
+    std::string clipboard() const {
+        const std::string recorded = dir_.read("clipboard");
+        if (!face_.windows) {
+            return recorded;
+        }
+        const auto line_end = recorded.find('\n');
+        EXPECT_EQ(recorded.substr(0, line_end), "C:\\windows\\system32\\clip.exe");
+        return line_end == std::string::npos ? std::string() : recorded.substr(line_end + 1);
+    }
 
-    RunResult run(const std::string& mode, const fs::path& ca, const std::vector<fs::path>& files) const {
-        std::string command = "python3 " + quoted(ZANFER_RUN_CONSOLE_SCRIPT) + " " + mode;
-        command += " --env " + quoted("SSL_CERT_FILE=" + ca.string());
-        command += " --env " + quoted("PATH=" + (dir_ / "bin").string());
-        command += " --env DISPLAY=:99 --cwd " + quoted(dir_.path().string()) + " -- " + quoted(executable().string());
+    RunResult run(const std::string& mode, const fs::path& ca, const std::vector<fs::path>& files,
+                  const std::string& options = "") const {
+        std::string command = "python3 " + quoted(ZANFER_RUN_CONSOLE_SCRIPT) + " " + mode + options;
+        if (face_.windows) {
+            command += windows_environment();
+        } else {
+            command += " --env " + quoted("SSL_CERT_FILE=" + ca.string());
+            command += " --env " + quoted("PATH=" + (dir_ / "bin").string());
+            command += " --env DISPLAY=:99";
+        }
+        command += " --cwd " + quoted(dir_.path().string()) + " -- ";
+        command += face_.windows ? quoted(ZANFER_WINE_RUN) + " " : std::string();
+        command += quoted(executable().string());
         for (const auto& f : files) {
-            command += " " + quoted(f.string());
+            command += " " + quoted(face_.windows ? wine_path(f) : f.string());
         }
         RunResult result;
         FILE* pipe = ::popen(command.c_str(), "r");
@@ -98,11 +177,35 @@ class Installation {
     }
 
   private:
+    // Wine needs a home, its prefix and a UTF-8 locale (it turns the Unix arguments into UTF-16 by the locale).
+    std::string windows_environment() const {
+        const char* home = std::getenv("HOME");  // NOLINT(concurrency-mt-unsafe)
+        std::string env = " --env LANG=C.UTF-8 --env PATH=/usr/local/bin:/usr/bin:/bin";
+        env += " --env " + quoted(std::string("HOME=") + (home != nullptr ? home : "/root"));
+        env += " --env " + quoted("ZANFER_WINE_PREFIX=" + windows_build() + "/wine-prefix");
+        if (clipboard_ == Clipboard::recorder) {
+            install_clip_stand_in();
+            env += " --env " + quoted("ZANFER_CLIP_RECORD=" + wine_path(dir_ / "clipboard"));
+        } else {
+            // clip.exe is there, but fails: the program must then say nothing about the clipboard.
+            env += " --env ZANFER_CLIP_STATUS=1";
+        }
+        return env;
+    }
+
+    Face face_;
+    Clipboard clipboard_;
     TempDir dir_;
 };
 
-class ConsoleEndToEnd : public ::testing::TestWithParam<std::string> {
+class ConsoleEndToEnd : public ::testing::TestWithParam<Face> {
   protected:
+    void SetUp() override {
+        if (GetParam().windows && windows_build().empty()) {
+            GTEST_SKIP() << "ZANFER_WINDOWS_BUILD names no Windows build";
+        }
+    }
+
     std::string url_of(std::size_t stored) const {
         return "https://" + service.domain() + "/f/" + service.files().at(stored).id;
     }
@@ -111,22 +214,23 @@ class ConsoleEndToEnd : public ::testing::TestWithParam<std::string> {
 };
 
 TEST_P(ConsoleEndToEnd, OneFileSucceedsWithProgressAndReachesTheClipboard) {
-    const Installation app(Settings{service.domain(), ""}, Clipboard::recorder);
+    const Installation app(Settings{service.domain(), ""}, Clipboard::recorder, GetParam());
     const auto file = app.write("sample.bin", std::string(200000, 's'));
 
-    const auto run = app.run(GetParam(), service.ca_path(), {file});
+    const auto run = app.run(GetParam().mode, service.ca_path(), {file});
 
     ASSERT_EQ(service.files().size(), 1U);
     const std::string url = url_of(0);
-    EXPECT_EQ(run.output, banner(service.domain(), false) +
-                              "[1/1] sample.bin  (195.3 KB)\n"
-                              "\r      [########.................]  33%  "
-                              "\r      [################.........]  66%  "
-                              "\r      [########################.]  98%  "
-                              "\r      [#########################] 100%  "
-                              "\n      [OK] " +
-                              url + "\n\n" + RULE + "  Done: 1/1 succeeded\n  Last URL copied to clipboard\n" + RULE +
-                              "\n");
+    EXPECT_EQ(GetParam().shown(run.output),
+              GetParam().expected(banner(service.domain(), false) +
+                                  "[1/1] sample.bin  (195.3 KB)\n"
+                                  "\r      [########.................]  33%  "
+                                  "\r      [################.........]  66%  "
+                                  "\r      [########################.]  98%  "
+                                  "\r      [#########################] 100%  "
+                                  "\n      [OK] " +
+                                  url + "\n\n" + RULE + "  Done: 1/1 succeeded\n  Last URL copied to clipboard\n" +
+                                  RULE + "\n"));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(app.clipboard(), url);
     const auto request = service.requests().at(0);
@@ -139,19 +243,20 @@ TEST_P(ConsoleEndToEnd, SecondOfThreeRefusedGivesFailureSummaryAndCopiesTheThird
     service.script("POST", "/upload/raw", answer(200, R"({"url":"https://u.example/f/1"})"));
     service.script("POST", "/upload/raw", answer(413, R"({"detail":"File too large"})"));
     service.script("POST", "/upload/raw", answer(200, R"({"url":"https://u.example/f/3"})"));
-    const Installation app(Settings{service.domain(), "k-123"}, Clipboard::recorder);
+    const Installation app(Settings{service.domain(), "k-123"}, Clipboard::recorder, GetParam());
     const auto one = app.write("one.txt", "0123456789");
     const auto two = app.write("two.txt", "0123456789");
     const auto three = app.write("three.txt", "0123456789");
 
-    const auto run = app.run(GetParam(), service.ca_path(), {one, two, three});
+    const auto run = app.run(GetParam().mode, service.ca_path(), {one, two, three});
 
-    EXPECT_EQ(run.output, banner(service.domain(), true) + "[1/3] one.txt  (10 B)\n" + FULL_BAR +
-                              "\n      [OK] https://u.example/f/1\n\n" + "[2/3] two.txt  (10 B)\n" + FULL_BAR +
-                              "\n      [NG] File too large\n\n" + "[3/3] three.txt  (10 B)\n" + FULL_BAR +
-                              "\n      [OK] https://u.example/f/3\n\n" + RULE +
-                              "  Done: 2 succeeded  1 failed  (total 3)\n  Last URL copied to clipboard\n" + RULE +
-                              "\n");
+    EXPECT_EQ(GetParam().shown(run.output),
+              GetParam().expected(banner(service.domain(), true) + "[1/3] one.txt  (10 B)\n" + FULL_BAR +
+                                  "\n      [OK] https://u.example/f/1\n\n" + "[2/3] two.txt  (10 B)\n" + FULL_BAR +
+                                  "\n      [NG] File too large\n\n" + "[3/3] three.txt  (10 B)\n" + FULL_BAR +
+                                  "\n      [OK] https://u.example/f/3\n\n" + RULE +
+                                  "  Done: 2 succeeded  1 failed  (total 3)\n  Last URL copied to clipboard\n" + RULE +
+                                  "\n"));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(app.clipboard(), "https://u.example/f/3");
     for (const auto& request : service.requests()) {
@@ -161,18 +266,20 @@ TEST_P(ConsoleEndToEnd, SecondOfThreeRefusedGivesFailureSummaryAndCopiesTheThird
 
 TEST_P(ConsoleEndToEnd, EmptyFileAndJapaneseNameWithoutClipboardHelper) {
     service.add_account("k-9", "hanako", 1024, 100);
-    const Installation app(Settings{service.domain(), "k-9"}, Clipboard::none);
+    const Installation app(Settings{service.domain(), "k-9"}, Clipboard::none, GetParam());
     const auto empty = app.write("empty.dat", "");
     const auto japanese = app.write("写真 2024.txt", "hello");
 
-    const auto run = app.run(GetParam(), service.ca_path(), {empty, japanese});
+    const auto run = app.run(GetParam().mode, service.ca_path(), {empty, japanese});
 
     ASSERT_EQ(service.files().size(), 2U);
-    EXPECT_EQ(run.output, banner(service.domain(), true) + "[1/2] empty.dat  (0 B)\n\n      [OK] " + url_of(0) +
-                              "\n\n" + "[2/2] 写真 2024.txt  (5 B)\n" + FULL_BAR + "\n      [OK] " + url_of(1) +
-                              "\n\n" + RULE + "  Done: 2/2 succeeded\n" + RULE + "\n");
+    EXPECT_EQ(GetParam().shown(run.output),
+              GetParam().expected(banner(service.domain(), true) + "[1/2] empty.dat  (0 B)\n\n      [OK] " + url_of(0) +
+                                  "\n\n" + "[2/2] 写真 2024.txt  (5 B)\n" + FULL_BAR + "\n      [OK] " + url_of(1) +
+                                  "\n\n" + RULE + "  Done: 2/2 succeeded\n" + RULE + "\n"));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(service.files().at(1).filename, "写真 2024.txt");
+    EXPECT_EQ(service.requests().at(1).header("X-Filename"), "%E5%86%99%E7%9C%9F%202024.txt");
     EXPECT_EQ(service.requests().at(0).header("Content-Length"), "0");
     EXPECT_EQ(service.requests().at(0).header("X-API-Key"), "k-9");
 }
@@ -181,21 +288,24 @@ TEST_P(ConsoleEndToEnd, FileRemovedAfterStartIsListedEmptyAndFails) {
     // The first answer is held back until the second file is gone, so the program has already checked it.
     service.script("POST", "/upload/raw",
                    answer(200, R"({"url":"https://u.example/f/kept"})", testing::AnswerBehaviour::stall));
-    const Installation app(Settings{service.domain(), ""}, Clipboard::recorder);
+    const Installation app(Settings{service.domain(), ""}, Clipboard::recorder, GetParam());
     const auto kept = app.write("kept.txt", "k");
     const auto gone = app.write("gone.txt", "g");
 
-    auto pending = std::async(std::launch::async, [&] { return app.run(GetParam(), service.ca_path(), {kept, gone}); });
+    auto pending = std::async(std::launch::async, [&] {
+        return app.run(GetParam().mode, service.ca_path(), {kept, gone});
+    });
     ASSERT_TRUE(service.wait_for_stalled(1, std::chrono::minutes(2)));
     fs::remove(gone);
     service.release_stalled();
     const auto run = pending.get();
 
-    EXPECT_EQ(run.output, banner(service.domain(), false) + "[1/2] kept.txt  (1 B)\n" + FULL_BAR +
-                              "\n      [OK] https://u.example/f/kept\n\n" +
-                              "[2/2] gone.txt  (0 B)\n\n      [NG] No such file or directory (os error 2)\n\n" + RULE +
-                              "  Done: 1 succeeded  1 failed  (total 2)\n  Last URL copied to clipboard\n" + RULE +
-                              "\n");
+    EXPECT_EQ(GetParam().shown(run.output),
+              GetParam().expected(banner(service.domain(), false) + "[1/2] kept.txt  (1 B)\n" + FULL_BAR +
+                                  "\n      [OK] https://u.example/f/kept\n\n" + "[2/2] gone.txt  (0 B)\n\n      [NG] " +
+                                  GetParam().missing_file_text() + "\n\n" + RULE +
+                                  "  Done: 1 succeeded  1 failed  (total 2)\n  Last URL copied to clipboard\n" + RULE +
+                                  "\n"));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(app.clipboard(), "https://u.example/f/kept");
 }
@@ -206,21 +316,40 @@ TEST_P(ConsoleEndToEnd, UnreachableServiceFailsEveryUploadWithoutClipboard) {
         const TestService gone;
         domain = gone.domain();
     }
-    const Installation app(Settings{domain, ""}, Clipboard::recorder);
+    const Installation app(Settings{domain, ""}, Clipboard::recorder, GetParam());
     const auto file = app.write("a.txt", "a");
 
-    const auto run = app.run(GetParam(), service.ca_path(), {file});
+    const auto run = app.run(GetParam().mode, service.ca_path(), {file});
 
-    EXPECT_EQ(run.output, banner(domain, false) +
-                              "[1/1] a.txt  (1 B)\n\n      [NG] error sending request for url (https://" + domain +
-                              "/upload/raw)\n\n" + RULE + "  Done: 0 succeeded  1 failed  (total 1)\n" + RULE + "\n");
+    EXPECT_EQ(GetParam().shown(run.output),
+              GetParam().expected(
+                  banner(domain, false) + "[1/1] a.txt  (1 B)\n\n      [NG] error sending request for url (https://" +
+                  domain + "/upload/raw)\n\n" + RULE + "  Done: 0 succeeded  1 failed  (total 1)\n" + RULE + "\n"));
     EXPECT_EQ(run.status, 0);
     EXPECT_FALSE(app.clipboard_used());
 }
 
-std::string mode_name(const ::testing::TestParamInfo<std::string>& mode) { return mode.param.substr(2); }
+TEST_P(ConsoleEndToEnd, WithoutConsoleItOpensOneAndWaitsForAKey) {
+    if (!GetParam().windows || GetParam().mode != "--pipe") {
+        GTEST_SKIP() << "only a Windows program opens a console of its own";
+    }
+    const Installation app(Settings{service.domain(), ""}, Clipboard::recorder, GetParam());
+    const auto file = app.write("a.txt", "a");
 
-INSTANTIATE_TEST_SUITE_P(StandardOutput, ConsoleEndToEnd, ::testing::Values("--pty", "--pipe"), mode_name);
+    // On a virtual display Wine shows the console in a window titled with the program's path; run_console.py types
+    // the key there, and only while the program is still running a second after the prompt.
+    const auto run = app.run("--pipe", service.ca_path(), {file},
+                             " --key x --prompt 'Press any key to exit...' --window zanfer-uploader.exe");
+
+    EXPECT_TRUE(run.output.ends_with(RULE + "\n  Press any key to exit...\n")) << run.output;
+    EXPECT_EQ(run.status, 0) << "98: it ended without waiting for the key; 97: no console window";
+}
+
+std::string mode_name(const ::testing::TestParamInfo<Face>& face) { return face.param.mode.substr(2); }
+
+INSTANTIATE_TEST_SUITE_P(StandardOutput, ConsoleEndToEnd, ::testing::Values(Face{"--pty"}, Face{"--pipe"}), mode_name);
+INSTANTIATE_TEST_SUITE_P(Windows, ConsoleEndToEnd, ::testing::Values(Face{"--pty", true}, Face{"--pipe", true}),
+                         mode_name);
 
 }  // namespace
 }  // namespace zanfer

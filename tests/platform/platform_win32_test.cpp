@@ -62,9 +62,9 @@ TEST(FileAccessWin32, FailuresCarryTheSystemsCodes) {
         int code;
     };
     const Case cases[] = {
-        {"missing file", dir / "missing.txt", 2},      // ERROR_FILE_NOT_FOUND
+        {"missing file", dir / "missing.txt", 2},     // ERROR_FILE_NOT_FOUND
         {"missing folder", dir / "no" / "f.txt", 3},  // ERROR_PATH_NOT_FOUND
-        {"folder", dir.path(), 5},                     // ERROR_ACCESS_DENIED, as Windows answers for folders
+        {"folder", dir.path(), 5},                    // ERROR_ACCESS_DENIED, as Windows answers for folders
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -2,14 +2,21 @@
 """Runs a program with its standard output on a pseudo-terminal or a pipe and copies that output, byte for byte,
 to our own standard output. Exits with the program's exit status.
 
-usage: run_console.py (--pty | --pipe) [--cwd DIR] [--env NAME=VALUE]... [--key TEXT] -- PROGRAM [ARG]...
+usage: run_console.py (--pty | --pipe) [--cwd DIR] [--env NAME=VALUE]... [--key TEXT [--prompt PROMPT]
+                      [--window WINDOW]] -- PROGRAM [ARG]...
 
 The program starts with an environment holding only the --env entries. The terminal is put in raw mode first so
 the line discipline does not turn LF into CR LF: what arrives is what the program wrote.
 
-With --key (pty only) the terminal stays in its ordinary echoing mode and becomes the program's controlling
+With --key and --pty the terminal stays in its ordinary echoing mode and becomes the program's controlling
 terminal; once the program has switched echo off, TEXT is typed. If the program leaves echo off, the exit
 status is 99.
+
+With --key and --pipe the program runs on a virtual X display of its own (Xvfb), where Wine shows the console
+window a Windows program opens for itself: once the program has written PROMPT (--prompt) and is still running a
+second later, the key named TEXT (an xdotool key name) is typed into the window whose title holds WINDOW
+(--window). If the program ends before, without waiting for the key, the exit status is 98; if no such window
+shows, 97.
 """
 import errno
 import fcntl
@@ -26,6 +33,8 @@ def main(argv):
     cwd = None
     env = {}
     key = None
+    prompt = b""
+    window = ""
     i = 0
     while i < len(argv) and argv[i] != "--":
         option = argv[i]
@@ -37,6 +46,12 @@ def main(argv):
         elif option == "--key":
             i += 1
             key = argv[i].encode()
+        elif option == "--window":
+            i += 1
+            window = argv[i]
+        elif option == "--prompt":
+            i += 1
+            prompt = argv[i].encode()
         elif option == "--env":
             i += 1
             name, _, value = argv[i].partition("=")
@@ -48,6 +63,8 @@ def main(argv):
     if mode is None or not command:
         sys.exit(__doc__)
 
+    if mode == "pipe" and key is not None:
+        return run_with_key_in_window(command, env, cwd, key.decode(), prompt, window)
     if mode == "pipe":
         finished = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, env=env, cwd=cwd)
         sys.stdout.buffer.write(finished.stdout)
@@ -89,6 +106,58 @@ def main(argv):
     sys.stdout.buffer.write(bytes(output))
     if key is not None and not echo_back:
         return 99
+    return status if status >= 0 else 128 - status
+
+
+def start_display():
+    """A virtual X display of our own: its process and its name."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x600x24", "-nolisten", "tcp"],
+                              pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    while not number.endswith(b"\n"):
+        data = os.read(read_end, 16)
+        if not data:
+            break
+        number += data
+    os.close(read_end)
+    return server, ":" + number.decode().strip()
+
+
+def run_with_key_in_window(command, env, cwd, key, prompt, window):
+    server, display = start_display()
+    env = dict(env, DISPLAY=display)
+    xdotool_env = dict(os.environ, DISPLAY=display)
+    try:
+        child = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, env=env, cwd=cwd)
+        output = bytearray()
+        while prompt not in output:
+            data = os.read(child.stdout.fileno(), 65536)
+            if not data:
+                break
+            output += data
+        time.sleep(1)
+        waited = child.poll() is None
+        found = []
+        if waited:
+            found = subprocess.run(["xdotool", "search", "--name", window], capture_output=True, text=True,
+                                   env=xdotool_env).stdout.split()
+            if found:
+                subprocess.run(["xdotool", "windowfocus", "--sync", found[0]], env=xdotool_env)
+                subprocess.run(["xdotool", "key", key], env=xdotool_env)
+            else:
+                child.kill()
+        output += child.stdout.read()
+        status = child.wait()
+    finally:
+        server.terminate()
+        server.wait()
+    sys.stdout.buffer.write(bytes(output))
+    if not waited:
+        return 98
+    if not found:
+        return 97
     return status if status >= 0 else 128 - status
 
 

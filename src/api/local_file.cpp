@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "api/unicode_decode.h"
+#include "platform/path_text.h"
 
 namespace zanfer {
 
@@ -11,7 +12,7 @@ std::string local_file_name(const std::filesystem::path& path) {
     if (name == "." || name == "..") {
         return {};
     }
-    return decode_utf8(name.string());
+    return decode_utf8(platform::path_text(name));
 }
 
 std::uint64_t local_file_size(const std::filesystem::path& path) {

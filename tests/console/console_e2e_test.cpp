@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <utility>
@@ -85,6 +86,9 @@ struct Face {
     }
     static constexpr const char* WINDOWS_FILE_NOT_FOUND = "File not found. (os error 2)";
 };
+
+// Test names show the face in words.
+void PrintTo(const Face& face, std::ostream* out) { *out << (face.windows ? "Windows, " : "") << face.mode; }
 
 // The windows preset's build directory, or nothing.
 std::string windows_build() {

@@ -14,4 +14,8 @@ bool decode_icon(const unsigned char* data, std::size_t size, WindowIcon& icon, 
 // The embedded window icon, decoded.
 bool load_window_icon(WindowIcon& icon, std::string& error);
 
+// The icon scaled to `side` × `side` pixels with an area filter that weighs colours by their opacity, for systems
+// that want icons at their own sizes. The icon unchanged when it is empty or `side` is not positive.
+WindowIcon resized_icon(const WindowIcon& icon, int side);
+
 }  // namespace zanfer::gui

@@ -33,5 +33,35 @@ TEST(WindowIcon, BrokenImageFailsWithTheDecodersReason) {
     EXPECT_TRUE(icon.rgba.empty());
 }
 
+TEST(WindowIcon, ResizedToSystemSizesKeepsTheShapeAndColours) {
+    WindowIcon icon;
+    std::string error;
+    ASSERT_TRUE(load_window_icon(icon, error)) << error;
+    for (const int side : {16, 32, 48}) {
+        const WindowIcon sized = resized_icon(icon, side);
+        ASSERT_EQ(sized.width, side);
+        ASSERT_EQ(sized.height, side);
+        ASSERT_EQ(sized.rgba.size(), static_cast<std::size_t>(side * side * 4));
+        const auto pixel = [&](const WindowIcon& image, int x, int y) {
+            return &image.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                                static_cast<std::size_t>(x)) * 4];
+        };
+        EXPECT_EQ(pixel(sized, 0, 0)[3], 0) << side;
+        EXPECT_EQ(pixel(sized, side / 2, side / 2)[3], 255) << side;
+        // The middle keeps its colour: transparent pixels around it do not darken what is opaque.
+        for (int channel = 0; channel < 3; ++channel) {
+            EXPECT_NEAR(pixel(sized, side / 2, side / 2)[channel], pixel(icon, 229, 229)[channel], 24) << side;
+        }
+    }
+}
+
+TEST(WindowIcon, ResizeLeavesAnEmptyIconOrANonPositiveSideAlone) {
+    WindowIcon icon;
+    std::string error;
+    ASSERT_TRUE(load_window_icon(icon, error)) << error;
+    EXPECT_EQ(resized_icon(icon, 0).width, 458);
+    EXPECT_TRUE(resized_icon(WindowIcon{}, 32).rgba.empty());
+}
+
 }  // namespace
 }  // namespace zanfer::gui

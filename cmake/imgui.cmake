@@ -20,3 +20,19 @@ target_include_directories(zanfer_imgui SYSTEM PUBLIC ${ZANFER_IMGUI_DIR} ${ZANF
                            ${ZANFER_IMGUI_DIR}/misc/cpp)
 target_include_directories(zanfer_imgui PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_compile_definitions(zanfer_imgui PUBLIC IMGUI_USER_CONFIG="gui/imgui_config.h")
+
+if(WIN32)
+    # The input method's composition window follows the text cursor (Japanese input); ImGui leaves this off for
+    # compilers other than Microsoft's.
+    target_compile_definitions(zanfer_imgui PUBLIC IMGUI_ENABLE_WIN32_DEFAULT_IME_FUNCTIONS)
+    target_link_libraries(zanfer_imgui PUBLIC imm32)
+
+    # ImGui's Win32 platform backend and its OpenGL 3 renderer, the latter calling OpenGL through the shell's
+    # function table instead of ImGui's bundled loader (see imgui_impl_opengl3_build_win32.cpp).
+    add_library(zanfer_imgui_backends STATIC
+        ${ZANFER_IMGUI_DIR}/backends/imgui_impl_win32.cpp
+        ${PROJECT_SOURCE_DIR}/src/gui/imgui_impl_opengl3_build_win32.cpp
+    )
+    # dwmapi: the Win32 backend's transparency helper, unused but linked with the rest of its file.
+    target_link_libraries(zanfer_imgui_backends PUBLIC zanfer_imgui opengl32 gdi32 dwmapi)
+endif()

@@ -1,0 +1,12 @@
+// Putting text on the system clipboard from a window of the program (Windows).
+#pragma once
+
+#include <string_view>
+
+namespace zanfer::platform {
+
+// Puts the UTF-8 `text` on the clipboard, owned by `window` (an HWND). False when the clipboard could not be
+// opened or took nothing.
+bool put_text_on_clipboard(void* window, std::string_view text);
+
+}  // namespace zanfer::platform

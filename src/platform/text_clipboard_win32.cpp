@@ -1,0 +1,35 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/text_clipboard.h"
+#include "platform/utf16.h"
+
+namespace zanfer::platform {
+
+bool put_text_on_clipboard(void* window, std::string_view text) {
+    const std::wstring wide = utf8_to_utf16(text);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t));
+    if (memory == nullptr) {
+        return false;
+    }
+    if (void* target = GlobalLock(memory)) {
+        std::copy_n(wide.c_str(), wide.size() + 1, static_cast<wchar_t*>(target));
+        GlobalUnlock(memory);
+    }
+    // With an owner window: opened without one, the clipboard would refuse the data after EmptyClipboard.
+    if (OpenClipboard(static_cast<HWND>(window)) == 0) {
+        GlobalFree(memory);
+        return false;
+    }
+    EmptyClipboard();
+    const bool taken = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    CloseClipboard();
+    if (!taken) {
+        GlobalFree(memory);  // the clipboard owns it only once it took it
+    }
+    return taken;
+}
+
+}  // namespace zanfer::platform

@@ -2,17 +2,21 @@
 """The real window end to end: the built executable on a virtual X display of its own, against the loopback test
 service, driven from outside as a person would (drags, the close button) and checked by screenshots.
 
-usage: window_session.py --uploader EXE --service EXE --drag EXE [--shots DIR] CASE
+usage: window_session.py --uploader EXE --service EXE --drag EXE [--wine-run SCRIPT [--trust EXE | --no-request]]
+                         [--shots DIR] CASE
 
 CASE is one of:
-  opens          the window opens with its title and a drawn first frame; the upload-limit request reaches the
-                 service; closing it ends the process with status 0.
+  opens          the window opens with its title, its icon and a drawn first frame; the upload-limit request
+                 reaches the service; closing it ends the process with status 0.
   drag           files dragged over the window darken it until the drag leaves; a dropped file is uploaded.
   close-stalled  while the service holds an upload unanswered, closing the window ends the process within a
                  second, with status 0.
 
 Each run copies the executable into a directory of its own, since the program reads (and its settings view
-writes) the settings file beside itself. Screenshots are kept in --shots when given. Prints one line per check;
+writes) the settings file beside itself. With --wine-run the executable is the Windows build, run under Wine by
+that script in a prefix kept for window sessions, whose own set-up gives it a Japanese font; --trust names the
+Windows program that makes the prefix trust the service's CA, and --no-request leaves out the upload-limit request
+where the Windows build cannot make one. Screenshots are kept in --shots when given. Prints one line per check;
 exits 0 when all held, 1 with the reason otherwise.
 """
 import argparse
@@ -28,11 +32,18 @@ import threading
 import time
 
 TITLE = "Zanfer Uploader  ver0.81"
+ICON_PNG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "gui", "assets",
+                        "window_icon.png")
 SCREEN = "1280x800x24"
 # Generous for a sanitizer build on a loaded machine; the checks return as soon as the condition holds.
 START_TIMEOUT = 30.0
 STEP_TIMEOUT = 10.0
 EXIT_LIMIT = 1.0
+# Wine starts its own services beside the program and ends them after it.
+WINE_START_TIMEOUT = 90.0
+WINE_EXIT_LIMIT = 5.0
+# A prefix made from scratch (wineboot and the set-up steps) on a loaded machine.
+WINE_PREFIX_TIMEOUT = 600.0
 
 
 class CheckFailed(Exception):
@@ -212,17 +223,39 @@ class Session:
     def _install(self):
         app_dir = os.path.join(self.dir, "app")
         os.mkdir(app_dir)
-        self.executable = os.path.join(app_dir, "zanfer-uploader")
+        self.executable = os.path.join(app_dir, "zanfer-uploader" + (".exe" if self.options.wine_run else ""))
         shutil.copy2(self.options.uploader, self.executable)
         with open(os.path.join(app_dir, "ZanferUploader.setting"), "w", encoding="utf-8") as out:
             out.write("DOMAIN=%s\nAPI_KEY=\n" % self.domain)
 
     # --- the program ---
+    def _wine_env(self):
+        # The session's display, so that Wine's own desktop process, which holds the clipboard, lives on it too.
+        return dict(self.env, ZANFER_WINE_PREFIX=self.options.wine_prefix)
+
+    def _prepare_wine(self):
+        """The prefix exists and is set up before the clock of the window's start runs (a program of Wine's own
+        does that), and trusts this service's CA."""
+        started = time.monotonic()
+        done = subprocess.run([self.options.wine_run, "hostname"], env=self._wine_env(), capture_output=True,
+                              timeout=WINE_PREFIX_TIMEOUT)
+        check(done.returncode == 0, "the Wine prefix is ready (%.1f s)" % (time.monotonic() - started))
+        if self.options.trust:
+            # Wine's Z: drive is the Unix root.
+            done = subprocess.run([self.options.wine_run, self.options.trust, "Z:" + self.ca], env=self._wine_env(),
+                                  capture_output=True, timeout=WINE_START_TIMEOUT)
+            check(done.returncode == 0, "the prefix trusts the service's CA")
+
     def start_app(self):
         self.app_stderr = open(os.path.join(self.dir, "app.err"), "wb")
-        self.app = self._spawn([self.executable], env=dict(self.env, SSL_CERT_FILE=self.ca),
-                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=self.app_stderr)
-        self.window = wait_until(self._find_window, START_TIMEOUT, "the window is mapped")
+        if self.options.wine_run:
+            self._prepare_wine()
+            command, env, timeout = [self.options.wine_run, self.executable], self._wine_env(), WINE_START_TIMEOUT
+        else:
+            command, env, timeout = [self.executable], dict(self.env, SSL_CERT_FILE=self.ca), START_TIMEOUT
+        self.app = self._spawn(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=self.app_stderr)
+        self.window = wait_until(self._find_window, timeout, "the window is mapped")
         check(self._x(["xdotool", "getwindowname", self.window]).rstrip("\n") == TITLE,
               "the window's title is %r" % TITLE)
         geometry = dict(line.split("=", 1) for line in
@@ -237,13 +270,14 @@ class Session:
     def close_window(self):
         self._x([self.options.drag, "close", self.window])
         started = time.monotonic()
+        limit = WINE_EXIT_LIMIT if self.options.wine_run else EXIT_LIMIT
         try:
-            status = self.app.wait(timeout=5)
+            status = self.app.wait(timeout=max(5, 2 * limit))
         except subprocess.TimeoutExpired:
-            raise CheckFailed("the program still runs 5 s after its window was closed") from None
+            raise CheckFailed("the program still runs %d s after its window was closed" % max(5, 2 * limit)) from None
         elapsed = time.monotonic() - started
         check(status == 0, "the program ended with status 0 (was %s)" % status)
-        check(elapsed <= EXIT_LIMIT, "the program ended within %.1f s of the close (%.3f s)" % (EXIT_LIMIT, elapsed))
+        check(elapsed <= limit, "the program ended within %.1f s of the close (%.3f s)" % (limit, elapsed))
         self.app_stderr.close()
         with open(self.app_stderr.name, "rb") as err:
             report = err.read().decode(errors="replace")
@@ -292,6 +326,19 @@ class Session:
             check(line == "finished accepted=1", "the window took the dropped files")
         drag.wait(timeout=STEP_TIMEOUT)
 
+    def window_icon(self):
+        """The largest image of the window's _NET_WM_ICON as (width, height, [ARGB values])."""
+        text = self._x(["xprop", "-id", self.window, "-notype", "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"])
+        if "=" not in text:
+            return None
+        values = [int(value) for value in text.split("=", 1)[1].replace(",", " ").split()]
+        images = []
+        while len(values) >= 2:
+            width, height = values[0], values[1]
+            images.append((width, height, values[2:2 + width * height]))
+            values = values[2 + width * height:]
+        return max(images, key=lambda image: image[0] * image[1]) if images else None
+
     def clipboard(self):
         return self._x([self.options.drag, "clipboard"]).rstrip("\n")
 
@@ -306,6 +353,10 @@ class Session:
         return path
 
     def close(self):
+        if self.options.wine_run:
+            # Wine's services in the prefix are bound to this session's display: end them with it.
+            subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=self.options.wine_prefix),
+                           capture_output=True)
         for process in reversed(self.processes):
             if process.poll() is None:
                 if process is self.service:
@@ -320,6 +371,27 @@ class Session:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
+def mean_opaque_colour(pixels):
+    """The mean colour of the pixels (red, green, blue, alpha tuples) that are mostly opaque."""
+    opaque = [(r, g, b) for r, g, b, a in pixels if a >= 192]
+    if not opaque:
+        return None
+    return tuple(sum(pixel[i] for pixel in opaque) / len(opaque) for i in range(3))
+
+
+def embedded_icon_colour(width, height, count):
+    """The mean colour of the first `count` pixels of the embedded image at the given size, as the window's icon
+    of that size would show it (xprop may give only the start of a large icon)."""
+    raw = subprocess.run(["convert", ICON_PNG, "-resize", "%dx%d!" % (width, height), "-depth", "8", "rgba:-"],
+                         capture_output=True, check=True).stdout[:count * 4]
+    return mean_opaque_colour(tuple(raw[i:i + 4]) for i in range(0, len(raw), 4))
+
+
+def shown_icon_colour(icon):
+    _, _, argb = icon
+    return mean_opaque_colour(((v >> 16) & 255, (v >> 8) & 255, v & 255, (v >> 24) & 255) for v in argb)
+
+
 def drawn(image):
     # A mapped window that never drew is one colour; any frame has text, frames and buttons.
     return image.distinct_colours() >= 8
@@ -329,10 +401,17 @@ def case_opens(options):
     session = Session(options)
     try:
         session.start_app()
-        session.expect_request("GET", "/upload_limit")
-        check(True, "the upload-limit request reached the service")
+        if options.request:
+            session.expect_request("GET", "/upload_limit")
+            check(True, "the upload-limit request reached the service")
         session.wait_for_screen(drawn, "the first frame is drawn", name="opens")
         check(True, "the window shows a drawn frame")
+        icon = session.window_icon()
+        check(icon is not None, "the window has an icon")
+        shown, embedded = shown_icon_colour(icon), embedded_icon_colour(icon[0], icon[1], len(icon[2]))
+        check(shown is not None and all(abs(a - b) <= 16 for a, b in zip(shown, embedded)),
+              "the window's icon (%d x %d) is the embedded image: mean colour %s, the image's %s" %
+              (icon[0], icon[1], shown and tuple(round(c) for c in shown), tuple(round(c) for c in embedded)))
         session.close_window()
     finally:
         session.close()
@@ -397,9 +476,19 @@ def main(argv):
     parser.add_argument("--uploader", required=True)
     parser.add_argument("--service", required=True)
     parser.add_argument("--drag", required=True)
+    parser.add_argument("--wine-run")
+    parser.add_argument("--trust")
+    parser.add_argument("--no-request", dest="request", action="store_false")
     parser.add_argument("--shots")
     parser.add_argument("case", choices=sorted(CASES))
     options = parser.parse_args(argv)
+    # Screenshots for a person to look at, kept only when asked for.
+    if not options.shots and os.environ.get("ZANFER_WINDOW_SHOTS"):
+        options.shots = os.path.join(os.environ["ZANFER_WINDOW_SHOTS"],
+                                     ("wine-" if options.wine_run else "") + options.case)
+    if options.wine_run:
+        options.wine_prefix = os.environ.get("ZANFER_WINE_WINDOW_PREFIX") or os.path.join(
+            os.path.dirname(os.path.abspath(options.uploader)), "wine-prefix-window")
     try:
         CASES[options.case](options)
     except CheckFailed as failure:

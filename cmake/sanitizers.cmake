@@ -8,3 +8,8 @@ if(ZANFER_FUZZ)
                         -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
 endif()
+if(ZANFER_TSAN)
+    # -O1 keeps the instrumented tests quick enough to run with every test command.
+    add_compile_options(-fsanitize=thread -O1 -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()

@@ -225,8 +225,12 @@ class Session:
         os.mkdir(app_dir)
         self.executable = os.path.join(app_dir, "zanfer-uploader" + (".exe" if self.options.wine_run else ""))
         shutil.copy2(self.options.uploader, self.executable)
+        # Wine's certificate check matches the host against the certificate's DNS names only, so the Windows
+        # build reaches the loopback service by the name its certificate also carries. (The service's answers
+        # still name it by its address.)
+        domain = self.domain.replace("127.0.0.1:", "localhost:", 1) if self.options.wine_run else self.domain
         with open(os.path.join(app_dir, "ZanferUploader.setting"), "w", encoding="utf-8") as out:
-            out.write("DOMAIN=%s\nAPI_KEY=\n" % self.domain)
+            out.write("DOMAIN=%s\nAPI_KEY=\n" % domain)
 
     # --- the program ---
     def _wine_env(self):

@@ -226,18 +226,11 @@ class Win32Shell final : public Shell {
 
     bool begin_frame(FrameInput& input) override {
         for (;;) {
-            const DWORD timeout = wait_timeout();
+            const DWORD timeout = deferred_release_ ? 0 : wait_timeout();
             if (timeout != 0) {
                 MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
             }
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
-                if (message.message == WM_QUIT) {
-                    closed_ = true;
-                }
-                TranslateMessage(&message);
-                DispatchMessageW(&message);
-            }
+            pump_messages();
             if (closed_) {
                 return false;
             }
@@ -295,6 +288,54 @@ class Win32Shell final : public Shell {
     }
 
   private:
+    // Handles the waiting messages. ImGui reads the mouse buttons' state once per frame, so a press and its release
+    // in one batch (a touchpad's tap) would never be seen as a click: such a release waits for the next frame.
+    void pump_messages() {
+        std::array<bool, MOUSE_BUTTONS> pressed{};
+        if (deferred_release_) {
+            dispatch(*std::exchange(deferred_release_, std::nullopt));
+        }
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
+            if (const auto button = mouse_button(message, WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP, WM_XBUTTONUP);
+                button && pressed.at(*button)) {
+                deferred_release_ = message;
+                changed_ = true;
+                return;
+            }
+            if (const auto button =
+                    mouse_button(message, WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN, WM_XBUTTONDOWN)) {
+                pressed.at(*button) = true;
+            }
+            dispatch(message);
+        }
+    }
+
+    void dispatch(const MSG& message) {
+        if (message.message == WM_QUIT) {
+            closed_ = true;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+
+    // ImGui's number of the mouse button a message of the given kinds is about (left, right, middle, X1, X2).
+    static std::optional<std::size_t> mouse_button(const MSG& message, UINT left, UINT right, UINT middle, UINT extra) {
+        if (message.message == left) {
+            return 0;
+        }
+        if (message.message == right) {
+            return 1;
+        }
+        if (message.message == middle) {
+            return 2;
+        }
+        if (message.message == extra) {
+            return GET_XBUTTON_WPARAM(message.wParam) == XBUTTON1 ? 3 : 4;
+        }
+        return std::nullopt;
+    }
+
     static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         if (message == WM_NCCREATE) {
             const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lparam);  // NOLINT(*-reinterpret-cast)
@@ -490,6 +531,7 @@ class Win32Shell final : public Shell {
     bool animation_due() const { return animate_ && GetTickCount64() - last_frame_ms_ >= ANIMATION_INTERVAL_MS; }
 
     static constexpr DWORD WINDOW_STYLE = WS_OVERLAPPEDWINDOW;
+    static constexpr std::size_t MOUSE_BUTTONS = 5;
 
     bool ole_ = false;
     bool class_registered_ = false;
@@ -507,6 +549,7 @@ class Win32Shell final : public Shell {
 
     bool closed_ = false;
     bool changed_ = false;
+    std::optional<MSG> deferred_release_;
     int settle_frames_ = SETTLE_FRAMES;  // the first frames lay the window out
     bool animate_ = false;
     ULONGLONG last_frame_ms_ = 0;

@@ -2,6 +2,7 @@
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 
+#include <cstdio>
 #include <mutex>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 #include "api/header_value.h"
 #include "api/http_transport.h"
 #include "api/url.h"
+#include "platform/socket_probe.h"
 
 namespace zanfer {
 namespace {
@@ -21,12 +23,8 @@ struct EasyDeleter {
 struct SlistDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
-struct ShareDeleter {
-    void operator()(CURLSH* share) const { curl_share_cleanup(share); }
-};
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
-using ShareHandle = std::unique_ptr<CURLSH, ShareDeleter>;
 
 void ensure_global_init() {
     static std::once_flag once;
@@ -43,7 +41,9 @@ CURLcode use_default_verify_paths(CURL* /*handle*/, void* ssl_context, void* /*u
 // What one exchange collects from libcurl's callbacks.
 struct Exchange {
     const BodyStream* stream = nullptr;
+    std::uint64_t pulled = 0;  // body bytes taken from the stream
     bool stream_failed = false;
+    bool answered = false;  // any byte of a response head arrived
     HttpResponse response;
     bool head_complete = false;
 };
@@ -51,6 +51,7 @@ struct Exchange {
 size_t on_header(char* data, size_t size, size_t count, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
     const std::size_t length = size * count;
+    exchange.answered = true;
     std::string_view line(data, length);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
         line.remove_suffix(1);
@@ -88,18 +89,105 @@ size_t on_read(char* buffer, size_t size, size_t count, void* user) {
         exchange.stream_failed = true;
         return CURL_READFUNC_ABORT;
     }
+    exchange.pulled += *filled;
     return *filled;
+}
+
+// A body may go out again, on a new connection, only while the service cannot have received all of it: one that
+// was handed over entirely may have been stored, and is never sent twice.
+bool may_send_again(const BodyStream& stream, std::uint64_t pulled) { return pulled < stream.length && stream.restart; }
+
+// libcurl rewinds the body when it repeats a request whose kept-alive connection died under it.
+int on_seek(void* user, curl_off_t offset, int origin) {
+    auto& exchange = *static_cast<Exchange*>(user);
+    if (offset != 0 || origin != SEEK_SET || !may_send_again(*exchange.stream, exchange.pulled) ||
+        !exchange.stream->restart()) {
+        return CURL_SEEKFUNC_CANTSEEK;
+    }
+    exchange.pulled = 0;
+    return CURL_SEEKFUNC_OK;
+}
+
+// Failures of the connection itself, as opposed to the request, its body source or the TLS set-up.
+bool is_connection_failure(CURLcode code) {
+    return code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR || code == CURLE_GOT_NOTHING ||
+           code == CURLE_SEND_FAIL_REWIND;
+}
+
+// The outcome of one attempt, and whether it may be made once more on a new connection.
+struct Attempt {
+    TransportResult result;
+    bool worth_retrying = false;
+};
+
+// Runs one exchange on `handle`, whose earlier options are forgotten; its kept-alive connection is reused unless
+// `fresh_connection`.
+Attempt perform(CURL* handle, const HttpRequest& request, curl_slist* headers, bool fresh_connection) {
+    curl_easy_reset(handle);
+    Exchange exchange;
+    curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, CONNECT_TIMEOUT_SECONDS);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    // One connection per transport: a new one replaces the kept one instead of joining it.
+    curl_easy_setopt(handle, CURLOPT_MAXCONNECTS, 1L);
+    curl_easy_setopt(handle, CURLOPT_FRESH_CONNECT, fresh_connection ? 1L : 0L);
+    curl_easy_setopt(handle, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
+    curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, use_default_verify_paths);
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
+
+    if (const auto* text = std::get_if<std::string>(&request.body)) {
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(text->size()));
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, text->data());
+    } else if (const auto* stream = std::get_if<BodyStream>(&request.body)) {
+        exchange.stream = stream;
+        curl_easy_setopt(handle, CURLOPT_POST, 1L);
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(stream->length));
+        curl_easy_setopt(handle, CURLOPT_READFUNCTION, on_read);
+        curl_easy_setopt(handle, CURLOPT_READDATA, &exchange);
+        curl_easy_setopt(handle, CURLOPT_UPLOAD_BUFFERSIZE, static_cast<long>(UPLOAD_CHUNK_SIZE));
+        curl_easy_setopt(handle, CURLOPT_SEEKFUNCTION, on_seek);
+        curl_easy_setopt(handle, CURLOPT_SEEKDATA, &exchange);
+    }
+    if (request.method != "GET" && request.method != "POST") {
+        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+
+    const CURLcode code = curl_easy_perform(handle);
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    exchange.response.status = status;
+    if (code == CURLE_OK) {
+        return {std::move(exchange.response)};
+    }
+    if (code == CURLE_URL_MALFORMAT) {
+        return {TransportFailure::Builder};
+    }
+    if (exchange.head_complete && status >= 200 && !exchange.stream_failed) {
+        exchange.response.body_complete = false;
+        return {std::move(exchange.response)};
+    }
+    // A kept-alive connection can die just as a request goes out on it, before any answer. libcurl repeats the
+    // request on a new connection when it notices while reading; a failure while sending is left to the caller.
+    long new_connections = 0;
+    curl_easy_getinfo(handle, CURLINFO_NUM_CONNECTS, &new_connections);
+    const bool worth_retrying = is_connection_failure(code) && new_connections == 0 && !exchange.answered &&
+                                !exchange.stream_failed &&
+                                (exchange.stream == nullptr || may_send_again(*exchange.stream, exchange.pulled));
+    return {TransportFailure::Send, worth_retrying};
 }
 
 class CurlTransport final : public HttpTransport {
   public:
-    CurlTransport() : share_(curl_share_init()) {
-        // Requests of one client resume its TLS sessions and reuse its name lookups; different clients share
-        // nothing. Connections themselves are not shared: with a shared connection cache, libcurl 7.88 sent large
-        // uploads about an eighth slower than without it.
-        curl_share_setopt(share_.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-        curl_share_setopt(share_.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    }
+    CurlTransport() : kept_(curl_easy_init()) {}
+
+    bool ready() const { return kept_ != nullptr; }
 
     TransportResult send(const HttpRequest& request) override {
         if (const auto parts = parse_url(request.url); !parts || parts->authority.empty()) {
@@ -121,68 +209,50 @@ class CurlTransport final : public HttpTransport {
             return TransportFailure::Builder;
         }
 
-        EasyHandle easy(curl_easy_init());
-        if (!easy) {
-            return TransportFailure::Builder;
+        const std::unique_lock lock(busy_, std::try_to_lock);
+        if (!lock.owns_lock()) {
+            // Used from two threads at once: this exchange gets a handle, and so a connection, of its own.
+            const EasyHandle own(curl_easy_init());
+            if (!own) {
+                return TransportFailure::Builder;
+            }
+            return perform(own.get(), request, headers.get(), false).result;
         }
-        CURL* handle = easy.get();
-        Exchange exchange;
-        curl_easy_setopt(handle, CURLOPT_SHARE, share_.get());
-        curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
-        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https");
-        curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, CONNECT_TIMEOUT_SECONDS);
-        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(handle, CURLOPT_CAINFO, nullptr);
-        curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
-        curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, use_default_verify_paths);
-        curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-        curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, on_header);
-        curl_easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
-        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, on_body);
-        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
-
-        if (const auto* text = std::get_if<std::string>(&request.body)) {
-            curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(text->size()));
-            curl_easy_setopt(handle, CURLOPT_POSTFIELDS, text->data());
-        } else if (const auto* stream = std::get_if<BodyStream>(&request.body)) {
-            exchange.stream = stream;
-            curl_easy_setopt(handle, CURLOPT_POST, 1L);
-            curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(stream->length));
-            curl_easy_setopt(handle, CURLOPT_READFUNCTION, on_read);
-            curl_easy_setopt(handle, CURLOPT_READDATA, &exchange);
-            curl_easy_setopt(handle, CURLOPT_UPLOAD_BUFFERSIZE, static_cast<long>(UPLOAD_CHUNK_SIZE));
+        Attempt attempt = perform(kept_.get(), request, headers.get(), kept_connection_is_spoilt());
+        if (!attempt.worth_retrying) {
+            return std::move(attempt.result);
         }
-        if (request.method != "GET" && request.method != "POST") {
-            curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        if (const auto* stream = std::get_if<BodyStream>(&request.body); stream != nullptr && !stream->restart()) {
+            return std::move(attempt.result);
         }
-
-        const CURLcode code = curl_easy_perform(handle);
-        long status = 0;
-        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-        exchange.response.status = status;
-        if (code == CURLE_OK) {
-            return std::move(exchange.response);
-        }
-        if (code == CURLE_URL_MALFORMAT) {
-            return TransportFailure::Builder;
-        }
-        if (exchange.head_complete && status >= 200 && !exchange.stream_failed) {
-            exchange.response.body_complete = false;
-            return std::move(exchange.response);
-        }
-        return TransportFailure::Send;
+        return std::move(perform(kept_.get(), request, headers.get(), true).result);
     }
 
   private:
-    ShareHandle share_;
+    // A kept-alive connection that the service has closed meanwhile, or that holds anything unasked for, would
+    // fail the next request; libcurl 7.88 still reuses one whose peer sent a TLS close alert before closing.
+    bool kept_connection_is_spoilt() const {
+        curl_socket_t socket = CURL_SOCKET_BAD;
+        if (curl_easy_getinfo(kept_.get(), CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK || socket == CURL_SOCKET_BAD) {
+            return false;
+        }
+        return platform::socket_has_input(socket);
+    }
+
+    // Keeps its connection, DNS answers and TLS sessions from one exchange to the next.
+    EasyHandle kept_;
+    std::mutex busy_;
 };
 
 }  // namespace
 
 std::unique_ptr<HttpTransport> make_default_transport() {
     ensure_global_init();
-    return std::make_unique<CurlTransport>();
+    auto transport = std::make_unique<CurlTransport>();
+    if (!transport->ready()) {
+        return nullptr;
+    }
+    return transport;
 }
 
 }  // namespace zanfer

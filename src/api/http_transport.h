@@ -22,6 +22,9 @@ struct BodyStream {
     std::uint64_t length = 0;
     // Fills at most `buffer.size()` bytes; returns the count, 0 at the end, or nothing when the source failed.
     std::function<std::optional<std::size_t>(std::span<char> buffer)> read;
+    // Starts the body again from its first byte, for an exchange sent once more on a new connection; false when
+    // the source cannot. Unset: the body is never sent twice.
+    std::function<bool()> restart;
 };
 
 struct HttpRequest {
@@ -59,6 +62,7 @@ class HttpTransport {
     virtual ~HttpTransport() = default;
 
     // One exchange, no redirects followed. Blocks until the response has been read or the exchange failed.
+    // Exchanges of one transport may share a kept-alive connection; those of different transports never do.
     virtual TransportResult send(const HttpRequest& request) = 0;
 };
 

@@ -91,7 +91,19 @@ ApiResult<std::string> ApiClient::upload_file(const std::filesystem::path& path,
                               on_progress(static_cast<double>(now) / static_cast<double>(total));
                           }
                           return n;
-                      }};
+                      },
+                      {}};
+    // The body is sent again only when its connection died before the service could have all of it; it then starts
+    // over from the file's first byte, and so does the progress.
+    stream.restart = [file, sent, path] {
+        auto reopened = platform::FileReader::open(path);
+        if (std::holds_alternative<int>(reopened)) {
+            return false;
+        }
+        *file = std::get<platform::FileReader>(std::move(reopened));
+        sent->store(0);
+        return true;
+    };
 
     HttpRequest request{"POST", base_url() + "/upload/raw", {}, std::move(stream)};
     request.headers.emplace_back("X-Filename", percent_encode(name));

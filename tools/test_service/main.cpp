@@ -20,7 +20,8 @@ namespace {
 
 const char* const USAGE =
     "usage: zanfer-test-service [--account KEY:USERNAME[:MAX_MB[:FILE_MAX_MB]]]... [--storage DIR]\n"
-    "                           [--upload-limit MB] [--sample-files KEY]... [--stall-uploads] [--log-requests]\n";
+    "                           [--upload-limit MB] [--sample-files KEY]... [--stall-uploads] [--log-requests]\n"
+    "                           [--plain-writes]\n";
 
 constexpr std::uint64_t DEFAULT_MAX_MB = 1024;
 constexpr std::uint64_t DEFAULT_FILE_MAX_MB = 100;
@@ -134,6 +135,9 @@ int main(int argc, char** argv) {
             options.upload_limit_mb = std::strtoull(argv[++i], nullptr, 10);
         } else if (arg == "--stall-uploads") {
             stall_uploads = true;
+        } else if (arg == "--plain-writes") {
+            // Benchmarks compare against the service without its small-write tuning.
+            options.plain_writes = true;
         } else if (arg == "--log-requests") {
             print_requests = true;
         } else if (arg == "--sample-files" && has_value) {

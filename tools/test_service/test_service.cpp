@@ -46,7 +46,7 @@ struct TestService::Impl {
         std::filesystem::create_directories(storage);
         data.set_upload_limit_mb(options.upload_limit_mb);
 
-        server = std::make_unique<TlsServer>(certificates, log);
+        server = std::make_unique<TlsServer>(certificates, log, options.plain_writes);
         server->new_task_queue = [] { return new httplib::ThreadPool(WORKER_THREADS); };
         port = server->bind_to_any_port("127.0.0.1");
         if (port <= 0) throw std::runtime_error("cannot bind the test service to 127.0.0.1");
@@ -112,6 +112,12 @@ std::vector<RecordedRequest> TestService::requests() const { return impl_->log.s
 
 bool TestService::wait_for_requests(std::size_t n, std::chrono::milliseconds timeout) const {
     return impl_->log.wait_for(n, timeout);
+}
+
+std::uint64_t TestService::connections_accepted() const { return impl_->server->connections_accepted(); }
+
+bool TestService::close_idle_connections() {
+    return impl_->server->close_idle_connections(std::chrono::seconds(10));
 }
 
 }  // namespace zanfer::testing

@@ -21,6 +21,8 @@ struct TestServiceOptions {
     std::filesystem::path storage_dir;
     // Per-file limit for guests and the /upload_limit answer to them; 0: none.
     std::uint64_t upload_limit_mb = 100;
+    // Nagle's algorithm on and each of httplib's writes sent apart, as plain sockets behave; only for comparing.
+    bool plain_writes = false;
 };
 
 class TestService {
@@ -60,6 +62,12 @@ class TestService {
 
     std::vector<RecordedRequest> requests() const;
     bool wait_for_requests(std::size_t n, std::chrono::milliseconds timeout) const;
+
+    // TCP connections accepted so far; RecordedRequest::connection tells which one carried a request.
+    std::uint64_t connections_accepted() const;
+    // Closes every connection as soon as it waits for its next request, as servers do with kept-alive connections
+    // after an idle time, and returns once they are closed (false if that takes longer than 10 s).
+    bool close_idle_connections();
 
   private:
     struct Impl;

@@ -1,10 +1,14 @@
 #include "test_service/tls_server.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace zanfer::testing {
 namespace {
@@ -31,6 +35,7 @@ void Connection::commit() {
     has_pending_ = false;
     body_.finish_into(pending_);
     pending_.body_complete = !body_incomplete_;
+    pending_.connection = id_;
     log_.append(std::move(pending_));
 }
 
@@ -39,7 +44,8 @@ void Connection::kill() {
     stream_.kill();
 }
 
-TlsServer::TlsServer(const CertificateFiles& certificates, RequestLog& log) : log_(log) {
+TlsServer::TlsServer(const CertificateFiles& certificates, RequestLog& log, bool plain_writes)
+    : log_(log), plain_writes_(plain_writes) {
     ctx_ = SSL_CTX_new(TLS_server_method());
     if (ctx_ == nullptr) throw std::runtime_error("SSL_CTX_new failed");
     SSL_CTX_set_min_proto_version(ctx_, TLS1_2_VERSION);
@@ -57,42 +63,70 @@ Connection* TlsServer::current() { return current_connection; }
 void TlsServer::shut_down_connections() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
-    for (int fd : active_) ::shutdown(fd, SHUT_RDWR);
+    for (const auto& [id, active] : active_) ::shutdown(active.fd, SHUT_RDWR);
+}
+
+bool TlsServer::close_idle_connections(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    std::vector<std::uint64_t> closing;
+    for (const auto& [id, active] : active_) {
+        if (active.stream != nullptr) {
+            active.stream->request_close();
+            closing.push_back(id);
+        }
+    }
+    return closed_.wait_for(lock, timeout, [&] {
+        return std::ranges::none_of(closing, [&](std::uint64_t id) { return active_.contains(id); });
+    });
 }
 
 bool TlsServer::process_and_close_socket(socket_t sock) {
+    const std::uint64_t id = next_id_++;
     {
         std::lock_guard lock(mutex_);
         if (stopping_) {
             ::close(sock);
             return true;
         }
-        active_.insert(sock);
+        active_.emplace(id, Active{sock, nullptr});
     }
+    // Answers go out at once instead of waiting for the acknowledgement of the previous segment, which a client
+    // delays by up to 40 ms.
+    const int nodelay = plain_writes_ ? 0 : 1;
+    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &nodelay, sizeof(nodelay));
     SSL* ssl = SSL_new(ctx_);
     bool killed = false;
     if (ssl != nullptr && SSL_set_fd(ssl, sock) == 1 && SSL_accept(ssl) == 1) {
-        TlsStream stream(ssl, sock, stopping_);
-        Connection connection(stream, log_);
+        TlsStream stream(ssl, sock, stopping_, !plain_writes_);
+        Connection connection(stream, log_, id);
+        {
+            std::lock_guard lock(mutex_);
+            active_.at(id).stream = &stream;
+        }
         current_connection = &connection;
         serve_requests(stream, connection);
         current_connection = nullptr;
         killed = stream.killed();
+        std::lock_guard lock(mutex_);
+        active_.at(id).stream = nullptr;
     }
     if (ssl != nullptr) {
         if (!killed) SSL_shutdown(ssl);
         SSL_free(ssl);
     }
     {
+        // Closed under the lock: the number may be reused at once, and shut_down_connections() must not reach it.
         std::lock_guard lock(mutex_);
-        active_.erase(sock);
+        ::close(sock);
+        active_.erase(id);
     }
-    ::close(sock);
+    closed_.notify_all();
     return true;
 }
 
 void TlsServer::serve_requests(TlsStream& stream, Connection& connection) {
     for (;;) {
+        stream.begin_idle();
         // httplib reads the head a byte at a time, so what is captured up to the set-up call is the
         // request line and header block exactly, in the client's order and spelling.
         stream.start_capture();
@@ -104,6 +138,7 @@ void TlsServer::serve_requests(TlsStream& stream, Connection& connection) {
         });
         stream.stop_capture();
         connection.commit();
+        if (!stream.flush()) return;
         if (!ok || connection_closed || stream.killed() || stopping_) return;
     }
 }

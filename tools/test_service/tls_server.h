@@ -5,8 +5,11 @@
 #include <openssl/ssl.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
 #include <mutex>
-#include <set>
 #include <string_view>
 
 #include "test_service/body_recorder.h"
@@ -20,7 +23,7 @@ namespace zanfer::testing {
 // The request a connection is serving, as its handler sees it.
 class Connection {
   public:
-    Connection(TlsStream& stream, RequestLog& log) : stream_(stream), log_(log) {}
+    Connection(TlsStream& stream, RequestLog& log, std::uint64_t id) : stream_(stream), log_(log), id_(id) {}
 
     void begin(RecordedRequest head);
     void add_body(std::string_view bytes);
@@ -36,6 +39,7 @@ class Connection {
   private:
     TlsStream& stream_;
     RequestLog& log_;
+    std::uint64_t id_;
     RecordedRequest pending_;
     BodyRecorder body_;
     bool has_pending_ = false;
@@ -45,8 +49,9 @@ class Connection {
 
 class TlsServer : public httplib::Server {
   public:
-    // Throws std::runtime_error when the certificate or key cannot be loaded.
-    TlsServer(const CertificateFiles& certificates, RequestLog& log);
+    // Throws std::runtime_error when the certificate or key cannot be loaded. `plain_writes` turns the small-write
+    // tuning off (Nagle's algorithm on, every write of httplib sent as it comes), to compare against.
+    TlsServer(const CertificateFiles& certificates, RequestLog& log, bool plain_writes = false);
     ~TlsServer() override;
 
     // The connection whose request the calling handler thread is serving, or null.
@@ -55,15 +60,29 @@ class TlsServer : public httplib::Server {
     // Makes every connection thread give up: no more waiting for data, stalled sockets shut.
     void shut_down_connections();
 
+    // Connections accepted so far.
+    std::uint64_t connections_accepted() const { return next_id_ - 1; }
+    // Closes every connection, with a TLS close alert, as soon as it waits for its next request, as a server does
+    // with idle kept-alive connections; returns once they are closed, or false when that takes longer than `timeout`.
+    bool close_idle_connections(std::chrono::milliseconds timeout);
+
   private:
+    struct Active {
+        int fd;
+        TlsStream* stream;  // null until the TLS handshake is done
+    };
+
     bool process_and_close_socket(socket_t sock) override;
     void serve_requests(TlsStream& stream, Connection& connection);
 
     SSL_CTX* ctx_ = nullptr;
     RequestLog& log_;
+    const bool plain_writes_;
     std::atomic<bool> stopping_{false};
+    std::atomic<std::uint64_t> next_id_{1};
     std::mutex mutex_;
-    std::set<int> active_;
+    std::condition_variable closed_;
+    std::map<std::uint64_t, Active> active_;
 };
 
 }  // namespace zanfer::testing

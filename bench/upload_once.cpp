@@ -1,4 +1,5 @@
 // Uploads one file through ApiClient::upload_file and prints how long it took and the process's peak memory.
+// A first small request opens the connection that the upload then reuses.
 // Usage: upload_once DOMAIN FILE   (trust the service's CA through SSL_CERT_FILE)
 #include <chrono>
 #include <cstdio>
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto client = zanfer::ApiClient::from_settings({argv[1], ""});
+    // The upload goes over the connection an earlier request left open, as the console's later files do.
+    (void)client.fetch_upload_limit();
     const auto start = std::chrono::steady_clock::now();
     const auto result = client.upload_file(argv[2], "", "", [](double) {});
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;

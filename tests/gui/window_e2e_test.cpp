@@ -49,7 +49,8 @@ TEST_P(WindowE2e, Holds) {
 // opens: title, inner size, a drawn first frame, the upload-limit request, status 0 on close.
 // drag: the overlay while files hover, gone when the drag leaves or drops; the dropped file uploaded once.
 // close-stalled: closing while the service holds an upload ends the process within a second, status 0.
-INSTANTIATE_TEST_SUITE_P(Cases, WindowE2e, ::testing::Values("opens", "drag", "close-stalled"),
+// click: a press and release that come at once still click a button.
+INSTANTIATE_TEST_SUITE_P(Cases, WindowE2e, ::testing::Values("opens", "drag", "close-stalled", "click"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              std::string name;
                              for (const char* c = param.param; *c != '\0'; ++c) {

@@ -11,6 +11,8 @@ CASE is one of:
   drag           files dragged over the window darken it until the drag leaves; a dropped file is uploaded.
   close-stalled  while the service holds an upload unanswered, closing the window ends the process within a
                  second, with status 0.
+  click          a click whose press and release come at once (as a touchpad's tap does) opens the settings
+                 window.
 
 Each run copies the executable into a directory of its own, since the program reads (and its settings view
 writes) the settings file beside itself. With --wine-run the executable is the Windows build, run under Wine by
@@ -343,6 +345,13 @@ class Session:
             values = values[2 + width * height:]
         return max(images, key=lambda image: image[0] * image[1]) if images else None
 
+    def click(self, x, y):
+        """Moves the pointer to (x, y) inside the window, lets it settle there, then presses and releases the left
+        button at once."""
+        self._x(["xdotool", "mousemove", "--window", self.window, str(x), str(y)])
+        time.sleep(0.5)
+        self._x(["xdotool", "click", "1"])
+
     def clipboard(self):
         return self._x([self.options.drag, "clipboard"]).rstrip("\n")
 
@@ -472,7 +481,27 @@ def case_close_stalled(options):
         session.close()
 
 
-CASES = {"opens": case_opens, "drag": case_drag, "close-stalled": case_close_stalled}
+def case_click(options):
+    session = Session(options)
+    try:
+        session.start_app()
+        before = list(session.wait_for_screen(drawn, "the first frame is drawn").samples())
+
+        def changed(image):
+            # The settings window opens over the middle of the window (a few percent of it, its title bar and
+            # fields standing out from the dark background).
+            return sum(1 for a, b in zip(before, image.samples()) if a != b) >= len(before) // 100
+
+        # "⚙ 設定" sits at the right end of the top bar.
+        session.click(session.box[2] - 30, 16)
+        session.wait_for_screen(changed, "the settings window opens", name="clicked")
+        check(True, "the click opened the settings window")
+        session.close_window()
+    finally:
+        session.close()
+
+
+CASES = {"opens": case_opens, "drag": case_drag, "close-stalled": case_close_stalled, "click": case_click}
 
 
 def main(argv):

@@ -59,6 +59,16 @@ void ApiClient::authorize(HttpRequest& request) const {
     }
 }
 
+std::string ApiClient::without_key(std::string text) const {
+    if (api_key_.empty()) {
+        return text;
+    }
+    for (auto at = text.find(api_key_); at != std::string::npos; at = text.find(api_key_, at + HIDDEN_KEY.size())) {
+        text.replace(at, api_key_.size(), HIDDEN_KEY);
+    }
+    return text;
+}
+
 ApiResult<HttpResponse> ApiClient::exchange(HttpRequest request, bool follow_redirects) const {
     // An empty domain would leave "https:///path", which URL parsers read as a host named after the path's first
     // segment; nothing, the key least of all, may go there.
@@ -73,7 +83,7 @@ ApiResult<HttpResponse> ApiClient::exchange(HttpRequest request, bool follow_red
             if (*failure == TransportFailure::Builder) {
                 return Failure{describe_client_error(ClientErrorKind::Builder)};
             }
-            return Failure{describe_client_error(ClientErrorKind::Send, request.url)};
+            return Failure{describe_client_error(ClientErrorKind::Send, without_key(request.url))};
         }
         auto& response = std::get<HttpResponse>(result);
         const auto location = response.header("Location");
@@ -83,7 +93,7 @@ ApiResult<HttpResponse> ApiClient::exchange(HttpRequest request, bool follow_red
         const auto next = resolve_url(request.url, *location);
         const auto next_parts = next ? parse_url(*next) : std::nullopt;
         if (redirects == MAX_REDIRECTS || !next_parts || next_parts->scheme != "https") {
-            return Failure{describe_client_error(ClientErrorKind::Redirect, request.url)};
+            return Failure{describe_client_error(ClientErrorKind::Redirect, without_key(request.url))};
         }
         // The key belongs to the configured service and never travels to another host.
         if (!origin || next_parts->authority != origin->authority) {

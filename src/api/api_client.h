@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "api/api_result.h"
@@ -23,6 +24,13 @@ struct HttpResponse;
 using ProgressCallback = std::function<void(double)>;
 
 inline constexpr std::size_t UPLOAD_CHUNK_SIZE = 65536;
+
+// The upload's failure for a path that names a named pipe, a socket or a device: such a thing is refused at once
+// rather than waited on or read without end.
+inline constexpr std::string_view NOT_A_REGULAR_FILE_MESSAGE = "Not a regular file";
+
+// What stands for the API key wherever a failure message would have shown it.
+inline constexpr std::string_view HIDDEN_KEY = "***";
 
 class ApiClient {
   public:
@@ -58,6 +66,10 @@ class ApiClient {
   private:
     // Sends the request after `authorize`; the reading and changing requests follow redirects, the upload does not.
     ApiResult<HttpResponse> exchange(HttpRequest request, bool follow_redirects) const;
+    // `text` with every occurrence of the key masked. What the service sends back may quote the key (a validation
+    // error echoing the header, a redirect to an address that carries it), and failure messages are printed,
+    // shown and copied freely.
+    std::string without_key(std::string text) const;
 
     std::string domain_;
     std::string api_key_;

@@ -39,6 +39,14 @@ std::string refusal_message(const std::string& text) {
     return text;
 }
 
+// Why the file could not be opened, in the system's words where the system refused it.
+std::string open_failure(int error) {
+    if (error == platform::NOT_A_REGULAR_FILE) {
+        return std::string(NOT_A_REGULAR_FILE_MESSAGE);
+    }
+    return platform::describe_os_error(error);
+}
+
 ApiResult<std::string> accepted_url(const std::string& text) {
     if (auto syntax_error = json_syntax_error(text)) {
         return Failure{std::move(*syntax_error)};
@@ -61,7 +69,7 @@ ApiResult<std::string> ApiClient::upload_file(const std::filesystem::path& path,
     const std::uint64_t total = local_file_size(path);
     auto opened = platform::FileReader::open(path);
     if (const int* error = std::get_if<int>(&opened)) {
-        return Failure{platform::describe_os_error(*error)};
+        return Failure{open_failure(*error)};
     }
     auto file = std::make_shared<platform::FileReader>(std::get<platform::FileReader>(std::move(opened)));
 
@@ -124,7 +132,7 @@ ApiResult<std::string> ApiClient::upload_file(const std::filesystem::path& path,
     const std::string text =
         response.body_complete ? decode_body_text(response.body, response.header("Content-Type").value_or("")) : "";
     if (response.status < 200 || response.status > 299) {
-        return Failure{refusal_message(text)};
+        return Failure{without_key(refusal_message(text))};
     }
     return accepted_url(text);
 }

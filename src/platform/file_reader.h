@@ -9,9 +9,15 @@
 
 namespace zanfer::platform {
 
+// What FileReader::open gives instead of a system error code for a path that names neither a regular file nor a
+// directory (a named pipe, a socket, a device): reading one may wait for a writer for ever or never end, and its
+// size says nothing about what it would yield. System error codes are never negative.
+inline constexpr int NOT_A_REGULAR_FILE = -1;
+
 class FileReader {
   public:
-    // The open file, or the system's error code.
+    // The open file, or the system's error code (a directory gives the code for "is a directory"), or
+    // NOT_A_REGULAR_FILE. Never waits: refusing a named pipe with no writer takes no longer than any other open.
     static std::variant<FileReader, int> open(const std::filesystem::path& path);
 
     FileReader(const FileReader&) = delete;

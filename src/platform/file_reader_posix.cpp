@@ -10,19 +10,35 @@
 namespace zanfer::platform {
 
 std::variant<FileReader, int> FileReader::open(const std::filesystem::path& path) {
+    // O_NONBLOCK: opening a named pipe that has no writer would otherwise wait for one for ever. O_NOCTTY: a
+    // terminal named on the command line must not become the process's controlling terminal.
     int descriptor = -1;
     do {
-        descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);  // NOLINT(cppcoreguidelines-pro-type-vararg)
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
+        descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) {
         return errno;
     }
     FileReader reader(descriptor);
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) {
+        return errno;
+    }
     // POSIX opens a directory for reading; its first read would then fail mid-request. Refuse it here, as other
     // systems do at open.
-    struct stat status {};
-    if (::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (S_ISDIR(status.st_mode)) {
         return EISDIR;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return NOT_A_REGULAR_FILE;
+    }
+    // A regular file never makes a read wait; the flag goes anyway so that no read can end early for it.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
+    if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return errno;
     }
     return reader;
 }

@@ -2,6 +2,7 @@
 // each run's whole output is compared byte for byte. When the environment names a Windows build (ZANFER_WINDOWS_BUILD,
 // the windows preset's build directory), the same runs are made with its executable under Wine.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -312,6 +313,28 @@ TEST_P(ConsoleEndToEnd, FileRemovedAfterStartIsListedEmptyAndFails) {
                                   "\n"));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(app.clipboard(), "https://u.example/f/kept");
+}
+
+TEST_P(ConsoleEndToEnd, NamedPipeWithoutWriterIsRefusedAndTheNextFileIsSent) {
+    if (GetParam().windows) {
+        GTEST_SKIP() << "a Unix named pipe is no file a Windows program is given";
+    }
+    const Installation app(Settings{service.domain(), ""}, Clipboard::recorder, GetParam());
+    const auto before = app.write("before.txt", "b");
+    const auto pipe = app.file("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto after = app.write("after.txt", "a");
+
+    const auto run = app.run(GetParam().mode, service.ca_path(), {before, pipe, after});
+
+    ASSERT_EQ(service.files().size(), 2U);
+    EXPECT_EQ(run.output, banner(service.domain(), false) + "[1/3] before.txt  (1 B)\n" + FULL_BAR + "\n      [OK] " +
+                              url_of(0) + "\n\n" + "[2/3] pipe  (0 B)\n\n      [NG] Not a regular file\n\n" +
+                              "[3/3] after.txt  (1 B)\n" + FULL_BAR + "\n      [OK] " + url_of(1) + "\n\n" + RULE +
+                              "  Done: 2 succeeded  1 failed  (total 3)\n  Last URL copied to clipboard\n" + RULE +
+                              "\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(app.clipboard(), url_of(1));
 }
 
 TEST_P(ConsoleEndToEnd, UnreachableServiceFailsEveryUploadWithoutClipboard) {

@@ -46,15 +46,16 @@ void add_extension(X509* cert, X509* issuer, int nid, const char* value) {
     check(added == 1, "X509_add_ext");
 }
 
-// Unsigned certificate with the validity, serial and names every certificate here shares.
-Cert new_certificate(EVP_PKEY* key, const char* common_name, long serial) {
+constexpr long DAY = 24L * 3600;
+
+// Unsigned certificate valid from `from` to `until` seconds from now, with its serial and name.
+Cert new_certificate(EVP_PKEY* key, const char* common_name, long serial, long from, long until) {
     Cert cert(X509_new());
     check(cert != nullptr, "X509_new");
     check(X509_set_version(cert.get(), 2) == 1, "X509_set_version");
     check(ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial) == 1, "serial");
-    // Back-dated a day so a clock a little behind does not reject it.
-    check(X509_gmtime_adj(X509_getm_notBefore(cert.get()), -24L * 3600) != nullptr, "notBefore");
-    check(X509_gmtime_adj(X509_getm_notAfter(cert.get()), 30L * 24 * 3600) != nullptr, "notAfter");
+    check(X509_gmtime_adj(X509_getm_notBefore(cert.get()), from) != nullptr, "notBefore");
+    check(X509_gmtime_adj(X509_getm_notAfter(cert.get()), until) != nullptr, "notAfter");
     check(X509_set_pubkey(cert.get(), key) == 1, "X509_set_pubkey");
     X509_NAME* name = X509_get_subject_name(cert.get());
     const auto* cn = reinterpret_cast<const unsigned char*>(common_name);
@@ -70,9 +71,10 @@ void write_pem(const std::filesystem::path& path, const auto& write) {
 
 }  // namespace
 
-CertificateFiles write_test_certificates(const std::filesystem::path& dir) {
+CertificateFiles write_test_certificates(const std::filesystem::path& dir, ServerCertificate kind) {
+    // Back-dated a day so a clock a little behind does not reject what is meant to be valid.
     Key ca_key = new_key();
-    Cert ca = new_certificate(ca_key.get(), "Zanfer Test CA", 1);
+    Cert ca = new_certificate(ca_key.get(), "Zanfer Test CA", 1, -DAY, 30 * DAY);
     check(X509_set_issuer_name(ca.get(), X509_get_subject_name(ca.get())) == 1, "issuer");
     add_extension(ca.get(), ca.get(), NID_basic_constraints, "critical,CA:TRUE");
     add_extension(ca.get(), ca.get(), NID_key_usage, "critical,keyCertSign,cRLSign");
@@ -80,12 +82,16 @@ CertificateFiles write_test_certificates(const std::filesystem::path& dir) {
     check(X509_sign(ca.get(), ca_key.get(), EVP_sha256()) > 0, "sign CA");
 
     Key server_key = new_key();
-    Cert server = new_certificate(server_key.get(), "localhost", 2);
+    const bool expired = kind == ServerCertificate::expired;
+    const bool other_host = kind == ServerCertificate::other_host;
+    Cert server = new_certificate(server_key.get(), other_host ? "other.invalid" : "localhost", 2,
+                                  expired ? -30 * DAY : -DAY, expired ? -DAY : 30 * DAY);
     check(X509_set_issuer_name(server.get(), X509_get_subject_name(ca.get())) == 1, "issuer");
     add_extension(server.get(), ca.get(), NID_basic_constraints, "critical,CA:FALSE");
     add_extension(server.get(), ca.get(), NID_key_usage, "critical,digitalSignature");
     add_extension(server.get(), ca.get(), NID_ext_key_usage, "serverAuth");
-    add_extension(server.get(), ca.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+    add_extension(server.get(), ca.get(), NID_subject_alt_name,
+                  other_host ? "DNS:other.invalid" : "IP:127.0.0.1,DNS:localhost");
     add_extension(server.get(), ca.get(), NID_subject_key_identifier, "hash");
     add_extension(server.get(), ca.get(), NID_authority_key_identifier, "keyid:always");
     check(X509_sign(server.get(), ca_key.get(), EVP_sha256()) > 0, "sign server");

@@ -1,9 +1,16 @@
-// Throw-away certificate authority and server certificate for 127.0.0.1 / localhost.
+// Throw-away certificate authority and server certificate for 127.0.0.1 / localhost, or a faulty one that a
+// client must refuse.
 #pragma once
 
 #include <filesystem>
 
 namespace zanfer::testing {
+
+enum class ServerCertificate {
+    valid,       // for 127.0.0.1 and localhost, valid from a day ago for 30 days
+    expired,     // for 127.0.0.1 and localhost, expired yesterday
+    other_host,  // valid, but only for a host name that is not this one
+};
 
 struct CertificateFiles {
     std::filesystem::path ca;    // CA certificate, PEM: what clients trust
@@ -13,6 +20,7 @@ struct CertificateFiles {
 
 // Generates fresh keys and writes "ca.pem", "server.pem" and "server-key.pem" into dir.
 // Throws std::runtime_error on any OpenSSL failure.
-CertificateFiles write_test_certificates(const std::filesystem::path& dir);
+CertificateFiles write_test_certificates(const std::filesystem::path& dir,
+                                         ServerCertificate kind = ServerCertificate::valid);
 
 }  // namespace zanfer::testing

@@ -21,7 +21,7 @@ namespace {
 const char* const USAGE =
     "usage: zanfer-test-service [--account KEY:USERNAME[:MAX_MB[:FILE_MAX_MB]]]... [--storage DIR]\n"
     "                           [--upload-limit MB] [--sample-files KEY]... [--stall-uploads] [--log-requests]\n"
-    "                           [--plain-writes]\n";
+    "                           [--plain-writes] [--certificate valid|expired|other-host]\n";
 
 constexpr std::uint64_t DEFAULT_MAX_MB = 1024;
 constexpr std::uint64_t DEFAULT_FILE_MAX_MB = 100;
@@ -133,6 +133,16 @@ int main(int argc, char** argv) {
             options.storage_dir = argv[++i];
         } else if (arg == "--upload-limit" && has_value) {
             options.upload_limit_mb = std::strtoull(argv[++i], nullptr, 10);
+        } else if (arg == "--certificate" && has_value) {
+            const std::string kind = argv[++i];
+            if (kind == "expired") {
+                options.certificate = zanfer::testing::ServerCertificate::expired;
+            } else if (kind == "other-host") {
+                options.certificate = zanfer::testing::ServerCertificate::other_host;
+            } else if (kind != "valid") {
+                std::cerr << "zanfer-test-service: bad --certificate value\n" << USAGE;
+                return 2;
+            }
         } else if (arg == "--stall-uploads") {
             stall_uploads = true;
         } else if (arg == "--plain-writes") {

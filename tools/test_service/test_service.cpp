@@ -37,7 +37,7 @@ struct TestService::Impl {
     explicit Impl(TestServiceOptions options) {
         // OpenSSL writes to sockets with plain write(); a client gone mid-answer must not kill the process.
         std::signal(SIGPIPE, SIG_IGN);
-        certificates = write_test_certificates(work.path());
+        certificates = write_test_certificates(work.path(), options.certificate);
         if (options.storage_dir.empty()) {
             storage = work.path() / "storage";
         } else {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "test_service/certificates.h"
 #include "test_service/recorded_request.h"
 #include "test_service/scripted_answer.h"
 #include "test_service/service_records.h"
@@ -23,6 +24,8 @@ struct TestServiceOptions {
     std::uint64_t upload_limit_mb = 100;
     // Nagle's algorithm on and each of httplib's writes sent apart, as plain sockets behave; only for comparing.
     bool plain_writes = false;
+    // The certificate the service shows; its CA (ca_path()) is a fresh one either way.
+    ServerCertificate certificate = ServerCertificate::valid;
 };
 
 class TestService {

@@ -6,11 +6,14 @@
 #include <cstddef>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace zanfer {
 
@@ -19,6 +22,22 @@ struct RuntimeState {
     std::mutex mutex;
     std::condition_variable idle;
     std::size_t running = 0;
+    // Every job's thread until it is joined, and those whose job is over. A thread still has work after its job:
+    // the destructors of its thread-local state (TLS libraries keep some), so "idle" also joins them.
+    std::map<std::thread::id, std::thread> threads;
+    std::vector<std::thread::id> ended;
+
+    RuntimeState() = default;
+    RuntimeState(const RuntimeState&) = delete;
+    RuntimeState& operator=(const RuntimeState&) = delete;
+    RuntimeState(RuntimeState&&) = delete;
+    RuntimeState& operator=(RuntimeState&&) = delete;
+    // The last owner may be a job's own thread, spawned through a handle that outlived its runtime.
+    ~RuntimeState() {
+        for (auto& [id, thread] : threads) {
+            thread.detach();
+        }
+    }
 };
 }  // namespace detail
 
@@ -39,7 +58,7 @@ class RuntimeHandle {
         return result;
     }
 
-    // Blocks until no job is running.
+    // Blocks until no job is running and every job's thread has ended.
     void wait_idle() const;
 
     std::size_t running_jobs() const;

@@ -28,6 +28,11 @@ std::variant<FileReader, int> FileReader::open(const std::filesystem::path& path
     if (file == INVALID_HANDLE_VALUE) {
         return static_cast<int>(::GetLastError());
     }
+    // A pipe or a device (NUL, CON, COM1) may never end or wait for ever, and has no size to show progress by.
+    if (::GetFileType(file) != FILE_TYPE_DISK) {
+        ::CloseHandle(file);
+        return NOT_A_REGULAR_FILE;
+    }
     // NOLINTNEXTLINE(*-reinterpret-cast)
     const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
     if (descriptor < 0) {

@@ -65,6 +65,7 @@ TEST(FileAccessWin32, FailuresCarryTheSystemsCodes) {
         {"missing file", dir / "missing.txt", 2},     // ERROR_FILE_NOT_FOUND
         {"missing folder", dir / "no" / "f.txt", 3},  // ERROR_PATH_NOT_FOUND
         {"folder", dir.path(), 5},                    // ERROR_ACCESS_DENIED, as Windows answers for folders
+        {"device", "NUL", NOT_A_REGULAR_FILE},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,19 +1,272 @@
-// The Windows HTTP transport. Placeholder until WinHTTP carries the requests: every exchange fails before
-// anything is sent.
-#include <memory>
+// The HTTP transport on WinHTTP: the system's TLS and its certificate store, one session per transport so that
+// its requests reuse their connections.
+#include <windows.h>
+#include <winhttp.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/api_client.h"
+#include "api/header_value.h"
 #include "api/http_transport.h"
+#include "api/url.h"
 
 namespace zanfer {
 namespace {
 
-class UnavailableTransport final : public HttpTransport {
+constexpr int CONNECT_TIMEOUT_MS = 30'000;
+
+struct InternetDeleter {
+    void operator()(HINTERNET handle) const { WinHttpCloseHandle(handle); }
+};
+using InternetHandle = std::unique_ptr<void, InternetDeleter>;
+
+// WinHTTP writes header text out as UTF-8, so UTF-8 values go out byte for byte. A value that is not UTF-8 (which
+// nothing in this program makes) can only go out with each byte as its own character.
+std::wstring widen(std::string_view text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0);
+    if (size <= 0) {
+        std::wstring bytes;
+        for (const char c : text) {
+            bytes.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+        }
+        return bytes;
+    }
+    std::wstring out(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
+    return out;
+}
+
+std::string narrow(std::wstring_view text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(std::max(size, 0)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+// The URL's parts as WinHTTP's request functions take them.
+struct Target {
+    std::wstring authority;  // host and port as the Host header names them
+    std::wstring host;
+    INTERNET_PORT port = INTERNET_DEFAULT_HTTPS_PORT;
+    std::wstring object;  // path and query, as written
+};
+
+std::optional<Target> split_target(const std::string& url) {
+    const auto parts = parse_url(url);
+    if (!parts || parts->scheme != "https" || parts->authority.empty()) {
+        return std::nullopt;
+    }
+    Target target;
+    target.authority = widen(parts->authority);
+    std::string_view authority = parts->authority;
+    const auto bracket = authority.rfind(']');
+    const auto colon = authority.rfind(':');
+    if (colon != std::string_view::npos && (bracket == std::string_view::npos || colon > bracket)) {
+        target.port = static_cast<INTERNET_PORT>(std::stoi(std::string(authority.substr(colon + 1))));
+        authority = authority.substr(0, colon);
+    }
+    if (authority.starts_with('[')) {
+        authority = authority.substr(1, authority.size() - 2);
+    }
+    target.host = widen(authority);
+    // Whatever follows "scheme://authority": the path and query; a fragment is never sent.
+    std::string_view rest = url;
+    rest.remove_prefix(rest.find("//") + 2);
+    const auto path_start = rest.find_first_of("/?#");
+    rest = path_start == std::string_view::npos ? std::string_view() : rest.substr(path_start);
+    rest = rest.substr(0, rest.find('#'));
+    target.object = rest.empty() || rest.front() != '/' ? L"/" + widen(rest) : widen(rest);
+    return target;
+}
+
+bool set_option(HINTERNET handle, DWORD option, DWORD value) {
+    return WinHttpSetOption(handle, option, &value, sizeof(value)) != FALSE;
+}
+
+std::vector<HttpHeader> parse_raw_headers(std::wstring_view raw) {
+    std::vector<HttpHeader> headers;
+    bool status_line = true;
+    while (!raw.empty()) {
+        const auto end = raw.find(L"\r\n");
+        const std::wstring_view line = raw.substr(0, end);
+        raw.remove_prefix(end == std::wstring_view::npos ? raw.size() : end + 2);
+        if (status_line) {
+            status_line = false;
+            continue;
+        }
+        const auto colon = line.find(L':');
+        if (line.empty() || colon == std::wstring_view::npos) {
+            continue;
+        }
+        std::wstring_view value = line.substr(colon + 1);
+        while (!value.empty() && (value.front() == L' ' || value.front() == L'\t')) {
+            value.remove_prefix(1);
+        }
+        headers.emplace_back(narrow(line.substr(0, colon)), narrow(value));
+    }
+    return headers;
+}
+
+std::optional<std::wstring> query_raw_headers(HINTERNET request) {
+    DWORD size = 0;
+    WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER,
+                        &size, WINHTTP_NO_HEADER_INDEX);
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+        return std::nullopt;
+    }
+    std::wstring raw(size / sizeof(wchar_t), L'\0');
+    if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, raw.data(), &size,
+                             WINHTTP_NO_HEADER_INDEX)) {
+        return std::nullopt;
+    }
+    raw.resize(size / sizeof(wchar_t));
+    return raw;
+}
+
+// Streams the body in pieces of at most UPLOAD_CHUNK_SIZE; false when the source or the connection failed.
+bool write_stream(HINTERNET request, const BodyStream& stream) {
+    std::vector<char> buffer(UPLOAD_CHUNK_SIZE);
+    std::uint64_t written = 0;
+    while (written < stream.length) {
+        const auto filled = stream.read(std::span<char>(buffer));
+        // A source that ends before the declared length cannot be finished: the request is abandoned.
+        if (!filled || *filled == 0 || *filled > stream.length - written) {
+            return false;
+        }
+        DWORD sent = 0;
+        if (!WinHttpWriteData(request, buffer.data(), static_cast<DWORD>(*filled), &sent) || sent != *filled) {
+            return false;
+        }
+        written += *filled;
+    }
+    return true;
+}
+
+// Reads the whole body; false when the connection broke off first.
+bool read_body(HINTERNET request, std::string& body) {
+    std::vector<char> buffer(UPLOAD_CHUNK_SIZE);
+    for (;;) {
+        DWORD count = 0;
+        if (!WinHttpReadData(request, buffer.data(), static_cast<DWORD>(buffer.size()), &count)) {
+            return false;
+        }
+        if (count == 0) {
+            return true;
+        }
+        body.append(buffer.data(), count);
+    }
+}
+
+class WinHttpTransport final : public HttpTransport {
   public:
-    TransportResult send(const HttpRequest& /*request*/) override { return TransportFailure::Builder; }
+    explicit WinHttpTransport(InternetHandle session) : session_(std::move(session)) {}
+
+    TransportResult send(const HttpRequest& request) override {
+        const auto target = split_target(request.url);
+        if (!target) {
+            return TransportFailure::Builder;
+        }
+        // Host and Accept first, as other clients send them; WinHTTP keeps headers in the order they were added.
+        std::wstring header_block = L"Host: " + target->authority + L"\r\nAccept: */*\r\n";
+        for (const auto& [name, value] : request.headers) {
+            if (name.empty() || !is_valid_header_value(value) || !is_valid_header_value(name) ||
+                name.find(':') != std::string::npos) {
+                return TransportFailure::Builder;
+            }
+            header_block.append(widen(name)).append(L": ").append(widen(value)).append(L"\r\n");
+        }
+
+        const InternetHandle connection(WinHttpConnect(session_.get(), target->host.c_str(), target->port, 0));
+        if (!connection) {
+            return TransportFailure::Builder;
+        }
+        const std::wstring method = widen(request.method);
+        const InternetHandle handle(WinHttpOpenRequest(connection.get(), method.c_str(), target->object.c_str(),
+                                                       L"HTTP/1.1", WINHTTP_NO_REFERER,
+                                                       WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                                       WINHTTP_FLAG_SECURE | WINHTTP_FLAG_ESCAPE_DISABLE));
+        if (!handle) {
+            return TransportFailure::Builder;
+        }
+        // Redirects are followed by the client itself; cookies and automatic logons are not this program's.
+        if (!set_option(handle.get(), WINHTTP_OPTION_DISABLE_FEATURE,
+                        WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_AUTHENTICATION)) {
+            return TransportFailure::Builder;
+        }
+        if (!WinHttpAddRequestHeaders(handle.get(), header_block.c_str(), static_cast<DWORD>(header_block.size()),
+                                      WINHTTP_ADDREQ_FLAG_ADD)) {
+            return TransportFailure::Builder;
+        }
+
+        const auto* text = std::get_if<std::string>(&request.body);
+        const auto* stream = std::get_if<BodyStream>(&request.body);
+        const std::uint64_t length = text ? text->size() : stream ? stream->length : 0;
+        if (length > 0xFFFFFFFFU) {
+            // WinHttpSendRequest takes a 32-bit total; a larger body announces its length in the header instead.
+            WinHttpAddRequestHeaders(handle.get(), (L"Content-Length: " + std::to_wstring(length)).c_str(),
+                                     static_cast<DWORD>(-1), WINHTTP_ADDREQ_FLAG_ADD_IF_NEW);
+        }
+        const DWORD total = length > 0xFFFFFFFFU ? WINHTTP_IGNORE_REQUEST_TOTAL_LENGTH : static_cast<DWORD>(length);
+        void* optional = text && !text->empty() ? const_cast<char*>(text->data()) : WINHTTP_NO_REQUEST_DATA;
+        const DWORD optional_length = text ? static_cast<DWORD>(text->size()) : 0;
+        if (!WinHttpSendRequest(handle.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, optional, optional_length, total, 0)) {
+            return TransportFailure::Send;
+        }
+        if (stream && !write_stream(handle.get(), *stream)) {
+            return TransportFailure::Send;
+        }
+        if (!WinHttpReceiveResponse(handle.get(), nullptr)) {
+            return TransportFailure::Send;
+        }
+
+        HttpResponse response;
+        DWORD status = 0;
+        DWORD status_size = sizeof(status);
+        if (!WinHttpQueryHeaders(handle.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                                 WINHTTP_HEADER_NAME_BY_INDEX, &status, &status_size, WINHTTP_NO_HEADER_INDEX)) {
+            return TransportFailure::Send;
+        }
+        response.status = static_cast<long>(status);
+        if (const auto raw = query_raw_headers(handle.get())) {
+            response.headers = parse_raw_headers(*raw);
+        }
+        response.body_complete = read_body(handle.get(), response.body);
+        return response;
+    }
+
+  private:
+    InternetHandle session_;
 };
 
 }  // namespace
 
-std::unique_ptr<HttpTransport> make_default_transport() { return std::make_unique<UnavailableTransport>(); }
+std::unique_ptr<HttpTransport> make_default_transport() {
+    // No user agent: the requests carry no User-Agent header at all.
+    InternetHandle session(
+        WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+    if (!session) {
+        return nullptr;
+    }
+    // Name lookup and connecting are bounded; once connected, nothing is timed (0 means no limit).
+    if (!WinHttpSetTimeouts(session.get(), CONNECT_TIMEOUT_MS, CONNECT_TIMEOUT_MS, 0, 0)) {
+        return nullptr;
+    }
+    return std::make_unique<WinHttpTransport>(std::move(session));
+}
 
 }  // namespace zanfer

@@ -5,8 +5,12 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -69,24 +73,74 @@ void write_pem(const std::filesystem::path& path, const auto& write) {
     check(write(file.get()) == 1, "PEM write");
 }
 
+struct Authority {
+    Key key;
+    Cert cert;
+};
+
+// Back-dated a day so a clock a little behind does not reject what is meant to be valid.
+Authority new_authority(long until) {
+    Authority ca{new_key(), nullptr};
+    ca.cert = new_certificate(ca.key.get(), "Zanfer Test CA", 1, -DAY, until);
+    check(X509_set_issuer_name(ca.cert.get(), X509_get_subject_name(ca.cert.get())) == 1, "issuer");
+    add_extension(ca.cert.get(), ca.cert.get(), NID_basic_constraints, "critical,CA:TRUE");
+    add_extension(ca.cert.get(), ca.cert.get(), NID_key_usage, "critical,keyCertSign,cRLSign");
+    add_extension(ca.cert.get(), ca.cert.get(), NID_subject_key_identifier, "hash");
+    check(X509_sign(ca.cert.get(), ca.key.get(), EVP_sha256()) > 0, "sign CA");
+    return ca;
+}
+
+Authority kept_authority(const std::filesystem::path& ca_dir) {
+    const auto kept = keep_test_ca(ca_dir);
+    std::unique_ptr<std::FILE, FileClose> file(std::fopen(kept.c_str(), "rb"));
+    check(file != nullptr, "cannot open the kept CA");
+    Authority ca{nullptr, Cert(PEM_read_X509(file.get(), nullptr, nullptr, nullptr))};
+    ca.key.reset(PEM_read_PrivateKey(file.get(), nullptr, nullptr, nullptr));
+    check(ca.cert != nullptr && ca.key != nullptr, "cannot read the kept CA");
+    return ca;
+}
+
+// Serials of one CA's certificates must differ, and services sharing a kept CA each issue their own.
+long random_serial() {
+    static std::mt19937 random(std::random_device{}());
+    return static_cast<long>(std::uniform_int_distribution<std::int32_t>(2, INT32_MAX)(random));
+}
+
 }  // namespace
 
-CertificateFiles write_test_certificates(const std::filesystem::path& dir, ServerCertificate kind) {
-    // Back-dated a day so a clock a little behind does not reject what is meant to be valid.
-    Key ca_key = new_key();
-    Cert ca = new_certificate(ca_key.get(), "Zanfer Test CA", 1, -DAY, 30 * DAY);
-    check(X509_set_issuer_name(ca.get(), X509_get_subject_name(ca.get())) == 1, "issuer");
-    add_extension(ca.get(), ca.get(), NID_basic_constraints, "critical,CA:TRUE");
-    add_extension(ca.get(), ca.get(), NID_key_usage, "critical,keyCertSign,cRLSign");
-    add_extension(ca.get(), ca.get(), NID_subject_key_identifier, "hash");
-    check(X509_sign(ca.get(), ca_key.get(), EVP_sha256()) > 0, "sign CA");
+// Several services may start at once: each writes a candidate of its own and links it into place, and whichever
+// link comes first is the CA they all use.
+std::filesystem::path keep_test_ca(const std::filesystem::path& ca_dir) {
+    const auto kept = ca_dir / "test-ca.pem";
+    if (!std::filesystem::exists(kept)) {
+        std::filesystem::create_directories(ca_dir);
+        const Authority fresh = new_authority(3650 * DAY);
+        const auto candidate = ca_dir / ("test-ca.pem." + std::to_string(::getpid()) + ".tmp");
+        write_pem(candidate, [&](std::FILE* f) {
+            return PEM_write_X509(f, fresh.cert.get()) == 1 &&
+                           PEM_write_PrivateKey(f, fresh.key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1
+                       ? 1
+                       : 0;
+        });
+        std::error_code ignored;
+        std::filesystem::create_hard_link(candidate, kept, ignored);
+        std::filesystem::remove(candidate, ignored);
+    }
+    return kept;
+}
+
+CertificateFiles write_test_certificates(const std::filesystem::path& dir, ServerCertificate kind,
+                                         const std::filesystem::path& ca_dir) {
+    const Authority authority = ca_dir.empty() ? new_authority(30 * DAY) : kept_authority(ca_dir);
+    const Cert& ca = authority.cert;
+    const Key& ca_key = authority.key;
 
     Key server_key = new_key();
     const bool expired = kind == ServerCertificate::expired;
     const bool other_host = kind == ServerCertificate::other_host;
-    Cert server = new_certificate(server_key.get(), other_host ? "other.invalid" : "localhost", 2,
-                                  expired ? -30 * DAY : -DAY, expired ? -DAY : 30 * DAY);
-    check(X509_set_issuer_name(server.get(), X509_get_subject_name(ca.get())) == 1, "issuer");
+    Cert server = new_certificate(server_key.get(), other_host ? "other.invalid" : "localhost",
+                                  ca_dir.empty() ? 2 : random_serial(), expired ? -30 * DAY : -DAY,
+                                  expired ? -DAY : 30 * DAY);    check(X509_set_issuer_name(server.get(), X509_get_subject_name(ca.get())) == 1, "issuer");
     add_extension(server.get(), ca.get(), NID_basic_constraints, "critical,CA:FALSE");
     add_extension(server.get(), ca.get(), NID_key_usage, "critical,digitalSignature");
     add_extension(server.get(), ca.get(), NID_ext_key_usage, "serverAuth");

@@ -18,9 +18,14 @@ struct CertificateFiles {
     std::filesystem::path key;   // server private key, PEM
 };
 
-// Generates fresh keys and writes "ca.pem", "server.pem" and "server-key.pem" into dir.
-// Throws std::runtime_error on any OpenSSL failure.
+// The kept CA's file in `ca_dir` (certificate, then its key), made first if it is missing.
+std::filesystem::path keep_test_ca(const std::filesystem::path& ca_dir);
+
+// Generates fresh keys and writes "ca.pem", "server.pem" and "server-key.pem" into dir. The CA is a fresh one, or,
+// when `ca_dir` is given, the one kept there in "test-ca.pem" (made on first use, and kept for years so that a
+// store that trusts it once goes on trusting it). Throws std::runtime_error on any OpenSSL or file failure.
 CertificateFiles write_test_certificates(const std::filesystem::path& dir,
-                                         ServerCertificate kind = ServerCertificate::valid);
+                                         ServerCertificate kind = ServerCertificate::valid,
+                                         const std::filesystem::path& ca_dir = {});
 
 }  // namespace zanfer::testing

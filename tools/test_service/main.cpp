@@ -1,6 +1,8 @@
 // zanfer-test-service: runs the loopback test service until SIGTERM/SIGINT or until stdin closes.
 // Prints one "name=value" line per fact, then "ready"; with --log-requests then one "request METHOD TARGET
-// BODY_SIZE" line per request received, so a driving process can follow what a client sent.
+// BODY_SIZE" line per request received, so a driving process can follow what a client sent. With --control it
+// runs no service of its own but serves fresh ones through a control port (control_server.h) and prints
+// "control=127.0.0.1:PORT" before "ready".
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -14,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "test_service/control_server.h"
 #include "test_service/test_service.h"
 
 namespace {
@@ -21,7 +24,8 @@ namespace {
 const char* const USAGE =
     "usage: zanfer-test-service [--account KEY:USERNAME[:MAX_MB[:FILE_MAX_MB]]]... [--storage DIR]\n"
     "                           [--upload-limit MB] [--sample-files KEY]... [--stall-uploads] [--log-requests]\n"
-    "                           [--plain-writes] [--certificate valid|expired|other-host]\n";
+    "                           [--plain-writes] [--certificate valid|expired|other-host] [--ca-dir DIR]\n"
+    "       zanfer-test-service --control [--ca-dir DIR]\n";
 
 constexpr std::uint64_t DEFAULT_MAX_MB = 1024;
 constexpr std::uint64_t DEFAULT_FILE_MAX_MB = 100;
@@ -111,6 +115,20 @@ void add_sample_files(zanfer::testing::TestService& service, const std::string& 
     }
 }
 
+// Until SIGTERM or SIGINT, or until stdin closes when something holds its other end.
+void wait_for_stop(const sigset_t& stop_signals) {
+    if (stdin_can_close()) {
+        std::thread([] {
+            char buffer[256];
+            while (::read(STDIN_FILENO, buffer, sizeof(buffer)) > 0) {
+            }
+            ::kill(::getpid(), SIGTERM);
+        }).detach();
+    }
+    int signal_number = 0;
+    sigwait(&stop_signals, &signal_number);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,6 +136,7 @@ int main(int argc, char** argv) {
     std::vector<AccountOption> accounts;
     bool stall_uploads = false;
     bool print_requests = false;
+    bool control = false;
     std::vector<std::string> sample_keys;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -148,6 +167,10 @@ int main(int argc, char** argv) {
         } else if (arg == "--plain-writes") {
             // Benchmarks compare against the service without its small-write tuning.
             options.plain_writes = true;
+        } else if (arg == "--ca-dir" && has_value) {
+            options.ca_dir = argv[++i];
+        } else if (arg == "--control") {
+            control = true;
         } else if (arg == "--log-requests") {
             print_requests = true;
         } else if (arg == "--sample-files" && has_value) {
@@ -166,6 +189,13 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
     try {
+        if (control) {
+            const zanfer::testing::ControlServer server(options.ca_dir);
+            std::cout << "control=127.0.0.1:" << server.port() << "\n"
+                      << "ready" << std::endl;
+            wait_for_stop(stop_signals);
+            return 0;
+        }
         zanfer::testing::TestService service(options);
         for (const auto& a : accounts) service.add_account(a.key, a.username, a.max_mb, a.file_max_mb);
         for (const auto& key : sample_keys) add_sample_files(service, key);
@@ -182,21 +212,12 @@ int main(int argc, char** argv) {
                   << "storage=" << service.storage_dir().string() << "\n"
                   << "ready" << std::endl;
 
-        if (stdin_can_close()) {
-            std::thread([] {
-                char buffer[256];
-                while (::read(STDIN_FILENO, buffer, sizeof(buffer)) > 0) {
-                }
-                ::kill(::getpid(), SIGTERM);
-            }).detach();
-        }
         std::atomic<bool> stop_logging{false};
         std::thread logger;
         if (print_requests) {
             logger = std::thread([&service, &stop_logging] { log_requests(service, stop_logging); });
         }
-        int signal_number = 0;
-        sigwait(&stop_signals, &signal_number);
+        wait_for_stop(stop_signals);
         stop_logging = true;
         if (logger.joinable()) logger.join();
     } catch (const std::exception& e) {

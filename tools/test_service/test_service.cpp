@@ -37,7 +37,8 @@ struct TestService::Impl {
     explicit Impl(TestServiceOptions options) {
         // OpenSSL writes to sockets with plain write(); a client gone mid-answer must not kill the process.
         std::signal(SIGPIPE, SIG_IGN);
-        certificates = write_test_certificates(work.path(), options.certificate);
+        certificates = write_test_certificates(work.path(), options.certificate,
+                                               options.unknown_ca ? std::filesystem::path() : options.ca_dir);
         if (options.storage_dir.empty()) {
             storage = work.path() / "storage";
         } else {
@@ -50,7 +51,7 @@ struct TestService::Impl {
         server->new_task_queue = [] { return new httplib::ThreadPool(WORKER_THREADS); };
         port = server->bind_to_any_port("127.0.0.1");
         if (port <= 0) throw std::runtime_error("cannot bind the test service to 127.0.0.1");
-        domain = "127.0.0.1:" + std::to_string(port);
+        domain = options.host_name + ":" + std::to_string(port);
         router.emplace(HandlerContext{data, storage, domain}, scripts);
         router->install(*server);
         thread = std::thread([this] { server->listen_after_bind(); });

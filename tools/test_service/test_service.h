@@ -24,8 +24,16 @@ struct TestServiceOptions {
     std::uint64_t upload_limit_mb = 100;
     // Nagle's algorithm on and each of httplib's writes sent apart, as plain sockets behave; only for comparing.
     bool plain_writes = false;
-    // The certificate the service shows; its CA (ca_path()) is a fresh one either way.
+    // The certificate the service shows; its CA (ca_path()) is a fresh one unless `ca_dir` names a kept one.
     ServerCertificate certificate = ServerCertificate::valid;
+    // Folder of a CA kept across runs (see write_test_certificates); empty: a fresh CA for this service alone.
+    // A service driven from another process through the control channel gets its driver's kept CA.
+    std::filesystem::path ca_dir;
+    // A fresh CA for this service whatever `ca_dir` says: a CA that no client trusts.
+    bool unknown_ca = false;
+    // The name clients reach the service by, in domain() and in the URLs it hands out. The certificate names both;
+    // Wine's WinHTTP matches only host names, so a service driven from Wine goes by "localhost".
+    std::string host_name = "127.0.0.1";
 };
 
 class TestService {
@@ -39,7 +47,7 @@ class TestService {
     TestService(const TestService&) = delete;
     TestService& operator=(const TestService&) = delete;
 
-    // "127.0.0.1:<port>", what a client puts after "https://".
+    // "127.0.0.1:<port>" (or the host name of the options), what a client puts after "https://".
     std::string domain() const;
     int port() const;
     // CA certificate (PEM) that signed the service's certificate; point SSL_CERT_FILE at it.

@@ -148,8 +148,29 @@ std::optional<UrlParts> parse_url(const std::string& url) {
     return UrlParts{lower(parts->scheme), std::move(*authority)};
 }
 
-std::optional<std::string> resolve_url(const std::string& base, const std::string& location) {
+namespace {
+
+// Spaces and non-ASCII bytes of a relative reference percent-encoded, as libcurl and browsers follow them.
+std::string encode_loose_bytes(std::string_view reference) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char raw : reference) {
+        const auto c = static_cast<unsigned char>(raw);
+        if (c == ' ' || c >= 0x80) {
+            out.append({'%', HEX[c >> 4], HEX[c & 0xF]});
+        } else {
+            out.push_back(raw);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> resolve_url(const std::string& base, const std::string& location_as_sent) {
     const auto from = split(base);
+    const std::string location =
+        split(location_as_sent) ? location_as_sent : encode_loose_bytes(location_as_sent);
     if (!from || !parse_url(base) || has_forbidden_bytes(location)) {
         return std::nullopt;
     }

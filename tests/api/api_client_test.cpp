@@ -66,7 +66,10 @@ TEST_F(ApiClientTest, UploadSendsTheExactRequestAndReturnsTheUrl) {
     };
     std::vector<std::pair<std::string, std::string>> seen;
     for (const auto& header : request.headers) {
-        seen.emplace_back(header.name, header.value);
+        // WinHTTP announces the connection it keeps alive; the client's own connection header may go out.
+        if (!(header.name == "Connection" && header.value == "Keep-Alive")) {
+            seen.emplace_back(header.name, header.value);
+        }
     }
     EXPECT_EQ(seen, expected_headers);
     EXPECT_FALSE(request.chunked);
@@ -193,6 +196,15 @@ TEST_F(ApiClientTest, AnUnreachableServiceFailsWithTheUrl) {
     // Port 1 on loopback: nothing listens there, so the connection is refused at once.
     const ApiClient unreachable = ApiClient::from_settings({"127.0.0.1:1", ""});
     EXPECT_EQ(unreachable.fetch_quota().error(), "error sending request for url (https://127.0.0.1:1/quota)");
+}
+
+TEST_F(ApiClientTest, AServiceWithACertificateFromAnUnknownCaIsRefused) {
+    testing::TestServiceOptions options;
+    options.unknown_ca = true;
+    const TestService stranger(options);
+    EXPECT_EQ(ApiClient::from_settings({stranger.domain(), ""}).fetch_quota().error(),
+              "error sending request for url (https://" + stranger.domain() + "/quota)");
+    EXPECT_TRUE(stranger.requests().empty());
 }
 
 TEST_F(ApiClientTest, ASilentServerIsWaitedForWithoutTimeout) {

@@ -10,6 +10,11 @@
 
 namespace zanfer {
 
+#ifdef _WIN32
+// The Windows programs' services all sign with the kept CA that the Wine prefix's certificate store already
+// trusts (scripts/with-test-service).
+inline void trust_services(std::initializer_list<const testing::TestService*> /*services*/) {}
+#else
 // Set before any request starts: the variable is read when a connection's TLS context is made.
 inline void trust_services(std::initializer_list<const testing::TestService*> services) {
     // Beside the first service's own CA, so test processes running side by side never share the file.
@@ -22,5 +27,6 @@ inline void trust_services(std::initializer_list<const testing::TestService*> se
     out.close();
     setenv("SSL_CERT_FILE", bundle.c_str(), 1);  // NOLINT(concurrency-mt-unsafe): set before any thread starts
 }
+#endif
 
 }  // namespace zanfer

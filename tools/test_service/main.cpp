@@ -2,7 +2,7 @@
 // Prints one "name=value" line per fact, then "ready"; with --log-requests then one "request METHOD TARGET
 // BODY_SIZE" line per request received, so a driving process can follow what a client sent. With --control it
 // runs no service of its own but serves fresh ones through a control port (control_server.h) and prints
-// "control=127.0.0.1:PORT" before "ready".
+// "control=127.0.0.1:PORT" (and "ca=FILE", the kept CA, with --ca-dir) before "ready".
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "test_service/certificates.h"
 #include "test_service/control_server.h"
 #include "test_service/test_service.h"
 
@@ -191,8 +192,11 @@ int main(int argc, char** argv) {
     try {
         if (control) {
             const zanfer::testing::ControlServer server(options.ca_dir);
-            std::cout << "control=127.0.0.1:" << server.port() << "\n"
-                      << "ready" << std::endl;
+            std::cout << "control=127.0.0.1:" << server.port() << "\n";
+            if (!options.ca_dir.empty()) {
+                std::cout << "ca=" << zanfer::testing::keep_test_ca(options.ca_dir).string() << "\n";
+            }
+            std::cout << "ready" << std::endl;
             wait_for_stop(stop_signals);
             return 0;
         }

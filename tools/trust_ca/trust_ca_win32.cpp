@@ -4,8 +4,6 @@
 #include <wincrypt.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,8 +24,14 @@ int wmain(int argc, wchar_t** argv) {
         std::fputs("usage: zanfer-trust-ca FILE.pem\n", stderr);
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    const std::string pem{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string pem;
+    if (std::FILE* in = _wfopen(argv[1], L"rb")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof(buffer), in)) > 0;) {
+            pem.append(buffer, n);
+        }
+        std::fclose(in);
+    }
     const auto begin = pem.find(BEGIN);
     const auto end = pem.find(END, begin == std::string::npos ? 0 : begin);
     if (begin == std::string::npos || end == std::string::npos) {

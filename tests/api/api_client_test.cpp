@@ -39,7 +39,8 @@ TEST_F(ApiClientTest, UploadSendsTheExactRequestAndReturnsTheUrl) {
     for (std::size_t i = 0; i < contents.size(); ++i) {
         contents[i] = static_cast<char>(i * 7);
     }
-    const auto path = dir.write("資料 a+b.bin", contents);
+    // A UTF-8 literal as a path: a plain one would be read in the ANSI code page on Windows.
+    const auto path = dir.write(u8"資料 a+b.bin", contents);
 
     std::vector<double> fractions;
     const auto result =

@@ -215,6 +215,9 @@ class Session:
         raise CheckFailed("the window manager did not start in %d attempts" % attempts)
 
     def _start_service(self, extra):
+        # Wine's WinHTTP matches the certificate's host names only, not its IP address.
+        if self.options.wine_run:
+            extra = ["--host-name", "localhost", *extra]
         self.service = self._spawn([self.options.service, "--log-requests", *extra], stdin=subprocess.PIPE,
                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.service_lines = Lines(self.service.stdout)

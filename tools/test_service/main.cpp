@@ -26,6 +26,7 @@ const char* const USAGE =
     "usage: zanfer-test-service [--account KEY:USERNAME[:MAX_MB[:FILE_MAX_MB]]]... [--storage DIR]\n"
     "                           [--upload-limit MB] [--sample-files KEY]... [--stall-uploads] [--log-requests]\n"
     "                           [--plain-writes] [--certificate valid|expired|other-host] [--ca-dir DIR]\n"
+    "                           [--host-name NAME]\n"
     "       zanfer-test-service --control [--ca-dir DIR]\n";
 
 constexpr std::uint64_t DEFAULT_MAX_MB = 1024;
@@ -170,6 +171,8 @@ int main(int argc, char** argv) {
             options.plain_writes = true;
         } else if (arg == "--ca-dir" && has_value) {
             options.ca_dir = argv[++i];
+        } else if (arg == "--host-name" && has_value) {
+            options.host_name = argv[++i];
         } else if (arg == "--control") {
             control = true;
         } else if (arg == "--log-requests") {

@@ -266,6 +266,9 @@ std::unique_ptr<HttpTransport> make_default_transport() {
     if (!WinHttpSetTimeouts(session.get(), CONNECT_TIMEOUT_MS, CONNECT_TIMEOUT_MS, 0, 0)) {
         return nullptr;
     }
+    // The wait for a response's head has a limit of its own (90 s by default) that a service still working on a
+    // large upload could pass; it has none either. Older systems without the option keep their default.
+    set_option(session.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, INFINITE);
     return std::make_unique<WinHttpTransport>(std::move(session));
 }
 

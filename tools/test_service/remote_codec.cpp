@@ -86,7 +86,8 @@ void to_json(nlohmann::json& out, const RecordedRequest& request) {
            {"body_size", request.body_size},
            {"body_sha256", request.body_sha256},
            {"body", request.body},
-           {"body_complete", request.body_complete}};
+           {"body_complete", request.body_complete},
+           {"connection", request.connection}};
 }
 
 void from_json(const nlohmann::json& in, RecordedRequest& request) {
@@ -102,6 +103,7 @@ void from_json(const nlohmann::json& in, RecordedRequest& request) {
     in.at("body_sha256").get_to(request.body_sha256);
     in.at("body").get_to(request.body);
     in.at("body_complete").get_to(request.body_complete);
+    in.at("connection").get_to(request.connection);
 }
 
 }  // namespace zanfer::testing

@@ -64,21 +64,41 @@ struct Face {
     std::string mode;  // run_console.py's --pty or --pipe
     bool windows = false;
 
-    // What the program's output looks like once it has passed through the terminal. Wine draws a console on a Unix
-    // terminal with a hidden cursor while it writes and CR LF line ends; without those it is the program's output.
+    // What a terminal shows of the output. Wine draws the console of a Windows program on a Unix terminal in its own
+    // way: it hides the cursor while it writes, ends lines with CR LF, leaves out a CR where the cursor already is
+    // at the start of a line, and clears the rest of a line and moves over blanks rather than writing them. Both
+    // the output and the expected bytes are brought to that form, so what is compared is what the user sees.
     std::string shown(const std::string& output) const {
         if (!windows || mode != "--pty") {
             return output;
         }
         static const std::regex cursor("\x1B\\[\\?25[hl]");
         static const std::regex line_end("\r\n");
-        return std::regex_replace(std::regex_replace(output, cursor, ""), line_end, "\n");
+        static const std::regex needless_return("\n\r");
+        std::string text = std::regex_replace(output, cursor, "");
+        text = std::regex_replace(text, line_end, "\n");
+        text = std::regex_replace(text, needless_return, "\n");
+        // "\x1B[K\x1B[<n>C" after a line's last character: n blanks on the screen.
+        static const std::regex cleared_blanks("\x1B\\[K\x1B\\[([0-9]+)C");
+        std::smatch match;
+        std::string shown_text;
+        auto from = text.cbegin();
+        while (std::regex_search(from, text.cend(), match, cleared_blanks)) {
+            shown_text.append(from, match[0].first);
+            shown_text.append(std::stoul(match[1].str()), ' ');
+            from = match[0].second;
+        }
+        shown_text.append(from, text.cend());
+        return shown_text;
     }
 
     // A Windows program whose standard output is no console opens a console of its own and ends with the prompt,
     // after which the key it reads from that console (here the pipe's end of input) is a line end.
     std::string expected(const std::string& output) const {
-        return windows && mode == "--pipe" ? output + "  Press any key to exit...\n" : output;
+        if (windows && mode == "--pipe") {
+            return output + "  Press any key to exit...\n";
+        }
+        return shown(output);
     }
 
     // The system's text for a missing file.
@@ -203,11 +223,38 @@ class Installation {
     TempDir dir_;
 };
 
+// A Windows program under Wine trusts the CA kept in its prefix (and no other test CA), and reaches the service by
+// the name "localhost": Wine's WinHTTP matches certificates by host names only.
+testing::TestServiceOptions service_options(const Face& face) {
+    testing::TestServiceOptions options;
+    if (face.windows && !windows_build().empty()) {
+        options.ca_dir = fs::path(windows_build()) / "wine-prefix" / "zanfer-test-ca";
+        options.host_name = "localhost";
+    }
+    return options;
+}
+
+// The prefix's store trusts the kept CA once it has been added to it; scripts/with-test-service does that (and
+// nothing more when it is done) before it runs the program it is given, here one that does nothing.
+bool prefix_trusts_kept_ca() {
+    static const bool trusted = [] {
+        const std::string command = "python3 " + quoted(ZANFER_WITH_TEST_SERVICE) + " " +
+                                    quoted(ZANFER_TEST_SERVICE_PATH) + " " +
+                                    quoted(windows_build() + "/tools/trust_ca/zanfer-trust-ca.exe") + " true";
+        const std::string prefix = "ZANFER_WINE_PREFIX=" + quoted(windows_build() + "/wine-prefix") + " ";
+        return std::system((prefix + command).c_str()) == 0;  // NOLINT(concurrency-mt-unsafe,cert-env33-c)
+    }();
+    return trusted;
+}
+
 class ConsoleEndToEnd : public ::testing::TestWithParam<Face> {
   protected:
     void SetUp() override {
         if (GetParam().windows && windows_build().empty()) {
             GTEST_SKIP() << "ZANFER_WINDOWS_BUILD names no Windows build";
+        }
+        if (GetParam().windows) {
+            ASSERT_TRUE(prefix_trusts_kept_ca());
         }
     }
 
@@ -215,7 +262,7 @@ class ConsoleEndToEnd : public ::testing::TestWithParam<Face> {
         return "https://" + service.domain() + "/f/" + service.files().at(stored).id;
     }
 
-    TestService service;
+    TestService service{service_options(GetParam())};
 };
 
 TEST_P(ConsoleEndToEnd, OneFileSucceedsWithProgressAndReachesTheClipboard) {
@@ -340,7 +387,7 @@ TEST_P(ConsoleEndToEnd, NamedPipeWithoutWriterIsRefusedAndTheNextFileIsSent) {
 TEST_P(ConsoleEndToEnd, UnreachableServiceFailsEveryUploadWithoutClipboard) {
     std::string domain;
     {
-        const TestService gone;
+        const TestService gone(service_options(GetParam()));
         domain = gone.domain();
     }
     const Installation app(Settings{domain, ""}, Clipboard::recorder, GetParam());

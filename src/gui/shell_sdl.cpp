@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "gui/frame_pacer.h"
 #include "gui/shell.h"
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
@@ -26,9 +27,7 @@ namespace {
 
 // Frames drawn after any input before the loop sleeps again: ImGui updates hover and active states, and sizes
 // auto-sized windows, one frame after the input that caused them.
-constexpr int SETTLE_FRAMES = 3;
 // The next frame of an animation, about 60 per second.
-constexpr Uint64 ANIMATION_INTERVAL_MS = 16;
 // Where the display reports no scale of its own.
 constexpr float REFERENCE_DPI = 96.0F;
 
@@ -236,15 +235,13 @@ class SdlShell final : public Shell {
                 return false;
             }
             if (changed) {
-                settle_frames_ = SETTLE_FRAMES;
+                pacer_.changed();
             }
-            if (settle_frames_ > 0 || animation_due()) {
+            if (pacer_.frame_due(SDL_GetTicks64())) {
                 break;
             }
         }
-        if (settle_frames_ > 0) {
-            --settle_frames_;
-        }
+        pacer_.frame_started();
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
@@ -269,8 +266,7 @@ class SdlShell final : public Shell {
         if (copied_text) {
             SDL_SetClipboardText(copied_text->c_str());
         }
-        animate_ = animate;
-        last_frame_ms_ = SDL_GetTicks64();
+        pacer_.frame_drawn(animate, SDL_GetTicks64());
     }
 
     void reload_fonts_texture() override {
@@ -302,20 +298,11 @@ class SdlShell final : public Shell {
         return true;
     }
 
-    // Milliseconds to wait for an event: 0 while frames are still to settle, the rest of the animation
-    // interval while animating, otherwise -1 (until something happens).
+    // Milliseconds to wait for an event, as SDL takes them: -1 until something happens.
     int wait_timeout() const {
-        if (settle_frames_ > 0) {
-            return 0;
-        }
-        if (!animate_) {
-            return -1;
-        }
-        const Uint64 elapsed = SDL_GetTicks64() - last_frame_ms_;
-        return elapsed >= ANIMATION_INTERVAL_MS ? 0 : static_cast<int>(ANIMATION_INTERVAL_MS - elapsed);
+        const auto wait = pacer_.wait_ms(SDL_GetTicks64());
+        return wait ? static_cast<int>(*wait) : -1;
     }
-
-    bool animation_due() const { return animate_ && SDL_GetTicks64() - last_frame_ms_ >= ANIMATION_INTERVAL_MS; }
 
     // Feeds one event to ImGui or to the shell's own state. True when the window may look different after it.
     bool handle(const SDL_Event& event) {
@@ -399,9 +386,7 @@ class SdlShell final : public Shell {
     float scale_ = 1.0F;
 
     bool closed_ = false;
-    int settle_frames_ = SETTLE_FRAMES;  // the first frames lay the window out
-    bool animate_ = false;
-    Uint64 last_frame_ms_ = 0;
+    FramePacer pacer_;
 
     bool in_drop_ = false;
     std::vector<std::filesystem::path> drop_batch_;  // files of a drop that has not completed yet

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "gui/frame_pacer.h"
 #include "gui/gl_loader.h"
 #include "gui/shell.h"
 #include "gui/window_icon.h"
@@ -48,9 +49,7 @@ namespace {
 
 // Frames drawn after any input before the loop sleeps again: ImGui updates hover and active states, and sizes
 // auto-sized windows, one frame after the input that caused them.
-constexpr int SETTLE_FRAMES = 3;
 // The next frame of an animation, about 60 per second.
-constexpr ULONGLONG ANIMATION_INTERVAL_MS = 16;
 // A repaint request from another thread.
 constexpr UINT WM_REPAINT_REQUEST = WM_APP + 1;
 constexpr const wchar_t* WINDOW_CLASS = L"ZanferUploaderWindow";
@@ -236,15 +235,13 @@ class Win32Shell final : public Shell {
             }
             const bool dropped = drop_target_ != nullptr && drop_target_->take_changed();
             if (std::exchange(changed_, false) || dropped) {
-                settle_frames_ = SETTLE_FRAMES;
+                pacer_.changed();
             }
-            if (settle_frames_ > 0 || animation_due()) {
+            if (pacer_.frame_due(GetTickCount64())) {
                 break;
             }
         }
-        if (settle_frames_ > 0) {
-            --settle_frames_;
-        }
+        pacer_.frame_started();
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplWin32_NewFrame();
@@ -272,8 +269,7 @@ class Win32Shell final : public Shell {
         if (copied_text) {
             platform::put_text_on_clipboard(window_, *copied_text);
         }
-        animate_ = animate;
-        last_frame_ms_ = GetTickCount64();
+        pacer_.frame_drawn(animate, GetTickCount64());
     }
 
     void reload_fonts_texture() override {
@@ -515,20 +511,11 @@ class Win32Shell final : public Shell {
         }
     }
 
-    // Milliseconds to wait for a message: 0 while frames are still to settle, the rest of the animation interval
-    // while animating, otherwise until something happens.
+    // Milliseconds to wait for a message, as Windows takes them: INFINITE until something happens.
     DWORD wait_timeout() const {
-        if (settle_frames_ > 0) {
-            return 0;
-        }
-        if (!animate_) {
-            return INFINITE;
-        }
-        const ULONGLONG elapsed = GetTickCount64() - last_frame_ms_;
-        return elapsed >= ANIMATION_INTERVAL_MS ? 0 : static_cast<DWORD>(ANIMATION_INTERVAL_MS - elapsed);
+        const auto wait = pacer_.wait_ms(GetTickCount64());
+        return wait ? static_cast<DWORD>(*wait) : INFINITE;
     }
-
-    bool animation_due() const { return animate_ && GetTickCount64() - last_frame_ms_ >= ANIMATION_INTERVAL_MS; }
 
     static constexpr DWORD WINDOW_STYLE = WS_OVERLAPPEDWINDOW;
     static constexpr std::size_t MOUSE_BUTTONS = 5;
@@ -550,9 +537,7 @@ class Win32Shell final : public Shell {
     bool closed_ = false;
     bool changed_ = false;
     std::optional<MSG> deferred_release_;
-    int settle_frames_ = SETTLE_FRAMES;  // the first frames lay the window out
-    bool animate_ = false;
-    ULONGLONG last_frame_ms_ = 0;
+    FramePacer pacer_;
 };
 
 }  // namespace

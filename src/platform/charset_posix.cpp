@@ -5,19 +5,10 @@
 #include <array>
 #include <cerrno>
 
+#include "platform/charset_recovery.h"
+
 namespace zanfer::platform {
 namespace {
-
-// How an undecodable byte is resumed after: browsers' tables differ from the C
-// library's in a few places, and these rules keep the two in step.
-enum class Recovery {
-    // Bytes 0x80-0x9F that the system table leaves undefined stand for the C1
-    // control of the same value (windows-1252's 0x81, 0x8D, 0x8F, 0x90, 0x9D).
-    single_byte,
-    // A lead byte followed by a non-ASCII byte is one broken character; an ASCII
-    // byte after a lead is read again on its own.
-    double_byte,
-};
 
 struct Converter {
     std::string_view encoding;  // WHATWG name
@@ -69,8 +60,6 @@ constexpr auto CONVERTERS = std::to_array<Converter>({
     {"EUC-KR", "CP949", Recovery::double_byte, 0x81, 0xFE},
 });
 
-constexpr std::string_view REPLACEMENT_UTF8 = "\xEF\xBF\xBD";
-
 class IconvHolder {
   public:
     explicit IconvHolder(const char* from) : handle_(iconv_open("UTF-8", from)) {}
@@ -92,36 +81,6 @@ class IconvHolder {
   private:
     iconv_t handle_;
 };
-
-void append_code_point(std::string& out, unsigned code_point) {
-    // Only C1 controls come through here, all of them two-byte in UTF-8.
-    out += static_cast<char>(0xC0U | (code_point >> 6U));
-    out += static_cast<char>(0x80U | (code_point & 0x3FU));
-}
-
-// The number of bytes an undecodable sequence at the start of `rest` takes up,
-// after appending what stands for it.
-std::size_t recover(std::string& out, std::string_view rest, const Converter& converter) {
-    const auto b = static_cast<unsigned char>(rest[0]);
-    if (converter.recovery == Recovery::single_byte) {
-        if (b >= 0x80 && b <= 0x9F) {
-            append_code_point(out, b);
-        } else {
-            out += REPLACEMENT_UTF8;
-        }
-        return 1;
-    }
-    if (converter.encoding == "Shift_JIS" && b == 0x80) {
-        append_code_point(out, b);
-        return 1;
-    }
-    out += REPLACEMENT_UTF8;
-    const bool is_lead = b >= converter.lead_first && b <= converter.lead_last;
-    if (is_lead && rest.size() > 1 && static_cast<unsigned char>(rest[1]) >= 0x80) {
-        return 2;
-    }
-    return 1;
-}
 
 }  // namespace
 
@@ -162,7 +121,9 @@ std::optional<std::string> convert_to_utf8(std::string_view bytes, std::string_v
             out += REPLACEMENT_UTF8;
             break;
         }
-        const std::size_t skip = recover(out, std::string_view(in, in_left), *converter);
+        const std::size_t skip = recover_undecodable(
+            out, std::string_view(in, in_left),
+            {converter->encoding, converter->recovery, converter->lead_first, converter->lead_last});
         in += skip;
         in_left -= skip;
         iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);  // back to the initial state

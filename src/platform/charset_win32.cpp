@@ -4,19 +4,11 @@
 #include <string>
 
 #include "platform/charset.h"
+#include "platform/charset_recovery.h"
 #include "platform/utf16.h"
 
 namespace zanfer::platform {
 namespace {
-
-// How an undecodable byte is resumed after, as browsers do (the same rules as the POSIX decoder's).
-enum class Recovery {
-    // Bytes 0x80-0x9F that the code page leaves undefined stand for the C1 control of the same value.
-    single_byte,
-    // A lead byte followed by a non-ASCII byte is one broken character; an ASCII byte after a lead is read again
-    // on its own.
-    double_byte,
-};
 
 struct Converter {
     std::string_view encoding;  // WHATWG name
@@ -47,8 +39,6 @@ constexpr auto CONVERTERS = std::to_array<Converter>({
     {"EUC-KR", 949, Recovery::double_byte, 2, 0x81, 0xFE},
 });
 
-constexpr std::string_view REPLACEMENT_UTF8 = "\xEF\xBF\xBD";
-
 // The UTF-16 of `bytes` when every byte of it decodes; nothing at the first byte that does not.
 std::optional<std::wstring> decode_strictly(UINT code_page, std::string_view bytes) {
     if (bytes.empty()) {
@@ -62,27 +52,6 @@ std::optional<std::wstring> decode_strictly(UINT code_page, std::string_view byt
     std::wstring wide(static_cast<std::size_t>(needed), L'\0');
     ::MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, bytes.data(), length, wide.data(), needed);
     return wide;
-}
-
-void append_c1(std::string& out, unsigned code_point) {
-    out += static_cast<char>(0xC0U | (code_point >> 6U));
-    out += static_cast<char>(0x80U | (code_point & 0x3FU));
-}
-
-// The bytes an undecodable sequence at the start of `rest` takes up, after appending what stands for it.
-std::size_t recover(std::string& out, std::string_view rest, const Converter& converter) {
-    const auto b = static_cast<unsigned char>(rest[0]);
-    if (converter.recovery == Recovery::single_byte || (converter.encoding == "Shift_JIS" && b == 0x80)) {
-        if (b >= 0x80 && b <= 0x9F) {
-            append_c1(out, b);
-        } else {
-            out += REPLACEMENT_UTF8;
-        }
-        return 1;
-    }
-    out += REPLACEMENT_UTF8;
-    const bool is_lead = b >= converter.lead_first && b <= converter.lead_last;
-    return is_lead && rest.size() > 1 && static_cast<unsigned char>(rest[1]) >= 0x80 ? 2 : 1;
 }
 
 // Character by character: the shortest prefix that decodes is one character, and a position where none does is
@@ -101,7 +70,8 @@ std::string decode_with_recovery(std::string_view bytes, const Converter& conver
             }
         }
         if (!decoded) {
-            rest.remove_prefix(recover(out, rest, converter));
+            rest.remove_prefix(recover_undecodable(
+                out, rest, {converter.encoding, converter.recovery, converter.lead_first, converter.lead_last}));
         }
     }
     return out;

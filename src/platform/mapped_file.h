@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <utility>
 
 namespace zanfer::platform {
 
@@ -16,16 +17,24 @@ class MappedFile {
 
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
-    MappedFile(MappedFile&& other) noexcept;
-    MappedFile& operator=(MappedFile&& other) noexcept;
-    ~MappedFile();
+    MappedFile(MappedFile&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+    MappedFile& operator=(MappedFile&& other) noexcept {
+        if (this != &other) {
+            unmap();
+            data_ = std::exchange(other.data_, nullptr);
+            size_ = std::exchange(other.size_, 0);
+        }
+        return *this;
+    }
+    ~MappedFile() { unmap(); }
 
     // Valid, at the same address, for as long as this object lives (moves included).
     std::span<const unsigned char> bytes() const { return {data_, size_}; }
 
   private:
     MappedFile(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
-    void unmap();
+    void unmap();  // the platform's own, in its implementation file
 
     const unsigned char* data_ = nullptr;
     std::size_t size_ = 0;

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <utility>
 
 namespace zanfer::platform {
 
@@ -35,20 +34,6 @@ std::optional<MappedFile> MappedFile::open(const std::filesystem::path& path) {
     }
     return MappedFile(static_cast<const unsigned char*>(mapping), static_cast<std::size_t>(status.st_size));
 }
-
-MappedFile::MappedFile(MappedFile&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
-
-MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
-    if (this != &other) {
-        unmap();
-        data_ = std::exchange(other.data_, nullptr);
-        size_ = std::exchange(other.size_, 0);
-    }
-    return *this;
-}
-
-MappedFile::~MappedFile() { unmap(); }
 
 void MappedFile::unmap() {
     if (data_ != nullptr) {

@@ -1,7 +1,5 @@
 #include <windows.h>
 
-#include <utility>
-
 #include "platform/mapped_file.h"
 
 namespace zanfer::platform {
@@ -50,20 +48,6 @@ std::optional<MappedFile> MappedFile::open(const std::filesystem::path& path) {
     }
     return MappedFile(static_cast<const unsigned char*>(view), static_cast<std::size_t>(size.QuadPart));
 }
-
-MappedFile::MappedFile(MappedFile&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
-
-MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
-    if (this != &other) {
-        unmap();
-        data_ = std::exchange(other.data_, nullptr);
-        size_ = std::exchange(other.size_, 0);
-    }
-    return *this;
-}
-
-MappedFile::~MappedFile() { unmap(); }
 
 void MappedFile::unmap() {
     if (data_ != nullptr) {

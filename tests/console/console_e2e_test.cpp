@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "main/settings.h"
+#include "support/command_output.h"
 #include "support/temp_dir.h"
 #include "test_service/test_service.h"
 
@@ -35,14 +36,6 @@ std::string banner(const std::string& domain, bool authenticated) {
            "\n  Mode   : " + (authenticated ? "Authenticated" : "Guest (no API key)") + "\n\n";
 }
 
-std::string quoted(const std::string& word) {
-    std::string out = "'";
-    for (const char c : word) {
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return out + "'";
-}
-
 ScriptedAnswer answer(int status, std::string body,
                       testing::AnswerBehaviour behaviour = testing::AnswerBehaviour::normal) {
     ScriptedAnswer scripted;
@@ -51,11 +44,6 @@ ScriptedAnswer answer(int status, std::string body,
     scripted.behaviour = behaviour;
     return scripted;
 }
-
-struct RunResult {
-    std::string output;
-    int status = -1;
-};
 
 enum class Clipboard { recorder, none };
 
@@ -171,34 +159,23 @@ class Installation {
         return line_end == std::string::npos ? std::string() : recorded.substr(line_end + 1);
     }
 
-    RunResult run(const std::string& mode, const fs::path& ca, const std::vector<fs::path>& files,
-                  const std::string& options = "") const {
-        std::string command = "python3 " + quoted(ZANFER_RUN_CONSOLE_SCRIPT) + " " + mode + options;
+    CommandOutput run(const std::string& mode, const fs::path& ca, const std::vector<fs::path>& files,
+                      const std::string& options = "") const {
+        std::string command = "python3 " + shell_quoted(ZANFER_RUN_CONSOLE_SCRIPT) + " " + mode + options;
         if (face_.windows) {
             command += windows_environment();
         } else {
-            command += " --env " + quoted("SSL_CERT_FILE=" + ca.string());
-            command += " --env " + quoted("PATH=" + (dir_ / "bin").string());
+            command += " --env " + shell_quoted("SSL_CERT_FILE=" + ca.string());
+            command += " --env " + shell_quoted("PATH=" + (dir_ / "bin").string());
             command += " --env DISPLAY=:99";
         }
-        command += " --cwd " + quoted(dir_.path().string()) + " -- ";
-        command += face_.windows ? quoted(ZANFER_WINE_RUN) + " " : std::string();
-        command += quoted(executable().string());
+        command += " --cwd " + shell_quoted(dir_.path().string()) + " -- ";
+        command += face_.windows ? shell_quoted(ZANFER_WINE_RUN) + " " : std::string();
+        command += shell_quoted(executable().string());
         for (const auto& f : files) {
-            command += " " + quoted(face_.windows ? wine_path(f) : f.string());
+            command += " " + shell_quoted(face_.windows ? wine_path(f) : f.string());
         }
-        RunResult result;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr) {
-            return result;
-        }
-        char buffer[4096];
-        std::size_t count = 0;
-        while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            result.output.append(buffer, count);
-        }
-        result.status = ::pclose(pipe);
-        return result;
+        return run_command(command);
     }
 
   private:
@@ -206,11 +183,11 @@ class Installation {
     std::string windows_environment() const {
         const char* home = std::getenv("HOME");  // NOLINT(concurrency-mt-unsafe)
         std::string env = " --env LANG=C.UTF-8 --env PATH=/usr/local/bin:/usr/bin:/bin";
-        env += " --env " + quoted(std::string("HOME=") + (home != nullptr ? home : "/root"));
-        env += " --env " + quoted("ZANFER_WINE_PREFIX=" + windows_build() + "/wine-prefix");
+        env += " --env " + shell_quoted(std::string("HOME=") + (home != nullptr ? home : "/root"));
+        env += " --env " + shell_quoted("ZANFER_WINE_PREFIX=" + windows_build() + "/wine-prefix");
         if (clipboard_ == Clipboard::recorder) {
             install_clip_stand_in();
-            env += " --env " + quoted("ZANFER_CLIP_RECORD=" + wine_path(dir_ / "clipboard"));
+            env += " --env " + shell_quoted("ZANFER_CLIP_RECORD=" + wine_path(dir_ / "clipboard"));
         } else {
             // clip.exe is there, but fails: the program must then say nothing about the clipboard.
             env += " --env ZANFER_CLIP_STATUS=1";
@@ -238,10 +215,10 @@ testing::TestServiceOptions service_options(const Face& face) {
 // nothing more when it is done) before it runs the program it is given, here one that does nothing.
 bool prefix_trusts_kept_ca() {
     static const bool trusted = [] {
-        const std::string command = "python3 " + quoted(ZANFER_WITH_TEST_SERVICE) + " " +
-                                    quoted(ZANFER_TEST_SERVICE_PATH) + " " +
-                                    quoted(windows_build() + "/tools/trust_ca/zanfer-trust-ca.exe") + " true";
-        const std::string prefix = "ZANFER_WINE_PREFIX=" + quoted(windows_build() + "/wine-prefix") + " ";
+        const std::string command = "python3 " + shell_quoted(ZANFER_WITH_TEST_SERVICE) + " " +
+                                    shell_quoted(ZANFER_TEST_SERVICE_PATH) + " " +
+                                    shell_quoted(windows_build() + "/tools/trust_ca/zanfer-trust-ca.exe") + " true";
+        const std::string prefix = "ZANFER_WINE_PREFIX=" + shell_quoted(windows_build() + "/wine-prefix") + " ";
         return std::system((prefix + command).c_str()) == 0;  // NOLINT(concurrency-mt-unsafe,cert-env33-c)
     }();
     return trusted;

@@ -3,20 +3,15 @@
 // what it checked; a failing case shows that output.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "support/command_output.h"
 
 namespace zanfer {
 namespace {
 
-struct CaseRun {
-    std::string output;
-    int status = -1;  // as pclose gives it: 0 when the script exited with 0
-};
-
-CaseRun run_case(const std::string& name) {
+CommandOutput run_case(const std::string& name) {
     std::string command = std::string("python3 '") + ZANFER_WINDOW_SESSION_SCRIPT + "' --uploader '" +
                           ZANFER_UPLOADER_PATH + "' --service '" + ZANFER_TEST_SERVICE_PATH + "' --drag '" +
                           ZANFER_XDND_DRAG_PATH + "'";
@@ -25,24 +20,13 @@ CaseRun run_case(const std::string& name) {
         command += std::string(" --shots '") + shots + "/" + name + "'";
     }
     command += " " + name + " 2>&1";
-    CaseRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return run;
-    }
-    std::array<char, 4096> buffer{};
-    std::size_t read = 0;
-    while ((read = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        run.output.append(buffer.data(), read);
-    }
-    run.status = pclose(pipe);
-    return run;
+    return run_command(command);
 }
 
 class WindowE2e : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(WindowE2e, Holds) {
-    const CaseRun run = run_case(GetParam());
+    const CommandOutput run = run_case(GetParam());
     EXPECT_EQ(run.status, 0) << run.output;
 }
 

@@ -3,24 +3,16 @@
 // standard output on a pseudo-terminal or a pipe.
 #pragma once
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "main/settings.h"
+#include "support/command_output.h"
 #include "support/temp_dir.h"
 
 namespace zanfer {
-
-inline std::string shell_quoted(const std::string& word) {
-    std::string out = "'";
-    for (const char c : word) {
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return out + "'";
-}
 
 struct RunResult {
     std::string output;  // standard output, byte for byte
@@ -64,17 +56,10 @@ class Installation {
             command += " " + shell_quoted(f.string());
         }
         command += " 2>" + shell_quoted((dir_ / "stderr").string());
+        const CommandOutput run = run_command(command);
         RunResult result;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr) {
-            return result;
-        }
-        char buffer[4096];
-        std::size_t count = 0;
-        while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            result.output.append(buffer, count);
-        }
-        result.status = ::pclose(pipe);
+        result.output = run.output;
+        result.status = run.status;
         result.errors = dir_.read("stderr");
         return result;
     }

@@ -37,9 +37,11 @@ TITLE = "Zanfer Uploader  ver0.81"
 ICON_PNG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "gui", "assets",
                         "window_icon.png")
 SCREEN = "1280x800x24"
-# Generous for a sanitizer build on a loaded machine; the checks return as soon as the condition holds.
+# Generous for a sanitizer build or Wine on a loaded machine; every wait returns as soon as its condition holds,
+# so only a failing case takes this long. (Under Wine on a busy machine the first request once had not arrived
+# 10 s after the window showed.)
 START_TIMEOUT = 30.0
-STEP_TIMEOUT = 10.0
+STEP_TIMEOUT = 30.0
 EXIT_LIMIT = 1.0
 # Wine starts its own services beside the program and ends them after it.
 WINE_START_TIMEOUT = 90.0

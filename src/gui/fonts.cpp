@@ -83,7 +83,8 @@ struct MergedFace {
 };
 
 struct FontSet {
-    ImGuiContext* context = nullptr;  // whose atlas holds the fonts; null when none was loaded
+    ImFontAtlas* atlas = nullptr;     // holds the fonts; null when none were built
+    ImGuiContext* context = nullptr;  // the context that uses them; null until one does
     ImGuiID shutdown_hook = 0;
     float scale = 1.0F;
     bool scale_changed = false;
@@ -119,7 +120,7 @@ ImFontConfig config_for(const FontSet& set, std::size_t slot) {
 }
 
 void add_face(FontSet& set, std::size_t slot, const MergedFace& face, const char* name) {
-    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    ImFontAtlas* atlas = set.atlas;
     ImFontConfig config = config_for(set, slot);
     // Kanji need no sub-pixel positions at these sizes, and horizontal oversampling would triple the baking time
     // and the atlas of thousands of glyphs.
@@ -145,7 +146,7 @@ void add_default_face(FontSet& set, std::size_t slot) {
     config.OversampleH = 1;
     config.OversampleV = 1;
     config.PixelSnapH = true;
-    set.fonts[slot] = ImGui::GetIO().Fonts->AddFontDefault(&config);
+    set.fonts[slot] = set.atlas->AddFontDefault(&config);
 }
 
 void add_grown(FontSet& set, char32_t character) {
@@ -199,7 +200,7 @@ void build(FontSet& set) {
     for (std::size_t slot = 0; slot < FONT_COUNT; ++slot) {
         set.ranges[slot] = ranges_with(base_ranges(slot), set.grown);
     }
-    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    ImFontAtlas* atlas = set.atlas;
     for (ImFontConfig& config : atlas->ConfigData) {
         for (std::size_t slot = 0; slot < FONT_COUNT; ++slot) {
             if (config.DstFont == set.fonts[slot]) {
@@ -211,33 +212,21 @@ void build(FontSet& set) {
     atlas->Build();
 }
 
-}  // namespace
-
-void load_fonts() {
-    const std::vector<platform::FontFace> candidates = platform::japanese_font_candidates();
-    load_fonts(candidates);
-}
-
-void load_fonts(std::span<const platform::FontFace> candidates) {
-    ImGuiContext* context = ImGui::GetCurrentContext();
-    if (context == nullptr) {
-        return;
-    }
-    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-    IM_ASSERT(!atlas->Locked && "load_fonts() runs between frames");
-
+// Fills `atlas` with the font set and builds it; needs no ImGui context.
+void build_font_set(ImFontAtlas& atlas, std::span<const platform::FontFace> candidates) {
+    IM_ASSERT(!atlas.Locked && "the font set is built between frames");
     FontSet& set = font_set();
-    if (set.context == context) {
-        ImGui::RemoveContextHook(context, set.shutdown_hook);
+    if (set.context != nullptr && ImGui::GetCurrentContext() == set.context) {
+        ImGui::RemoveContextHook(set.context, set.shutdown_hook);
     }
     set = FontSet{};
-    set.context = context;
+    set.atlas = &atlas;
     set.scale = requested_scale;
     reset_noted_characters();
-    atlas->Clear();
+    atlas.Clear();
     clear_glyph_cache();
     // Rebuilds between frames rasterize only the glyphs they add.
-    atlas->FontBuilderIO = caching_font_builder();
+    atlas.FontBuilderIO = caching_font_builder();
     for (std::size_t slot = 0; slot < FONT_COUNT; ++slot) {
         set.ranges[slot] = ranges_with(base_ranges(slot), {});
     }
@@ -264,12 +253,46 @@ void load_fonts(std::span<const platform::FontFace> candidates) {
         add_face(set, slot, set.faces.back(), "symbols");
     }
     build(set);
+}
+
+}  // namespace
+
+void load_fonts() {
+    const std::vector<platform::FontFace> candidates = platform::japanese_font_candidates();
+    load_fonts(candidates);
+}
+
+void use_font_set() {
+    ImGuiContext* context = ImGui::GetCurrentContext();
+    FontSet& set = font_set();
+    IM_ASSERT(context != nullptr && set.atlas == ImGui::GetIO().Fonts && "the context draws with the set's atlas");
+    set.context = context;
     ImGui::GetIO().FontDefault = set.fonts[0];
 
     ImGuiContextHook hook;
     hook.Type = ImGuiContextHookType_Shutdown;
     hook.Callback = forget_font_set;
     set.shutdown_hook = ImGui::AddContextHook(context, &hook);
+}
+
+std::unique_ptr<ImFontAtlas> build_font_atlas() {
+    auto atlas = std::make_unique<ImFontAtlas>();
+    const std::vector<platform::FontFace> candidates = platform::japanese_font_candidates();
+    build_font_set(*atlas, candidates);
+    // The renderer uploads the atlas as RGBA: converting it here spares the first frame that pass too.
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+    return atlas;
+}
+
+void load_fonts(std::span<const platform::FontFace> candidates) {
+    if (ImGui::GetCurrentContext() == nullptr) {
+        return;
+    }
+    build_font_set(*ImGui::GetIO().Fonts, candidates);
+    use_font_set();
 }
 
 bool grow_fonts_if_needed() {
@@ -282,7 +305,7 @@ bool grow_fonts_if_needed() {
         (void)take_noted_characters();
         return false;
     }
-    if (ImGui::GetIO().Fonts->Locked) {
+    if (set.atlas->Locked) {
         return false;  // inside a frame; the characters wait for the next call
     }
     bool grow = std::exchange(set.scale_changed, false);
@@ -311,7 +334,7 @@ bool grow_fonts_if_needed() {
 void set_font_scale(float scale) {
     requested_scale = scale > 0.0F ? scale : 1.0F;
     FontSet& set = font_set();
-    if (set.context != nullptr && set.scale != requested_scale) {
+    if (set.atlas != nullptr && set.scale != requested_scale) {
         set.scale = requested_scale;
         set.scale_changed = true;
     }

@@ -3,6 +3,7 @@
 // One ImGui font per text style size, baked small and grown between frames as texts need more characters.
 #pragma once
 
+#include <memory>
 #include <span>
 
 #include "gui/text_styles.h"
@@ -17,6 +18,14 @@ namespace zanfer::gui {
 void load_fonts();
 // The same with the Japanese font chosen from `candidates`.
 void load_fonts(std::span<const platform::FontFace> candidates);
+
+// The same font set built into an atlas of its own, without an ImGui context: the window builds it on another
+// thread while the window and its graphics context open. No ImGui context may exist until it returns (ImGui
+// counts every allocation in the current context), and the set is the one later calls work on.
+std::unique_ptr<ImFontAtlas> build_font_atlas();
+// Makes the current context, created with the atlas from build_font_atlas as its shared atlas, draw with the set:
+// its default font, and the set forgotten when the context ends.
+void use_font_set();
 
 // Between frames: when texts drawn since the last call held characters the atlas lacks and a font has (or the
 // scale changed), adds them, rebuilds the atlas and returns true. The caller then uploads the texture again and

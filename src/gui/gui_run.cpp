@@ -1,6 +1,7 @@
 #include "gui/gui_run.h"
 
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <string>
 #include <utility>
@@ -31,9 +32,8 @@ WindowOptions window_options(WindowIcon icon) {
     return options;
 }
 
-// The app creator: fonts, the event channel, the state, and the one job that runs at start.
+// The app creator: the event channel, the state, and the one job that runs at start.
 std::unique_ptr<UploaderApp> create_app(RuntimeHandle runtime, Settings settings, RepaintHandle repaint) {
-    load_fonts();
     auto [tx, rx] = make_channel<TaskEvent>();
     auto app = std::make_unique<UploaderApp>(std::move(runtime), std::move(tx), std::move(rx), std::move(settings),
                                              std::move(repaint));
@@ -44,23 +44,36 @@ std::unique_ptr<UploaderApp> create_app(RuntimeHandle runtime, Settings settings
 }  // namespace
 
 int run(RuntimeHandle runtime, Settings settings) {
+    // The fonts are baked on a thread of their own while the window and its graphics context open: the two are
+    // the slowest steps of the start. (Should no thread start, the baking runs when the shell asks for it.)
+    std::future<std::unique_ptr<ImFontAtlas>> baking =
+        std::async(std::launch::async | std::launch::deferred, [] { return build_font_atlas(); });
+    std::unique_ptr<ImFontAtlas> atlas;  // shared by the shell's ImGui context, so it outlives the shell
+
     WindowIcon icon;
     std::string error;
     if (!load_window_icon(icon, error)) {
         std::fprintf(stderr, "icon load: %s\n", error.c_str());
         return 1;
     }
-    const auto shell = create_shell(window_options(std::move(icon)), error);
+    WindowOptions options = window_options(std::move(icon));
+    options.font_atlas = [&] {
+        atlas = baking.get();
+        return atlas.get();
+    };
+    const auto shell = create_shell(options, error);
     if (!shell) {
         std::fprintf(stderr, "zanfer-uploader: the window could not be opened: %s\n", error.c_str());
         return 1;
     }
-    // Sizes are logical points: on a display with a scale, text and spacings grow with the window.
+    use_font_set();
+    // Sizes are logical points: on a display with a scale, text and spacings grow with the window. The fonts
+    // were baked at 1 before the scale was known; they are baked again before the first frame uploads them.
     if (const float scale = shell->display_scale(); scale != 1.0F) {
         set_font_scale(scale);
         ImGui::GetStyle().ScaleAllSizes(scale);
+        grow_fonts_if_needed();
     }
-    // The fonts are in the atlas before the first frame, whose start uploads it.
     const auto app = create_app(std::move(runtime), std::move(settings), shell->repaint_handle());
 
     const RepaintHandle repaint_after_growth = shell->repaint_handle();

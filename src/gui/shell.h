@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,8 @@
 
 #include "gui/frame.h"
 #include "gui/repaint_handle.h"
+
+struct ImFontAtlas;
 
 namespace zanfer::gui {
 
@@ -29,6 +32,9 @@ struct WindowOptions {
     float min_height = 0;
     WindowIcon icon;
     bool accept_dropped_files = true;
+    // Called once the window and its graphics context exist, just before the ImGui context is created: the
+    // context shares the atlas it gives (kept alive by the caller beyond the shell). Unset: the context's own.
+    std::function<ImFontAtlas*()> font_atlas;
 };
 
 class Shell {

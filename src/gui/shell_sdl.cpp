@@ -194,7 +194,7 @@ class SdlShell final : public Shell {
         SDL_GL_SetSwapInterval(1);  // where the driver has no vsync this fails, and the wait paces frames anyway
 
         IMGUI_CHECKVERSION();
-        ImGui::CreateContext();
+        ImGui::CreateContext(options.font_atlas ? options.font_atlas() : nullptr);
         // The program keeps no state besides its settings file: no imgui.ini.
         ImGui::GetIO().IniFilename = nullptr;
         imgui_sdl_ = ImGui_ImplSDL2_InitForOpenGL(window_, gl_context_);

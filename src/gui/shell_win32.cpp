@@ -199,7 +199,7 @@ class Win32Shell final : public Shell {
         set_icon(options.icon);
 
         IMGUI_CHECKVERSION();
-        ImGui::CreateContext();
+        ImGui::CreateContext(options.font_atlas ? options.font_atlas() : nullptr);
         // The program keeps no state besides its settings file: no imgui.ini.
         ImGui::GetIO().IniFilename = nullptr;
         imgui_win32_ = ImGui_ImplWin32_Init(window_);
@@ -423,8 +423,8 @@ class Win32Shell final : public Shell {
             x = area.left + std::max(0L, (area.right - area.left - size.cx) / 2);
             y = area.top + std::max(0L, (area.bottom - area.top - size.cy) / 2);
         }
-        window_ = CreateWindowExW(0, WINDOW_CLASS, platform::utf8_to_utf16(options.title).c_str(), WINDOW_STYLE, x, y, size.cx, size.cy,
-                                  nullptr, nullptr, instance, this);
+        window_ = CreateWindowExW(0, WINDOW_CLASS, platform::utf8_to_utf16(options.title).c_str(), WINDOW_STYLE, x, y,
+                                  size.cx, size.cy, nullptr, nullptr, instance, this);
         if (window_ == nullptr) {
             error = windows_error("CreateWindowExW");
             return false;
@@ -468,7 +468,7 @@ class Win32Shell final : public Shell {
             return false;
         }
         gl_context_ = first;
-        const auto create_context = reinterpret_cast<PFNWGLCREATECONTEXTATTRIBSARBPROC>(  // NOLINT
+        const auto create_context = reinterpret_cast<PFNWGLCREATECONTEXTATTRIBSARBPROC>(     // NOLINT
             reinterpret_cast<void (*)()>(wglGetProcAddress("wglCreateContextAttribsARB")));  // NOLINT
         if (create_context != nullptr) {
             const std::array<int, 5> attributes = {WGL_CONTEXT_MAJOR_VERSION_ARB, 3, WGL_CONTEXT_MINOR_VERSION_ARB, 0,
@@ -490,7 +490,7 @@ class Win32Shell final : public Shell {
             return false;
         }
         // Where the driver cannot wait for the display, the message wait paces frames anyway.
-        const auto swap_interval = reinterpret_cast<PFNWGLSWAPINTERVALEXTPROC>(  // NOLINT
+        const auto swap_interval = reinterpret_cast<PFNWGLSWAPINTERVALEXTPROC>(      // NOLINT
             reinterpret_cast<void (*)()>(wglGetProcAddress("wglSwapIntervalEXT")));  // NOLINT
         if (swap_interval != nullptr) {
             swap_interval(1);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -229,6 +231,39 @@ TEST_F(LoadedFonts, TheDisplaysScaleRebakesEverySize) {
     EXPECT_FLOAT_EQ(loaded_font(TextStyle::Body)->FontSize, 1.5F * style_font_size(TextStyle::Body));
     EXPECT_FLOAT_EQ(loaded_font(TextStyle::Overlay)->FontSize, 1.5F * style_font_size(TextStyle::Overlay));
     EXPECT_TRUE(has_glyph(TextStyle::Body, U'龘')) << "grown characters stay";
+}
+
+// The window bakes its fonts on a thread while it opens, before any ImGui context exists; the context made after
+// with that atlas draws with the set, and the set grows as a loaded one does.
+TEST(FontsBakedApart, ServeTheContextThatSharesTheirAtlasAndGrow) {
+    if (!std::filesystem::exists(NOTO_CJK.file)) {
+        GTEST_SKIP() << NOTO_CJK.file << " is not installed (scripts/setup installs it)";
+    }
+    ASSERT_EQ(ImGui::GetCurrentContext(), nullptr);
+    const std::unique_ptr<ImFontAtlas> atlas = std::async(std::launch::async, [] { return build_font_atlas(); }).get();
+    ASSERT_TRUE(atlas && atlas->IsBuilt());
+
+    UiDriver driver(atlas.get());
+    use_font_set();
+    EXPECT_TRUE(japanese_font_loaded());
+    EXPECT_EQ(ImGui::GetIO().Fonts, atlas.get());
+    EXPECT_EQ(ImGui::GetIO().FontDefault, loaded_font(TextStyle::Body));
+    EXPECT_TRUE(has_glyph(TextStyle::Body, U'猫'));
+    EXPECT_TRUE(has_glyph(TextStyle::Small, U'⚙'));
+
+    driver.frame([] {
+        ImGui::Begin("fonts");
+        label("龘");
+        ImGui::End();
+    });
+    EXPECT_TRUE(grow_fonts_if_needed());
+    EXPECT_TRUE(has_glyph(TextStyle::Body, U'龘'));
+
+    // The display's scale is known only once the window is open: the set is baked again before the first frame.
+    set_font_scale(2.0F);
+    EXPECT_TRUE(grow_fonts_if_needed());
+    set_font_scale(1.0F);  // for the next tests, before any assertion can leave
+    EXPECT_FLOAT_EQ(loaded_font(TextStyle::Body)->FontSize, 2.0F * style_font_size(TextStyle::Body));
 }
 
 TEST(NoJapaneseFont, DefaultFontAndSymbolsStillDrawAndTheWindowWorks) {

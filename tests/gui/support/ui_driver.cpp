@@ -36,9 +36,9 @@ std::string_view visible_label(std::string_view label) {
     return hidden == std::string_view::npos ? label : label.substr(0, hidden);
 }
 
-UiDriver::UiDriver() {
+UiDriver::UiDriver(ImFontAtlas* shared_atlas) {
     IMGUI_CHECKVERSION();
-    context_ = ImGui::CreateContext();
+    context_ = ImGui::CreateContext(shared_atlas);
     ImGui::SetCurrentContext(context_);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;

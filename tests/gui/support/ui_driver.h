@@ -29,8 +29,9 @@ class UiDriver : private gui::ItemHookListener {
     using Body = std::function<void()>;
 
     // Makes and owns a current ImGui context: 1100 × 640 display, default font atlas built, no ini file, item
-    // hooks on. One driver at a time.
-    UiDriver();
+    // hooks on. One driver at a time. With `shared_atlas`, the context draws with that atlas (as the window's
+    // does with the fonts baked while it opened) instead of one of its own.
+    explicit UiDriver(ImFontAtlas* shared_atlas = nullptr);
     ~UiDriver() override;
     UiDriver(const UiDriver&) = delete;
     UiDriver& operator=(const UiDriver&) = delete;

@@ -1,4 +1,6 @@
 // A small absolute-URL reader and RFC 3986 reference resolver, enough for the service's own URLs and redirects.
+// Written here because the two transports must agree on both and share no URL library: libcurl's URL API is not
+// on Windows, and WinHTTP only cracks absolute URLs, it resolves no references.
 #include "api/url.h"
 
 #include <algorithm>
@@ -54,8 +56,7 @@ bool valid_host(std::string_view host) {
 
 std::optional<SplitUrl> split(std::string_view url) {
     const auto colon = url.find(':');
-    if (colon == std::string_view::npos || !valid_scheme(url.substr(0, colon)) ||
-        url.substr(colon + 1, 2) != "//") {
+    if (colon == std::string_view::npos || !valid_scheme(url.substr(0, colon)) || url.substr(colon + 1, 2) != "//") {
         return std::nullopt;
     }
     SplitUrl parts;
@@ -127,8 +128,7 @@ std::string remove_dot_segments(std::string_view input) {
     return output;
 }
 
-std::string join(std::string_view scheme, std::string_view authority, std::string_view path,
-                 std::string_view query) {
+std::string join(std::string_view scheme, std::string_view authority, std::string_view path, std::string_view query) {
     std::string out(scheme);
     out.append("://").append(authority).append(path.empty() ? "/" : remove_dot_segments(path)).append(query);
     return out;
@@ -169,8 +169,7 @@ std::string encode_loose_bytes(std::string_view reference) {
 
 std::optional<std::string> resolve_url(const std::string& base, const std::string& location_as_sent) {
     const auto from = split(base);
-    const std::string location =
-        split(location_as_sent) ? location_as_sent : encode_loose_bytes(location_as_sent);
+    const std::string location = split(location_as_sent) ? location_as_sent : encode_loose_bytes(location_as_sent);
     if (!from || !parse_url(base) || has_forbidden_bytes(location)) {
         return std::nullopt;
     }
@@ -186,7 +185,8 @@ std::optional<std::string> resolve_url(const std::string& base, const std::strin
         const std::string_view reference = std::string_view(location).substr(0, location.find('#'));
         const auto query_start = reference.find('?');
         const std::string_view path = reference.substr(0, query_start);
-        std::string_view query = query_start == std::string_view::npos ? std::string_view() : reference.substr(query_start);
+        std::string_view query =
+            query_start == std::string_view::npos ? std::string_view() : reference.substr(query_start);
         if (reference.empty()) {
             query = from->query;
         }

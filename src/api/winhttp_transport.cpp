@@ -16,6 +16,7 @@
 #include "api/header_value.h"
 #include "api/http_transport.h"
 #include "api/url.h"
+#include "platform/utf16.h"
 
 namespace zanfer {
 namespace {
@@ -30,32 +31,16 @@ using InternetHandle = std::unique_ptr<void, InternetDeleter>;
 // WinHTTP writes header text out as UTF-8, so UTF-8 values go out byte for byte. A value that is not UTF-8 (which
 // nothing in this program makes) can only go out with each byte as its own character.
 std::wstring widen(std::string_view text) {
-    if (text.empty()) {
-        return {};
+    const bool utf8 = text.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                                                          static_cast<int>(text.size()), nullptr, 0) > 0;
+    if (utf8) {
+        return platform::utf8_to_utf16(text);
     }
-    const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0);
-    if (size <= 0) {
-        std::wstring bytes;
-        for (const char c : text) {
-            bytes.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
-        }
-        return bytes;
+    std::wstring bytes;
+    for (const char c : text) {
+        bytes.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
     }
-    std::wstring out(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-    return out;
-}
-
-std::string narrow(std::wstring_view text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
-    return out;
+    return bytes;
 }
 
 // The URL's parts as WinHTTP's request functions take them.
@@ -117,7 +102,7 @@ std::vector<HttpHeader> parse_raw_headers(std::wstring_view raw) {
         while (!value.empty() && (value.front() == L' ' || value.front() == L'\t')) {
             value.remove_prefix(1);
         }
-        headers.emplace_back(narrow(line.substr(0, colon)), narrow(value));
+        headers.emplace_back(platform::utf16_to_utf8(line.substr(0, colon)), platform::utf16_to_utf8(value));
     }
     return headers;
 }
@@ -197,8 +182,7 @@ class WinHttpTransport final : public HttpTransport {
         }
         const std::wstring method = widen(request.method);
         const InternetHandle handle(WinHttpOpenRequest(connection.get(), method.c_str(), target->object.c_str(),
-                                                       L"HTTP/1.1", WINHTTP_NO_REFERER,
-                                                       WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                                       L"HTTP/1.1", WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                                        WINHTTP_FLAG_SECURE | WINHTTP_FLAG_ESCAPE_DISABLE));
         if (!handle) {
             return TransportFailure::Builder;

@@ -10,8 +10,10 @@ namespace zanfer::gui {
 
 class FramePacer {
   public:
+    // ImGui updates hover and active states, and sizes auto-sized windows, one frame after the input that caused
+    // them.
     static constexpr int SETTLE_FRAMES = 3;
-    static constexpr std::uint64_t ANIMATION_INTERVAL_MS = 16;
+    static constexpr std::uint64_t ANIMATION_INTERVAL_MS = 16;  // about 60 frames a second
 
     // Something happened that may change what the window shows.
     void changed() { settle_frames_ = SETTLE_FRAMES; }

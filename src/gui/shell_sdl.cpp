@@ -25,9 +25,6 @@
 namespace zanfer::gui {
 namespace {
 
-// Frames drawn after any input before the loop sleeps again: ImGui updates hover and active states, and sizes
-// auto-sized windows, one frame after the input that caused them.
-// The next frame of an animation, about 60 per second.
 // Where the display reports no scale of its own.
 constexpr float REFERENCE_DPI = 96.0F;
 

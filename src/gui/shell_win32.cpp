@@ -47,9 +47,6 @@ extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND window, UINT m
 namespace zanfer::gui {
 namespace {
 
-// Frames drawn after any input before the loop sleeps again: ImGui updates hover and active states, and sizes
-// auto-sized windows, one frame after the input that caused them.
-// The next frame of an animation, about 60 per second.
 // A repaint request from another thread.
 constexpr UINT WM_REPAINT_REQUEST = WM_APP + 1;
 constexpr const wchar_t* WINDOW_CLASS = L"ZanferUploaderWindow";

@@ -21,11 +21,16 @@ std::size_t payload_length(std::string_view header);
 // Throws nlohmann::json::exception when the payload is no message.
 nlohmann::json decode_payload(std::string_view payload);
 
-void to_json(nlohmann::json& out, const StoredFile& file);
-void from_json(const nlohmann::json& in, StoredFile& file);
-void to_json(nlohmann::json& out, const ScriptedAnswer& answer);
-void from_json(const nlohmann::json& in, ScriptedAnswer& answer);
-void to_json(nlohmann::json& out, const RecordedRequest& request);
-void from_json(const nlohmann::json& in, RecordedRequest& request);
+// Every member by its own name: both ends of the channel are built from these lines.
+NLOHMANN_JSON_SERIALIZE_ENUM(AnswerBehaviour, {{AnswerBehaviour::normal, "normal"},
+                                               {AnswerBehaviour::stall, "stall"},
+                                               {AnswerBehaviour::close_connection, "close_connection"}})
+NLOHMANN_JSON_SERIALIZE_ENUM(AnswerRepeat, {{AnswerRepeat::once, "once"}, {AnswerRepeat::always, "always"}})
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(StoredFile, id, owner_key, filename, size, uploaded_at, expires_at, remaining_days,
+                                   expired, download_count, comment, download_password, ip_allowlist)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ScriptedAnswer, status, body, content_type, headers, behaviour, repeat)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(RecordedHeader, name, value)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(RecordedRequest, method, target, version, headers, chunked, expect_header, body_size,
+                                   body_sha256, body, body_complete, connection)
 
 }  // namespace zanfer::testing

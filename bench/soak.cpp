@@ -10,12 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
 #include "api/api_client.h"
 #include "main/runtime.h"
+#include "process_status.h"
 
 namespace {
 
@@ -36,16 +36,7 @@ std::size_t entries(const char* directory) {
     return count;
 }
 
-long rss_kib() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
-}
+long rss_kib() { return zanfer::bench::process_status_kib("VmRSS"); }
 
 // Runtime jobs report that they are done just before their threads end: give those a moment to go.
 Usage settled_usage(std::size_t baseline_threads) {
@@ -93,8 +84,7 @@ int main(int argc, char** argv) {
         std::size_t succeeded = 0;
         std::printf("%zu uploads one after another, one client:\n", sequential);
         for (std::size_t i = 1; i <= sequential; ++i) {
-            const auto result =
-                handle.submit([&] { return client.upload_file(file, "", "", no_progress); }).get();
+            const auto result = handle.submit([&] { return client.upload_file(file, "", "", no_progress); }).get();
             if (result.ok()) {
                 ++succeeded;
             } else if (succeeded + 1 == i) {
@@ -133,6 +123,7 @@ int main(int argc, char** argv) {
     all_succeeded = all_succeeded && succeeded == started;
 
     runtime.shutdown();
-    std::printf("threads left behind by the runtime: %zu\n", settled_usage(baseline_threads).threads - baseline_threads);
+    std::printf("threads left behind by the runtime: %zu\n",
+                settled_usage(baseline_threads).threads - baseline_threads);
     return all_succeeded ? 0 : 1;
 }

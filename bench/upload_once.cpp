@@ -3,24 +3,15 @@
 // Usage: upload_once DOMAIN FILE   (trust the service's CA through SSL_CERT_FILE)
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "api/api_client.h"
+#include "process_status.h"
 
 namespace {
 
 // Peak resident set size in KiB, as the kernel keeps it for this process.
-long peak_rss_kib() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
-}
+long peak_rss_kib() { return zanfer::bench::process_status_kib("VmHWM"); }
 
 }  // namespace
 

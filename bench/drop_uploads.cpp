@@ -12,14 +12,14 @@
 #include <thread>
 #include <vector>
 
-#include "gui/event_channel.h"
+#include "core/runtime.h"
+#include "core/settings.h"
 #include "gui/frame.h"
-#include "gui/jobs.h"
-#include "gui/uploader_app.h"
-#include "gui/widgets.h"
+#include "gui/state/event_channel.h"
+#include "gui/state/jobs.h"
+#include "gui/state/uploader_app.h"
+#include "gui/views/widgets.h"
 #include "imgui.h"
-#include "main/runtime.h"
-#include "main/settings.h"
 
 namespace {
 

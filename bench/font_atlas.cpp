@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/fonts.h"
-#include "gui/text_styles.h"
+#include "gui/fonts/fonts.h"
+#include "gui/fonts/text_styles.h"
 #include "imgui.h"
 
 namespace {

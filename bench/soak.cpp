@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "api/api_client.h"
-#include "main/runtime.h"
+#include "core/runtime.h"
 #include "process_status.h"
 
 namespace {

@@ -14,12 +14,12 @@ add_library(zanfer_imgui STATIC
     ${ZANFER_IMGUI_DIR}/misc/cpp/imgui_stdlib.cpp
     # The item hooks that IMGUI_ENABLE_TEST_ENGINE makes ImGui call: they must come with the library, or an
     # executable that never names them (the program itself) has ImGui's references unresolved.
-    ${PROJECT_SOURCE_DIR}/src/gui/item_hooks.cpp
+    ${PROJECT_SOURCE_DIR}/src/gui/shell/item_hooks.cpp
 )
 target_include_directories(zanfer_imgui SYSTEM PUBLIC ${ZANFER_IMGUI_DIR} ${ZANFER_IMGUI_DIR}/backends
                            ${ZANFER_IMGUI_DIR}/misc/cpp)
 target_include_directories(zanfer_imgui PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_compile_definitions(zanfer_imgui PUBLIC IMGUI_USER_CONFIG="gui/imgui_config.h")
+target_compile_definitions(zanfer_imgui PUBLIC IMGUI_USER_CONFIG="gui/shell/imgui_config.h")
 
 if(WIN32)
     # The input method's composition window follows the text cursor (Japanese input); ImGui leaves this off for
@@ -31,7 +31,7 @@ if(WIN32)
     # function table instead of ImGui's bundled loader (see imgui_impl_opengl3_build_win32.cpp).
     add_library(zanfer_imgui_backends STATIC
         ${ZANFER_IMGUI_DIR}/backends/imgui_impl_win32.cpp
-        ${PROJECT_SOURCE_DIR}/src/gui/imgui_impl_opengl3_build_win32.cpp
+        ${PROJECT_SOURCE_DIR}/src/gui/shell/imgui_impl_opengl3_build_win32.cpp
     )
     # dwmapi: the Win32 backend's transparency helper, unused but linked with the rest of its file.
     target_link_libraries(zanfer_imgui_backends PUBLIC zanfer_imgui opengl32 gdi32 dwmapi)

@@ -8,7 +8,7 @@ find_program(ZANFER_PYTHON NAMES python3 REQUIRED)
 function(zanfer_windows_resources target)
     set(dir "${CMAKE_BINARY_DIR}/generated/windows")
     set(ZANFER_APP_ICON "${dir}/app_icon.ico")
-    set(ZANFER_MANIFEST "${PROJECT_SOURCE_DIR}/src/main/windows/zanfer-uploader.manifest")
+    set(ZANFER_MANIFEST "${PROJECT_SOURCE_DIR}/src/app/windows/zanfer-uploader.manifest")
     set(draw "${PROJECT_SOURCE_DIR}/tools/icon/draw_icon.py")
     add_custom_command(
         OUTPUT "${ZANFER_APP_ICON}"
@@ -16,7 +16,7 @@ function(zanfer_windows_resources target)
         DEPENDS "${draw}"
         COMMENT "Drawing the application icon"
         VERBATIM)
-    configure_file("${PROJECT_SOURCE_DIR}/src/main/windows/zanfer-uploader.rc.in" "${dir}/zanfer-uploader.rc" @ONLY)
+    configure_file("${PROJECT_SOURCE_DIR}/src/app/windows/zanfer-uploader.rc.in" "${dir}/zanfer-uploader.rc" @ONLY)
     set_source_files_properties("${dir}/zanfer-uploader.rc" PROPERTIES
         OBJECT_DEPENDS "${ZANFER_APP_ICON};${ZANFER_MANIFEST}")
     target_sources(${target} PRIVATE "${dir}/zanfer-uploader.rc")

@@ -11,7 +11,7 @@
 
 #include "api/api_result.h"
 #include "api/records.h"
-#include "main/settings.h"
+#include "core/settings.h"
 
 namespace zanfer {
 

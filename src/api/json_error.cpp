@@ -1,6 +1,6 @@
 #include "api/json_error.h"
 
-#include "main/unicode_text.h"
+#include "core/unicode_text.h"
 
 #include <algorithm>
 #include <array>

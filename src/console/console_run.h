@@ -10,8 +10,8 @@
 
 #include "api/api_client.h"
 #include "api/api_result.h"
-#include "main/runtime.h"
-#include "main/settings.h"
+#include "core/runtime.h"
+#include "core/settings.h"
 
 namespace zanfer::console {
 

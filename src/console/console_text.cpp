@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "main/format_size.h"
+#include "core/format_size.h"
 
 namespace zanfer::console {
 namespace {

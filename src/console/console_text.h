@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/settings.h"
+#include "core/settings.h"
 
 namespace zanfer::console {
 

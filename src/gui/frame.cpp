@@ -7,8 +7,8 @@
 #include <iterator>
 #include <string_view>
 
-#include "gui/glyph_coverage.h"
-#include "gui/text_styles.h"
+#include "gui/fonts/glyph_coverage.h"
+#include "gui/fonts/text_styles.h"
 #include "gui/views/views.h"
 #include "imgui.h"
 

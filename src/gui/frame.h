@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "gui/uploader_app.h"
+#include "gui/state/uploader_app.h"
 
 namespace zanfer::gui {
 

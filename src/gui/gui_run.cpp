@@ -6,14 +6,14 @@
 #include <string>
 #include <utility>
 
-#include "gui/event_channel.h"
-#include "gui/fonts.h"
+#include "gui/fonts/fonts.h"
 #include "gui/frame.h"
-#include "gui/shell.h"
-#include "gui/task_event.h"
-#include "gui/uploader_app.h"
-#include "gui/widgets.h"
-#include "gui/window_icon.h"
+#include "gui/shell/shell.h"
+#include "gui/shell/window_icon.h"
+#include "gui/state/event_channel.h"
+#include "gui/state/task_event.h"
+#include "gui/state/uploader_app.h"
+#include "gui/views/widgets.h"
 #include "imgui.h"
 
 namespace zanfer::gui {

@@ -1,8 +1,8 @@
 // The window face's start: icon, window options, the app creator and the frame loop.
 #pragma once
 
-#include "main/runtime.h"
-#include "main/settings.h"
+#include "core/runtime.h"
+#include "core/settings.h"
 
 namespace zanfer::gui {
 

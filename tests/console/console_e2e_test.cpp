@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "main/settings.h"
+#include "core/settings.h"
 #include "support/command_output.h"
 #include "support/temp_dir.h"
 #include "test_service/test_service.h"

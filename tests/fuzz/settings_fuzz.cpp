@@ -1,7 +1,7 @@
 // The settings file from any bytes: what is read, saved and read again is the same settings, and saving that
 // gives the same text.
+#include "core/settings.h"
 #include "fuzz/fuzz_check.h"
-#include "main/settings.h"
 
 #include <cstdint>
 #include <string>

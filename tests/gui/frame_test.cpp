@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "gui/event_channel.h"
+#include "core/runtime.h"
+#include "gui/state/event_channel.h"
+#include "gui/state/uploader_app.h"
 #include "gui/support/ui_driver.h"
-#include "gui/uploader_app.h"
 #include "imgui_internal.h"
-#include "main/runtime.h"
 #include "support/service_trust.h"
 #include "support/temp_dir.h"
 #include "test_service/test_service.h"

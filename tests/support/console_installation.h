@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "main/settings.h"
+#include "core/settings.h"
 #include "support/command_output.h"
 #include "support/temp_dir.h"
 

@@ -34,7 +34,7 @@ import threading
 import time
 
 TITLE = "Zanfer Uploader  ver0.81"
-ICON_PNG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "gui", "assets",
+ICON_PNG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "gui", "shell", "assets",
                         "window_icon.png")
 SCREEN = "1280x800x24"
 # Generous for a sanitizer build or Wine on a loaded machine; every wait returns as soon as its condition holds,

@@ -1,7 +1,7 @@
 // Body of the "削除の確認" window.
-#include "gui/text_styles.h"
-#include "gui/view_text.h"
+#include "gui/fonts/text_styles.h"
 #include "gui/views/view_layout.h"
+#include "gui/views/view_text.h"
 #include "gui/views/views.h"
 #include "imgui.h"
 

@@ -1,13 +1,13 @@
 // Body of the "ファイル設定を編集" window.
 #include <string>
 
-#include "gui/glyph_coverage.h"
-#include "gui/password_field.h"
-#include "gui/text_styles.h"
-#include "gui/view_text.h"
+#include "gui/fonts/glyph_coverage.h"
+#include "gui/fonts/text_styles.h"
+#include "gui/views/password_field.h"
 #include "gui/views/view_layout.h"
+#include "gui/views/view_text.h"
 #include "gui/views/views.h"
-#include "gui/widgets.h"
+#include "gui/views/widgets.h"
 #include "imgui.h"
 #include "imgui_stdlib.h"
 

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "gui/group_frame.h"
-#include "gui/text_styles.h"
-#include "gui/view_text.h"
+#include "core/format_size.h"
+#include "gui/fonts/text_styles.h"
+#include "gui/views/group_frame.h"
 #include "gui/views/view_layout.h"
+#include "gui/views/view_text.h"
 #include "gui/views/views.h"
-#include "gui/widgets.h"
+#include "gui/views/widgets.h"
 #include "imgui.h"
-#include "main/format_size.h"
 
 namespace zanfer::gui {
 namespace {

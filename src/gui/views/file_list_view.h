@@ -5,7 +5,7 @@
 #include <string>
 
 #include "api/records.h"
-#include "gui/uploader_app.h"
+#include "gui/state/uploader_app.h"
 
 namespace zanfer::gui {
 

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "gui/glyph_coverage.h"
-#include "gui/group_frame.h"
-#include "gui/password_field.h"
-#include "gui/text_styles.h"
-#include "gui/view_text.h"
+#include "gui/fonts/glyph_coverage.h"
+#include "gui/fonts/text_styles.h"
+#include "gui/views/group_frame.h"
+#include "gui/views/password_field.h"
 #include "gui/views/view_layout.h"
+#include "gui/views/view_text.h"
 #include "gui/views/views.h"
-#include "gui/widgets.h"
+#include "gui/views/widgets.h"
 #include "imgui.h"
 #include "imgui_stdlib.h"
 #include "platform/file_picker.h"

@@ -1,7 +1,7 @@
 // Small layout pieces the views share.
 #pragma once
 
-#include "gui/text_styles.h"
+#include "gui/fonts/text_styles.h"
 #include "imgui.h"
 
 namespace zanfer::gui {

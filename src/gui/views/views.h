@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "gui/uploader_app.h"
+#include "gui/state/uploader_app.h"
 
 namespace zanfer::gui {
 

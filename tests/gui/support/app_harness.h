@@ -10,13 +10,13 @@
 #include <thread>
 #include <utility>
 
-#include "gui/event_channel.h"
+#include "core/runtime.h"
+#include "core/settings.h"
 #include "gui/frame.h"
-#include "gui/jobs.h"
+#include "gui/state/event_channel.h"
+#include "gui/state/jobs.h"
+#include "gui/state/uploader_app.h"
 #include "gui/support/ui_driver.h"
-#include "gui/uploader_app.h"
-#include "main/runtime.h"
-#include "main/settings.h"
 #include "support/service_trust.h"
 #include "support/temp_dir.h"
 #include "test_service/test_service.h"

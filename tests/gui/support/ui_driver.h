@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gui/item_hooks.h"
+#include "gui/shell/item_hooks.h"
 #include "imgui.h"
 
 namespace zanfer::testing {

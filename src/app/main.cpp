@@ -1,0 +1,52 @@
+// Entry point: keeps the command-line arguments that name files, loads the
+// settings and hands them to the face that runs.
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "console/console_run.h"
+#include "core/runtime.h"
+#include "core/settings.h"
+#include "core/upload_list.h"
+#include "gui/gui_run.h"
+#include "platform/command_line.h"
+
+namespace {
+
+// The window face. The runtime lives in a thread that never ends, so closing the window never waits for a job:
+// the process ends at once with the window's status and abandons whatever is still in flight. No destructor
+// runs after the window has closed, so none can race the job threads that are still running.
+[[noreturn]] void run_window(zanfer::Runtime runtime, zanfer::Settings settings) {
+    const zanfer::RuntimeHandle handle = runtime.handle();
+    try {
+        std::thread([keep = std::move(runtime)] {
+            std::promise<void> never;
+            never.get_future().wait();
+        }).detach();
+    } catch (const std::system_error& error) {
+        std::fprintf(stderr, "zanfer-uploader: the runtime's keep-alive thread could not start: %s\n", error.what());
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    const int status = zanfer::gui::run(handle, std::move(settings));
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto uploads = zanfer::filter_upload_list(zanfer::platform::command_line_arguments(argc, argv));
+    auto settings = zanfer::Settings::load();
+    zanfer::Runtime runtime;
+
+    if (!uploads.empty()) {
+        zanfer::console::run(runtime.handle(), std::move(uploads), std::move(settings));
+        runtime.shutdown();
+        return 0;
+    }
+    run_window(std::move(runtime), std::move(settings));
+}

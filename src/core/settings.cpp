@@ -1,0 +1,103 @@
+#include "core/settings.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+
+#include "core/unicode_text.h"
+#include "platform/executable_path.h"
+
+namespace zanfer {
+
+const std::string_view DEFAULT_DOMAIN = ZANFER_DEFAULT_DOMAIN;
+
+namespace {
+
+constexpr std::string_view DOMAIN_KEY = "DOMAIN=";
+constexpr std::string_view API_KEY_KEY = "API_KEY=";
+
+}  // namespace
+
+Settings Settings::parse(std::string_view text) {
+    Settings settings;
+    if (!is_valid_utf8(text)) {
+        return settings;
+    }
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.ends_with('\r') && end != std::string_view::npos) {
+            line.remove_suffix(1);
+        }
+        if (line.starts_with(DOMAIN_KEY)) {
+            const auto value = trim_white_space(line.substr(DOMAIN_KEY.size()));
+            if (!value.empty()) {
+                settings.domain = value;
+            }
+        }
+        if (line.starts_with(API_KEY_KEY)) {
+            settings.api_key = trim_white_space(line.substr(API_KEY_KEY.size()));
+        }
+    }
+    return settings;
+}
+
+Settings Settings::load() { return load_from(settings_file_path()); }
+
+Settings Settings::load_from(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return {};
+    }
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    if (file.bad()) {
+        return {};
+    }
+    return parse(contents.view());
+}
+
+std::string Settings::serialize() const {
+    return std::string(DOMAIN_KEY) + domain + "\n" + std::string(API_KEY_KEY) + api_key + "\n";
+}
+
+void Settings::save() const { save_to(settings_file_path()); }
+
+void Settings::save_to(const std::filesystem::path& path) const {
+    // Written beside the target and renamed over it, so an interrupted save never leaves half a file. The
+    // temporary file is made owner-only before the key goes into it.
+    namespace fs = std::filesystem;
+    fs::path temporary = path;
+    temporary += ".tmp";
+    std::error_code error;
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!file) {
+            return;
+        }
+        fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, error);
+        const std::string text = serialize();
+        file.write(text.data(), static_cast<std::streamsize>(text.size()));
+        file.close();
+        if (!file) {
+            fs::remove(temporary, error);
+            return;
+        }
+    }
+    fs::rename(temporary, path, error);
+    if (error) {
+        fs::remove(temporary, error);
+    }
+}
+
+std::filesystem::path settings_file_path() {
+    std::filesystem::path directory = ".";
+    if (const auto executable = platform::executable_path(); executable && executable->has_parent_path()) {
+        directory = executable->parent_path();
+    }
+    return directory / SETTINGS_FILE_NAME;
+}
+
+}  // namespace zanfer

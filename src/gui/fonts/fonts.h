@@ -1,0 +1,47 @@
+// The window's font set: the system's Japanese font first, ImGui's default font behind it for Latin text and
+// digits, the symbols built into the executable, and system fonts found later for characters none of them has.
+// One ImGui font per text style size, baked small and grown between frames as texts need more characters.
+#pragma once
+
+#include <memory>
+#include <span>
+
+#include "gui/fonts/text_styles.h"
+#include "imgui.h"
+#include "platform/font_lookup.h"
+
+namespace zanfer::gui {
+
+// Fills the current ImGui context's font atlas and builds it; once, after the context exists and before the first
+// frame. Needs no renderer: the shell uploads the atlas texture afterwards. The Japanese font is the first of the
+// platform's candidates that can be read.
+void load_fonts();
+// The same with the Japanese font chosen from `candidates`.
+void load_fonts(std::span<const platform::FontFace> candidates);
+
+// The same font set built into an atlas of its own, without an ImGui context: the window builds it on another
+// thread while the window and its graphics context open. No ImGui context may exist until it returns (ImGui
+// counts every allocation in the current context), and the set is the one later calls work on.
+std::unique_ptr<ImFontAtlas> build_font_atlas();
+// Makes the current context, created with the atlas from build_font_atlas as its shared atlas, draw with the set:
+// its default font, and the set forgotten when the context ends.
+void use_font_set();
+
+// Between frames: when texts drawn since the last call held characters the atlas lacks and a font has (or the
+// scale changed), adds them, rebuilds the atlas and returns true. The caller then uploads the texture again and
+// draws another frame soon: the frame just drawn showed those characters as ImGui's fallback glyph.
+// Costs one check and no allocation when nothing is missing.
+bool grow_fonts_if_needed();
+
+// The display's scale (1 for 96 dpi); the fonts are baked at their sizes times this. Takes effect at load_fonts,
+// or at the next grow_fonts_if_needed when the fonts are loaded already.
+void set_font_scale(float scale);
+
+// The font that load_fonts made for a style that owns one (see font_owner), or null when the current context's
+// atlas was not filled by load_fonts.
+ImFont* loaded_font(TextStyle style);
+
+// Whether the loaded font set holds a Japanese font from the candidates.
+bool japanese_font_loaded();
+
+}  // namespace zanfer::gui

@@ -1,0 +1,63 @@
+// The window shell: the native window with its OpenGL context, the event wait, repaint requests from any thread,
+// the clipboard, and the files dropped on and dragged over the window. Nothing else in the program knows SDL
+// or Win32; one implementation file per platform.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gui/frame.h"
+#include "gui/state/repaint_handle.h"
+
+struct ImFontAtlas;
+
+namespace zanfer::gui {
+
+struct WindowIcon {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;  // width × height × 4 bytes
+};
+
+struct WindowOptions {
+    std::string app_name;
+    std::string title;
+    float initial_width = 0;  // logical points, scaled by the display's scale where the platform has one
+    float initial_height = 0;
+    float min_width = 0;
+    float min_height = 0;
+    WindowIcon icon;
+    bool accept_dropped_files = true;
+    // Called once the window and its graphics context exist, just before the ImGui context is created: the
+    // context shares the atlas it gives (kept alive by the caller beyond the shell). Unset: the context's own.
+    std::function<ImFontAtlas*()> font_atlas;
+};
+
+class Shell {
+  public:
+    virtual ~Shell() = default;
+
+    // Waits until a frame is due (input, a repaint request, an animation request), then starts the ImGui frame
+    // (platform and renderer NewFrame, ImGui::NewFrame) and fills `input`. False once the window was closed.
+    virtual bool begin_frame(FrameInput& input) = 0;
+    // Renders and presents the frame; puts `copied_text` on the clipboard when set. `animate` asks for the next
+    // frame soon even without input.
+    virtual void end_frame(const std::optional<std::string>& copied_text, bool animate) = 0;
+    // Uploads the font atlas again after it was rebuilt between frames.
+    virtual void reload_fonts_texture() = 0;
+    // A handle any thread may use to wake the loop for a new frame.
+    virtual RepaintHandle repaint_handle() = 0;
+    // The factor the window's sizes were scaled by from logical points (1 where the display reports none); the
+    // fonts and ImGui's spacings are scaled by the same.
+    virtual float display_scale() const = 0;
+};
+
+// Creates the window, its graphics context and the ImGui context with its platform and renderer backends.
+// Nothing on failure, with the reason in `error`.
+std::unique_ptr<Shell> create_shell(const WindowOptions& options, std::string& error);
+
+}  // namespace zanfer::gui

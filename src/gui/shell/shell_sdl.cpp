@@ -1,0 +1,404 @@
+// The Linux window shell: an SDL2 window with an OpenGL 3 context and ImGui's SDL and OpenGL 3 backends. The
+// loop sleeps in the event wait until input, a repaint request or an animation frame is due; the hover state of a
+// file drag comes from the X11 drag-and-drop messages, since SDL2 reports only the drop itself.
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gui/shell/frame_pacer.h"
+#include "gui/shell/shell.h"
+#include "imgui.h"
+#include "imgui_impl_opengl3.h"
+#include "imgui_impl_sdl.h"
+
+// After the program's own headers: Xlib's macros (Status, None, Bool...) must not reach them.
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+namespace zanfer::gui {
+namespace {
+
+// Where the display reports no scale of its own.
+constexpr float REFERENCE_DPI = 96.0F;
+
+// The loop's wake-up, shared by the shell and every RepaintHandle. Jobs may still ask for a repaint after the
+// window is gone, so pushing is guarded by `open` under the same mutex that the shell's teardown takes.
+class Waker {
+  public:
+    explicit Waker(Uint32 event_type) : event_type_(event_type) {}
+
+    Uint32 event_type() const { return event_type_; }
+
+    void wake() {
+        // One queued wake-up is enough however many requests come: upload progress asks after every piece.
+        if (pending_.exchange(true)) {
+            return;
+        }
+        const std::lock_guard lock(mutex_);
+        SDL_Event event{};
+        event.type = event_type_;
+        if (!open_ || SDL_PushEvent(&event) <= 0) {
+            pending_ = false;
+        }
+    }
+
+    // The loop took the wake-up: requests from now on need a new one.
+    void taken() { pending_ = false; }
+
+    void close() {
+        const std::lock_guard lock(mutex_);
+        open_ = false;
+    }
+
+  private:
+    const Uint32 event_type_;
+    std::atomic<bool> pending_{false};
+    std::mutex mutex_;
+    bool open_ = true;
+};
+
+// The XDND client messages that bracket a drag over the window.
+struct DragAtoms {
+    bool available = false;
+    Atom enter = 0;
+    Atom position = 0;
+    Atom leave = 0;
+    Atom drop = 0;
+};
+
+DragAtoms drag_atoms(SDL_Window* window) {
+    DragAtoms atoms;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return atoms;  // not X11 (Wayland): no hover state, drops still arrive
+    }
+    Display* display = info.info.x11.display;
+    atoms.enter = XInternAtom(display, "XdndEnter", False);
+    atoms.position = XInternAtom(display, "XdndPosition", False);
+    atoms.leave = XInternAtom(display, "XdndLeave", False);
+    atoms.drop = XInternAtom(display, "XdndDrop", False);
+    atoms.available = true;
+    return atoms;
+}
+
+// The display's scale in whole quarter steps, never below 1: SDL2 on X11 derives the DPI from the screen's
+// physical size, which is only roughly right, so an ordinary screen of 100 to 119 dpi stays at 1 (as desktops
+// leave it), and a window smaller than designed would cut its content.
+float display_scale_of_screen() {
+    float diagonal = 0;
+    float horizontal = 0;
+    float vertical = 0;
+    if (SDL_GetDisplayDPI(0, &diagonal, &horizontal, &vertical) != 0 || !(horizontal > 0)) {
+        return 1.0F;
+    }
+    const float scale = std::floor(horizontal / REFERENCE_DPI * 4.0F) / 4.0F;
+    return scale < 1.0F ? 1.0F : scale;
+}
+
+int scaled(float points, float scale) { return static_cast<int>(std::lround(points * scale)); }
+
+std::string sdl_error(const char* step) { return std::string(step) + ": " + SDL_GetError(); }
+
+class SdlShell final : public Shell {
+  public:
+    SdlShell() = default;
+    SdlShell(const SdlShell&) = delete;
+    SdlShell& operator=(const SdlShell&) = delete;
+
+    ~SdlShell() override {
+        if (waker_) {
+            waker_->close();
+        }
+        if (imgui_opengl_) {
+            ImGui_ImplOpenGL3_Shutdown();
+        }
+        if (imgui_sdl_) {
+            ImGui_ImplSDL2_Shutdown();
+        }
+        if (ImGui::GetCurrentContext() != nullptr) {
+            ImGui::DestroyContext();
+        }
+        if (gl_context_ != nullptr) {
+            SDL_GL_DeleteContext(gl_context_);
+        }
+        if (window_ != nullptr) {
+            SDL_DestroyWindow(window_);
+        }
+        if (sdl_) {
+            SDL_Quit();
+        }
+    }
+
+    bool open(const WindowOptions& options, std::string& error) {
+        if (!options.app_name.empty()) {
+            SDL_SetHint(SDL_HINT_APP_NAME, options.app_name.c_str());
+        }
+        // A desktop tool: leave the compositor and the screen saver alone (SDL's defaults suit games).
+        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        // Video only: with joysticks SDL would poll instead of sleeping in the event wait.
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            error = sdl_error("SDL_Init");
+            return false;
+        }
+        sdl_ = true;
+
+        const Uint32 user_event = SDL_RegisterEvents(1);
+        waker_ = std::make_shared<Waker>(user_event == static_cast<Uint32>(-1) ? static_cast<Uint32>(SDL_USEREVENT)
+                                                                               : user_event);
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        SDL_EventState(SDL_DROPFILE, options.accept_dropped_files ? SDL_ENABLE : SDL_DISABLE);
+
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+
+        scale_ = display_scale_of_screen();
+        const auto flags = static_cast<Uint32>(SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                               SDL_WINDOW_HIDDEN);
+        window_ =
+            SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             scaled(options.initial_width, scale_), scaled(options.initial_height, scale_), flags);
+        if (window_ == nullptr) {
+            error = sdl_error("SDL_CreateWindow");
+            return false;
+        }
+        if (options.min_width > 0 && options.min_height > 0) {
+            SDL_SetWindowMinimumSize(window_, scaled(options.min_width, scale_), scaled(options.min_height, scale_));
+        }
+        if (!set_icon(options.icon, error)) {
+            return false;
+        }
+
+        gl_context_ = SDL_GL_CreateContext(window_);
+        if (gl_context_ == nullptr) {
+            error = sdl_error("SDL_GL_CreateContext");
+            return false;
+        }
+        SDL_GL_MakeCurrent(window_, gl_context_);
+        SDL_GL_SetSwapInterval(1);  // where the driver has no vsync this fails, and the wait paces frames anyway
+
+        IMGUI_CHECKVERSION();
+        ImGui::CreateContext(options.font_atlas ? options.font_atlas() : nullptr);
+        // The program keeps no state besides its settings file: no imgui.ini.
+        ImGui::GetIO().IniFilename = nullptr;
+        imgui_sdl_ = ImGui_ImplSDL2_InitForOpenGL(window_, gl_context_);
+        if (!imgui_sdl_) {
+            error = "the SDL backend of ImGui did not start";
+            return false;
+        }
+        imgui_opengl_ = ImGui_ImplOpenGL3_Init("#version 130");
+        if (!imgui_opengl_) {
+            error = "the OpenGL 3 backend of ImGui did not start";
+            return false;
+        }
+        drag_ = drag_atoms(window_);
+        SDL_ShowWindow(window_);
+        return true;
+    }
+
+    bool begin_frame(FrameInput& input) override {
+        for (;;) {
+            SDL_Event event;
+            bool got = false;
+            const int timeout = wait_timeout();
+            if (timeout == 0) {
+                got = SDL_PollEvent(&event) != 0;
+            } else if (timeout < 0) {
+                got = SDL_WaitEvent(&event) != 0;
+            } else {
+                got = SDL_WaitEventTimeout(&event, timeout) != 0;
+            }
+            bool changed = false;
+            if (got) {
+                changed = handle(event);
+                while (SDL_PollEvent(&event) != 0) {
+                    changed = handle(event) || changed;
+                }
+            }
+            if (closed_) {
+                return false;
+            }
+            if (changed) {
+                pacer_.changed();
+            }
+            if (pacer_.frame_due(SDL_GetTicks64())) {
+                break;
+            }
+        }
+        pacer_.frame_started();
+
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::NewFrame();
+        input.dropped_files = std::exchange(dropped_, {});
+        input.hovered_files = hovering_ ? 1 : 0;
+        return true;
+    }
+
+    void end_frame(const std::optional<std::string>& copied_text, bool animate) override {
+        ImGui::Render();
+        int width = 0;
+        int height = 0;
+        SDL_GL_GetDrawableSize(window_, &width, &height);
+        glViewport(0, 0, width, height);
+        const ImVec4 background = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+        glClearColor(background.x, background.y, background.z, 1.0F);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        SDL_GL_SwapWindow(window_);
+
+        if (copied_text) {
+            SDL_SetClipboardText(copied_text->c_str());
+        }
+        pacer_.frame_drawn(animate, SDL_GetTicks64());
+    }
+
+    void reload_fonts_texture() override {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
+
+    float display_scale() const override { return scale_; }
+
+    RepaintHandle repaint_handle() override {
+        return RepaintHandle([waker = waker_] { waker->wake(); });
+    }
+
+  private:
+    bool set_icon(const WindowIcon& icon, std::string& error) {
+        if (icon.width <= 0 || icon.height <= 0) {
+            return true;
+        }
+        // SDL only reads the pixels while it converts them for the window manager.
+        SDL_Surface* surface =
+            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon.rgba.data()), icon.width, icon.height, 32,
+                                               icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+        if (surface == nullptr) {
+            error = sdl_error("window icon");
+            return false;
+        }
+        SDL_SetWindowIcon(window_, surface);
+        SDL_FreeSurface(surface);
+        return true;
+    }
+
+    // Milliseconds to wait for an event, as SDL takes them: -1 until something happens.
+    int wait_timeout() const {
+        const auto wait = pacer_.wait_ms(SDL_GetTicks64());
+        return wait ? static_cast<int>(*wait) : -1;
+    }
+
+    // Feeds one event to ImGui or to the shell's own state. True when the window may look different after it.
+    bool handle(const SDL_Event& event) {
+        switch (event.type) {
+            case SDL_QUIT:
+                closed_ = true;
+                return true;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE && event.window.windowID == SDL_GetWindowID(window_)) {
+                    closed_ = true;
+                }
+                ImGui_ImplSDL2_ProcessEvent(&event);
+                return true;
+            case SDL_DROPBEGIN:
+                in_drop_ = true;
+                return false;
+            case SDL_DROPFILE:
+                if (event.drop.file != nullptr) {
+                    drop_batch_.emplace_back(std::string(event.drop.file));
+                    SDL_free(event.drop.file);
+                }
+                if (!in_drop_) {  // a file outside a bracketed drop stands alone
+                    finish_drop();
+                }
+                return true;
+            case SDL_DROPTEXT:  // data without a path: not a file to upload
+                SDL_free(event.drop.file);
+                return false;
+            case SDL_DROPCOMPLETE:
+                finish_drop();
+                return true;
+            case SDL_SYSWMEVENT:
+                return handle_window_manager_event(event);
+            default:
+                if (event.type == waker_->event_type()) {
+                    waker_->taken();
+                    return true;
+                }
+                ImGui_ImplSDL2_ProcessEvent(&event);
+                return true;
+        }
+    }
+
+    void finish_drop() {
+        in_drop_ = false;
+        hovering_ = false;
+        for (auto& path : drop_batch_) {
+            dropped_.push_back(std::move(path));
+        }
+        drop_batch_.clear();
+    }
+
+    // Every X event comes through here; only the drag-and-drop messages matter.
+    bool handle_window_manager_event(const SDL_Event& event) {
+        if (!drag_.available || event.syswm.msg == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11) {
+            return false;
+        }
+        const XEvent& x_event = event.syswm.msg->msg.x11.event;
+        if (x_event.type != ClientMessage) {
+            return false;
+        }
+        const Atom type = x_event.xclient.message_type;
+        bool hovering = hovering_;
+        if (type == drag_.enter || type == drag_.position) {
+            hovering = true;
+        } else if (type == drag_.leave || type == drag_.drop) {
+            hovering = false;
+        }
+        const bool changed = hovering != hovering_;
+        hovering_ = hovering;
+        return changed;
+    }
+
+    bool sdl_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext gl_context_ = nullptr;
+    bool imgui_sdl_ = false;
+    bool imgui_opengl_ = false;
+    std::shared_ptr<Waker> waker_;
+    DragAtoms drag_;
+    float scale_ = 1.0F;
+
+    bool closed_ = false;
+    FramePacer pacer_;
+
+    bool in_drop_ = false;
+    std::vector<std::filesystem::path> drop_batch_;  // files of a drop that has not completed yet
+    std::vector<std::filesystem::path> dropped_;     // files for the next frame
+    bool hovering_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Shell> create_shell(const WindowOptions& options, std::string& error) {
+    auto shell = std::make_unique<SdlShell>();
+    if (!shell->open(options, error)) {
+        return nullptr;
+    }
+    return shell;
+}
+
+}  // namespace zanfer::gui

@@ -1,0 +1,550 @@
+// The Windows window shell: a Win32 window with a WGL OpenGL 3 context and ImGui's Win32 and OpenGL 3 backends.
+// The loop sleeps in the message wait until input, a repaint request (a posted message, from any thread) or an
+// animation frame is due; files come in through an OLE drop target, which also tells while a drag is over the
+// window.
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "gui/shell/frame_pacer.h"
+#include "gui/shell/gl_loader.h"
+#include "gui/shell/shell.h"
+#include "gui/shell/window_icon.h"
+#include "imgui.h"
+#include "imgui_impl_opengl3.h"
+#include "imgui_impl_win32.h"
+#include "platform/file_drop_target.h"
+#include "platform/text_clipboard.h"
+#include "platform/utf16.h"
+
+// After the program's own headers: windows.h defines plenty of macros.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// windows.h first: these build on its types.
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/wglext.h>
+#include <ole2.h>
+
+// ImGui's Win32 backend leaves this declaration to its user, so that its header needs no windows.h.
+extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+namespace zanfer::gui {
+namespace {
+
+// A repaint request from another thread.
+constexpr UINT WM_REPAINT_REQUEST = WM_APP + 1;
+constexpr const wchar_t* WINDOW_CLASS = L"ZanferUploaderWindow";
+
+std::string windows_error(const char* step) {
+    return std::string(step) + " failed (error " + std::to_string(GetLastError()) + ")";
+}
+
+int scaled(float points, float scale) { return static_cast<int>(std::lround(points * scale)); }
+
+// The loop's wake-up, shared by the shell and every RepaintHandle. Jobs may still ask for a repaint after the
+// window is gone, so posting is guarded by the window handle under the same mutex that the shell's teardown takes.
+class Waker {
+  public:
+    void wake() {
+        // One queued wake-up is enough however many requests come: upload progress asks after every piece.
+        if (pending_.exchange(true)) {
+            return;
+        }
+        const std::lock_guard lock(mutex_);
+        if (window_ == nullptr || PostMessageW(window_, WM_REPAINT_REQUEST, 0, 0) == 0) {
+            pending_ = false;
+        }
+    }
+
+    // The loop took the wake-up: requests from now on need a new one.
+    void taken() { pending_ = false; }
+
+    void open(HWND window) {
+        const std::lock_guard lock(mutex_);
+        window_ = window;
+    }
+
+    void close() {
+        const std::lock_guard lock(mutex_);
+        window_ = nullptr;
+    }
+
+  private:
+    std::atomic<bool> pending_{false};
+    std::mutex mutex_;
+    HWND window_ = nullptr;
+};
+
+// A device-independent bitmap of the icon's pixels (top-down BGRA with alpha) and its mask, made into an icon.
+HICON create_icon(const WindowIcon& icon) {
+    if (icon.width <= 0 || icon.height <= 0 ||
+        icon.rgba.size() != static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4) {
+        return nullptr;
+    }
+    BITMAPV5HEADER header{};
+    header.bV5Size = sizeof(header);
+    header.bV5Width = icon.width;
+    header.bV5Height = -icon.height;
+    header.bV5Planes = 1;
+    header.bV5BitCount = 32;
+    header.bV5Compression = BI_BITFIELDS;
+    header.bV5RedMask = 0x00FF0000;
+    header.bV5GreenMask = 0x0000FF00;
+    header.bV5BlueMask = 0x000000FF;
+    header.bV5AlphaMask = 0xFF000000;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP colour = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header),  // NOLINT(*-reinterpret-cast)
+                                      DIB_RGB_COLORS, &bits, nullptr, 0);
+    ReleaseDC(nullptr, screen);
+    if (colour == nullptr || bits == nullptr) {
+        return nullptr;
+    }
+    auto* out = static_cast<std::uint8_t*>(bits);
+    for (std::size_t i = 0; i < icon.rgba.size(); i += 4) {
+        out[i] = icon.rgba[i + 2];
+        out[i + 1] = icon.rgba[i + 1];
+        out[i + 2] = icon.rgba[i];
+        out[i + 3] = icon.rgba[i + 3];
+    }
+    // The alpha channel decides where the system reads it; the all-clear mask shows the colours everywhere else.
+    const std::vector<std::uint8_t> clear_mask(
+        static_cast<std::size_t>((icon.width + 15) / 16 * 2) * static_cast<std::size_t>(icon.height), 0);
+    HBITMAP mask = CreateBitmap(icon.width, icon.height, 1, 1, clear_mask.data());
+    ICONINFO info{};
+    info.fIcon = TRUE;
+    info.hbmColor = colour;
+    info.hbmMask = mask;
+    HICON handle = mask != nullptr ? CreateIconIndirect(&info) : nullptr;
+    DeleteObject(colour);
+    if (mask != nullptr) {
+        DeleteObject(mask);
+    }
+    return handle;
+}
+
+class Win32Shell final : public Shell {
+  public:
+    Win32Shell() = default;
+    Win32Shell(const Win32Shell&) = delete;
+    Win32Shell& operator=(const Win32Shell&) = delete;
+
+    ~Win32Shell() override {
+        waker_->close();
+        if (window_ != nullptr) {
+            // Messages of the teardown go straight to Windows' defaults, not to a shell half taken apart.
+            SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        }
+        drop_target_.reset();  // before the window it is registered for
+        if (imgui_opengl_) {
+            ImGui_ImplOpenGL3_Shutdown();
+        }
+        if (imgui_win32_) {
+            ImGui_ImplWin32_Shutdown();
+        }
+        if (ImGui::GetCurrentContext() != nullptr) {
+            ImGui::DestroyContext();
+        }
+        if (gl_context_ != nullptr) {
+            wglMakeCurrent(nullptr, nullptr);
+            wglDeleteContext(gl_context_);
+        }
+        if (device_context_ != nullptr) {
+            ReleaseDC(window_, device_context_);
+        }
+        if (window_ != nullptr) {
+            DestroyWindow(window_);
+        }
+        for (HICON icon : icons_) {
+            DestroyIcon(icon);
+        }
+        if (class_registered_) {
+            UnregisterClassW(WINDOW_CLASS, GetModuleHandleW(nullptr));
+        }
+        if (ole_) {
+            OleUninitialize();
+        }
+    }
+
+    bool open(const WindowOptions& options, std::string& error) {
+        // The drop target needs OLE on this thread, which also makes it a single-threaded COM apartment, as the
+        // open-file dialog wants.
+        if (FAILED(OleInitialize(nullptr))) {
+            error = "OleInitialize failed";
+            return false;
+        }
+        ole_ = true;
+        if (!create_window(options, error) || !create_gl_context(error)) {
+            return false;
+        }
+        set_icon(options.icon);
+
+        IMGUI_CHECKVERSION();
+        ImGui::CreateContext(options.font_atlas ? options.font_atlas() : nullptr);
+        // The program keeps no state besides its settings file: no imgui.ini.
+        ImGui::GetIO().IniFilename = nullptr;
+        imgui_win32_ = ImGui_ImplWin32_Init(window_);
+        if (!imgui_win32_) {
+            error = "the Win32 backend of ImGui did not start";
+            return false;
+        }
+        imgui_opengl_ = ImGui_ImplOpenGL3_Init("#version 130");
+        if (!imgui_opengl_) {
+            error = "the OpenGL 3 backend of ImGui did not start";
+            return false;
+        }
+
+        if (options.accept_dropped_files) {
+            // Without a drop target the window still works; files then come only through the picker.
+            drop_target_ = platform::FileDropTarget::register_window(window_);
+        }
+        waker_->open(window_);
+        ShowWindow(window_, SW_SHOWNORMAL);
+        UpdateWindow(window_);
+        return true;
+    }
+
+    bool begin_frame(FrameInput& input) override {
+        for (;;) {
+            const DWORD timeout = deferred_release_ ? 0 : wait_timeout();
+            if (timeout != 0) {
+                MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            }
+            pump_messages();
+            if (closed_) {
+                return false;
+            }
+            const bool dropped = drop_target_ != nullptr && drop_target_->take_changed();
+            if (std::exchange(changed_, false) || dropped) {
+                pacer_.changed();
+            }
+            if (pacer_.frame_due(GetTickCount64())) {
+                break;
+            }
+        }
+        pacer_.frame_started();
+
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplWin32_NewFrame();
+        ImGui::NewFrame();
+        if (drop_target_ != nullptr) {
+            input.dropped_files = drop_target_->take_dropped();
+            input.hovered_files = drop_target_->hovered();
+        } else {
+            input = {};
+        }
+        return true;
+    }
+
+    void end_frame(const std::optional<std::string>& copied_text, bool animate) override {
+        ImGui::Render();
+        RECT client{};
+        GetClientRect(window_, &client);
+        glViewport(0, 0, client.right - client.left, client.bottom - client.top);
+        const ImVec4 background = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+        glClearColor(background.x, background.y, background.z, 1.0F);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        SwapBuffers(device_context_);
+
+        if (copied_text) {
+            platform::put_text_on_clipboard(window_, *copied_text);
+        }
+        pacer_.frame_drawn(animate, GetTickCount64());
+    }
+
+    void reload_fonts_texture() override {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
+
+    float display_scale() const override { return scale_; }
+
+    RepaintHandle repaint_handle() override {
+        return RepaintHandle([waker = waker_] { waker->wake(); });
+    }
+
+  private:
+    // Handles the waiting messages. ImGui reads the mouse buttons' state once per frame, so a press and its release
+    // in one batch (a touchpad's tap) would never be seen as a click: such a release waits for the next frame.
+    void pump_messages() {
+        std::array<bool, MOUSE_BUTTONS> pressed{};
+        if (deferred_release_) {
+            dispatch(*std::exchange(deferred_release_, std::nullopt));
+        }
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
+            if (const auto button = mouse_button(message, WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP, WM_XBUTTONUP);
+                button && pressed.at(*button)) {
+                deferred_release_ = message;
+                changed_ = true;
+                return;
+            }
+            if (const auto button =
+                    mouse_button(message, WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN, WM_XBUTTONDOWN)) {
+                pressed.at(*button) = true;
+            }
+            dispatch(message);
+        }
+    }
+
+    void dispatch(const MSG& message) {
+        if (message.message == WM_QUIT) {
+            closed_ = true;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+
+    // ImGui's number of the mouse button a message of the given kinds is about (left, right, middle, X1, X2).
+    static std::optional<std::size_t> mouse_button(const MSG& message, UINT left, UINT right, UINT middle, UINT extra) {
+        if (message.message == left) {
+            return 0;
+        }
+        if (message.message == right) {
+            return 1;
+        }
+        if (message.message == middle) {
+            return 2;
+        }
+        if (message.message == extra) {
+            return GET_XBUTTON_WPARAM(message.wParam) == XBUTTON1 ? 3 : 4;
+        }
+        return std::nullopt;
+    }
+
+    static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+        if (message == WM_NCCREATE) {
+            const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lparam);  // NOLINT(*-reinterpret-cast)
+            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+        }
+        auto* shell = reinterpret_cast<Win32Shell*>(GetWindowLongPtrW(window, GWLP_USERDATA));  // NOLINT
+        if (shell != nullptr) {
+            if (const std::optional<LRESULT> result = shell->handle(window, message, wparam, lparam)) {
+                return *result;
+            }
+        }
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+
+    // One message for the window. A result when the shell answered it; otherwise Windows' default applies.
+    std::optional<LRESULT> handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+        if (imgui_win32_ && ImGui_ImplWin32_WndProcHandler(window, message, wparam, lparam) != 0) {
+            return 1;
+        }
+        switch (message) {
+            case WM_REPAINT_REQUEST:
+                waker_->taken();
+                changed_ = true;
+                return 0;
+            case WM_CLOSE:
+                // The loop ends; the window goes with the shell.
+                closed_ = true;
+                return 0;
+            case WM_ERASEBKGND:
+                return 1;  // every frame paints the whole client area
+            case WM_PAINT:
+                ValidateRect(window, nullptr);
+                changed_ = true;
+                return 0;
+            case WM_GETMINMAXINFO: {
+                auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);  // NOLINT(*-reinterpret-cast)
+                const SIZE minimum = outer_size(min_client_width_, min_client_height_);
+                limits->ptMinTrackSize.x = minimum.cx;
+                limits->ptMinTrackSize.y = minimum.cy;
+                return 0;
+            }
+            default:
+                if (changes_window(message)) {
+                    changed_ = true;
+                }
+                return std::nullopt;
+        }
+    }
+
+    // Messages after which the window may look different.
+    static bool changes_window(UINT message) {
+        return (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+               (message >= WM_KEYFIRST && message <= WM_KEYLAST) || message == WM_MOUSELEAVE || message == WM_SIZE ||
+               message == WM_SETFOCUS || message == WM_KILLFOCUS || message == WM_ACTIVATE ||
+               message == WM_ACTIVATEAPP || message == WM_CAPTURECHANGED || message == WM_DISPLAYCHANGE;
+    }
+
+    bool create_window(const WindowOptions& options, std::string& error) {
+        const HINSTANCE instance = GetModuleHandleW(nullptr);
+        WNDCLASSEXW window_class{};
+        window_class.cbSize = sizeof(window_class);
+        window_class.style = CS_OWNDC;  // the OpenGL context keeps the window's device context
+        window_class.lpfnWndProc = &Win32Shell::window_procedure;
+        window_class.hInstance = instance;
+        window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW, whatever UNICODE says
+        window_class.lpszClassName = WINDOW_CLASS;
+        if (RegisterClassExW(&window_class) == 0) {
+            error = windows_error("RegisterClassExW");
+            return false;
+        }
+        class_registered_ = true;
+
+        // The window opens on the primary monitor, so its scale decides the sizes. Like the fonts, they keep that
+        // scale when the window moves to a monitor of another one, so that content and window stay in proportion.
+        const HMONITOR monitor = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+        scale_ = ImGui_ImplWin32_GetDpiScaleForMonitor(monitor);
+        if (!(scale_ > 0)) {
+            scale_ = 1.0F;
+        }
+        min_client_width_ = scaled(options.min_width, scale_);
+        min_client_height_ = scaled(options.min_height, scale_);
+        const SIZE size = outer_size(scaled(options.initial_width, scale_), scaled(options.initial_height, scale_));
+        MONITORINFO monitor_info{};
+        monitor_info.cbSize = sizeof(monitor_info);
+        int x = CW_USEDEFAULT;
+        int y = CW_USEDEFAULT;
+        if (GetMonitorInfoW(monitor, &monitor_info) != 0) {
+            const RECT& area = monitor_info.rcWork;
+            x = area.left + std::max(0L, (area.right - area.left - size.cx) / 2);
+            y = area.top + std::max(0L, (area.bottom - area.top - size.cy) / 2);
+        }
+        window_ = CreateWindowExW(0, WINDOW_CLASS, platform::utf8_to_utf16(options.title).c_str(), WINDOW_STYLE, x, y,
+                                  size.cx, size.cy, nullptr, nullptr, instance, this);
+        if (window_ == nullptr) {
+            error = windows_error("CreateWindowExW");
+            return false;
+        }
+        return true;
+    }
+
+    // The outer size of a window whose client area has the given size.
+    static SIZE outer_size(int client_width, int client_height) {
+        RECT rect{0, 0, client_width, client_height};
+        AdjustWindowRectEx(&rect, WINDOW_STYLE, FALSE, 0);
+        return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+    }
+
+    bool create_gl_context(std::string& error) {
+        device_context_ = GetDC(window_);
+        if (device_context_ == nullptr) {
+            error = windows_error("GetDC");
+            return false;
+        }
+        PIXELFORMATDESCRIPTOR wanted{};
+        wanted.nSize = sizeof(wanted);
+        wanted.nVersion = 1;
+        wanted.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+        wanted.iPixelType = PFD_TYPE_RGBA;
+        wanted.cColorBits = 32;
+        wanted.iLayerType = PFD_MAIN_PLANE;
+        const int format = ChoosePixelFormat(device_context_, &wanted);
+        if (format == 0 || SetPixelFormat(device_context_, format, &wanted) == 0) {
+            error = windows_error("SetPixelFormat");
+            return false;
+        }
+        // A first context of whatever version, through which the driver hands out the function that makes a
+        // context of a chosen version.
+        HGLRC first = wglCreateContext(device_context_);
+        if (first == nullptr || wglMakeCurrent(device_context_, first) == 0) {
+            error = windows_error("wglCreateContext");
+            if (first != nullptr) {
+                wglDeleteContext(first);
+            }
+            return false;
+        }
+        gl_context_ = first;
+        const auto create_context = reinterpret_cast<PFNWGLCREATECONTEXTATTRIBSARBPROC>(     // NOLINT
+            reinterpret_cast<void (*)()>(wglGetProcAddress("wglCreateContextAttribsARB")));  // NOLINT
+        if (create_context != nullptr) {
+            const std::array<int, 5> attributes = {WGL_CONTEXT_MAJOR_VERSION_ARB, 3, WGL_CONTEXT_MINOR_VERSION_ARB, 0,
+                                                   0};
+            if (HGLRC chosen = create_context(device_context_, nullptr, attributes.data())) {
+                if (wglMakeCurrent(device_context_, chosen) != 0) {
+                    wglDeleteContext(first);
+                    gl_context_ = chosen;
+                } else {
+                    wglDeleteContext(chosen);
+                    wglMakeCurrent(device_context_, first);
+                }
+            }
+        }
+        GLint major = 0;
+        glGetIntegerv(GL_MAJOR_VERSION, &major);
+        if (major < 3 || !load_gl_functions()) {
+            error = "OpenGL 3 is not available";
+            return false;
+        }
+        // Where the driver cannot wait for the display, the message wait paces frames anyway.
+        const auto swap_interval = reinterpret_cast<PFNWGLSWAPINTERVALEXTPROC>(      // NOLINT
+            reinterpret_cast<void (*)()>(wglGetProcAddress("wglSwapIntervalEXT")));  // NOLINT
+        if (swap_interval != nullptr) {
+            swap_interval(1);
+        }
+        return true;
+    }
+
+    void set_icon(const WindowIcon& icon) {
+        // The title bar and the task switcher each want their own size; the system scales from ours otherwise.
+        for (const auto& [which, metric_x, metric_y] :
+             {std::tuple{ICON_BIG, SM_CXICON, SM_CYICON}, std::tuple{ICON_SMALL, SM_CXSMICON, SM_CYSMICON}}) {
+            const int side = std::max(GetSystemMetrics(metric_x), GetSystemMetrics(metric_y));
+            const WindowIcon sized = side > 0 ? resized_icon(icon, side) : icon;
+            if (HICON handle = create_icon(sized)) {
+                icons_.push_back(handle);
+                SendMessageW(window_, WM_SETICON, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(handle));
+            }
+        }
+    }
+
+    // Milliseconds to wait for a message, as Windows takes them: INFINITE until something happens.
+    DWORD wait_timeout() const {
+        const auto wait = pacer_.wait_ms(GetTickCount64());
+        return wait ? static_cast<DWORD>(*wait) : INFINITE;
+    }
+
+    static constexpr DWORD WINDOW_STYLE = WS_OVERLAPPEDWINDOW;
+    static constexpr std::size_t MOUSE_BUTTONS = 5;
+
+    bool ole_ = false;
+    bool class_registered_ = false;
+    HWND window_ = nullptr;
+    HDC device_context_ = nullptr;
+    HGLRC gl_context_ = nullptr;
+    std::vector<HICON> icons_;
+    bool imgui_win32_ = false;
+    bool imgui_opengl_ = false;
+    std::unique_ptr<platform::FileDropTarget> drop_target_;
+    std::shared_ptr<Waker> waker_ = std::make_shared<Waker>();
+    float scale_ = 1.0F;
+    int min_client_width_ = 0;
+    int min_client_height_ = 0;
+
+    bool closed_ = false;
+    bool changed_ = false;
+    std::optional<MSG> deferred_release_;
+    FramePacer pacer_;
+};
+
+}  // namespace
+
+std::unique_ptr<Shell> create_shell(const WindowOptions& options, std::string& error) {
+    auto shell = std::make_unique<Win32Shell>();
+    if (!shell->open(options, error)) {
+        return nullptr;
+    }
+    return shell;
+}
+
+}  // namespace zanfer::gui

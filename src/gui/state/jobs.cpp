@@ -1,0 +1,129 @@
+#include "gui/state/jobs.h"
+
+#include <memory>
+#include <utility>
+
+#include "api/api_client.h"
+
+namespace zanfer::gui {
+namespace {
+
+// Runs `work` as a detached job with its own client. `fail` builds the event that reports an exception escaping
+// the work, or a job that could not be started; it returns nothing for the silent upload-limit job.
+template <typename Work, typename Fail>
+void start(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, RepaintHandle repaint, Work work,
+           Fail fail) {
+    // The client is move-only and the runtime takes copyable jobs: the job owns it through a shared pointer.
+    auto client = std::make_shared<ApiClient>(ApiClient::from_settings(settings));
+    auto job = [client, tx, repaint, work = std::move(work), fail]() mutable {
+        try {
+            work(*client, tx);
+        } catch (...) {
+            // Whatever escapes the work would end the process on this thread: it becomes the job's failure.
+            if (auto event = fail(JOB_FAILED)) {
+                tx.send(std::move(*event));
+            }
+        }
+        repaint.request_repaint();
+    };
+    if (!runtime.spawn(std::move(job))) {
+        if (auto event = fail(JOB_START_FAILED)) {
+            tx.send(std::move(*event));
+        }
+        repaint.request_repaint();
+    }
+}
+
+}  // namespace
+
+void spawn_upload_limit_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx) {
+    // The window learns nothing of a failure here, and needs no repaint: the next frame picks the event up.
+    start(
+        runtime, settings, std::move(tx), RepaintHandle(),
+        [](const ApiClient& client, const EventSender& sender) {
+            auto limit = client.fetch_upload_limit();
+            if (limit.ok()) {
+                sender.send(UploadLimitLoaded{limit.value().file_max_mb});
+            }
+        },
+        [](const char*) { return std::optional<TaskEvent>(); });
+}
+
+void spawn_file_list_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx,
+                         RepaintHandle repaint) {
+    start(
+        runtime, settings, std::move(tx), std::move(repaint),
+        [](const ApiClient& client, const EventSender& sender) {
+            // Both requests are always made, one after the other; the quota's failure wins.
+            auto quota = client.fetch_quota();
+            auto files = client.list_files();
+            if (!quota.ok()) {
+                sender.send(FileListFailed{quota.error()});
+            } else if (!files.ok()) {
+                sender.send(FileListFailed{files.error()});
+            } else {
+                sender.send(FileListLoaded{std::move(files).value(), std::move(quota).value()});
+            }
+        },
+        [](const char* message) { return std::optional<TaskEvent>(FileListFailed{message}); });
+}
+
+void spawn_upload_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, RepaintHandle repaint,
+                      std::filesystem::path path, std::string comment, std::string download_password,
+                      SharedUploadEntry entry) {
+    start(
+        runtime, settings, std::move(tx), repaint,
+        [path = std::move(path), comment = std::move(comment), password = std::move(download_password), entry, repaint](
+            const ApiClient& client, const EventSender& sender) {
+            const ProgressCallback progress = [&entry, &repaint](double fraction) {
+                {
+                    const std::lock_guard lock(entry->mutex);
+                    entry->progress = fraction;
+                }
+                repaint.request_repaint();
+            };
+            auto result = client.upload_file(path, comment, password, progress);
+            if (result.ok()) {
+                sender.send(UploadDone{std::move(result).value(), entry});
+            } else {
+                sender.send(UploadFailed{result.error(), entry});
+            }
+        },
+        [entry](const char* message) {
+            return std::optional<TaskEvent>(UploadFailed{message, entry});
+        });
+}
+
+void spawn_delete_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, RepaintHandle repaint,
+                      std::string file_id) {
+    start(
+        runtime, settings, std::move(tx), std::move(repaint),
+        [id = std::move(file_id)](const ApiClient& client, const EventSender& sender) {
+            auto result = client.delete_file(id);
+            if (result.ok()) {
+                sender.send(FileDeleted{id});
+            } else {
+                sender.send(ActionFailed{result.error()});
+            }
+        },
+        [](const char* message) { return std::optional<TaskEvent>(ActionFailed{message}); });
+}
+
+void spawn_update_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, RepaintHandle repaint,
+                      std::string file_id, std::string comment, std::string download_password,
+                      std::vector<std::string> ip_allowlist) {
+    start(
+        runtime, settings, std::move(tx), std::move(repaint),
+        [id = std::move(file_id), comment = std::move(comment), password = std::move(download_password),
+         ips = std::move(ip_allowlist)](const ApiClient& client, const EventSender& sender) {
+            auto result = client.update_file_meta(id, comment, password, ips);
+            if (result.ok()) {
+                sender.send(FileUpdated{});
+            } else {
+                sender.send(ActionFailed{result.error()});
+            }
+        },
+        [](const char* message) { return std::optional<TaskEvent>(ActionFailed{message}); });
+}
+
+}  // namespace zanfer::gui

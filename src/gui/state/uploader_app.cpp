@@ -1,0 +1,218 @@
+#include "gui/state/uploader_app.h"
+
+#include <algorithm>
+#include <type_traits>
+#include <utility>
+
+#include "api/local_file.h"
+#include "core/unicode_text.h"
+#include "gui/views/view_text.h"
+
+namespace zanfer::gui {
+namespace {
+
+constexpr std::uint64_t MIB = 1024 * 1024;
+
+template <class... Handlers>
+struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
+
+}  // namespace
+
+UploaderApp::UploaderApp(RuntimeHandle runtime_handle, EventSender sender, EventReceiver receiver,
+                         Settings active_settings, RepaintHandle repaint,
+                         std::function<void(const Settings&)> save_settings_file)
+    : runtime(std::move(runtime_handle)),
+      tx(std::move(sender)),
+      rx(std::move(receiver)),
+      settings(std::move(active_settings)),
+      edit_domain(settings.domain),
+      edit_api_key(settings.api_key),
+      repaint_(std::move(repaint)),
+      save_settings_file_(save_settings_file ? std::move(save_settings_file) : [](const Settings& s) { s.save(); }) {}
+
+std::size_t UploaderApp::drain_events() {
+    std::size_t applied = 0;
+    while (auto event = rx.try_receive()) {
+        apply(std::move(*event));
+        ++applied;
+    }
+    return applied;
+}
+
+void UploaderApp::apply(TaskEvent event) {
+    std::visit(Overloaded{
+                   [this](UploadDone& done) {
+                       {
+                           const std::lock_guard lock(done.entry->mutex);
+                           done.entry->progress = 1.0;
+                           done.entry->url = done.url;
+                       }
+                       copied_text = done.url;
+                       status = "完了 — URLをクリップボードにコピーしました: " + done.url;
+                       if (!settings.api_key.empty()) {
+                           files.clear();
+                           quota.reset();
+                           refresh_files();
+                       }
+                   },
+                   [](UploadFailed& failed) {
+                       const std::lock_guard lock(failed.entry->mutex);
+                       failed.entry->error = std::move(failed.message);
+                   },
+                   [this](FileListLoaded& loaded) {
+                       files = std::move(loaded.files);
+                       quota = std::move(loaded.quota);
+                       loading = false;
+                       status.clear();
+                   },
+                   [this](FileListFailed& failed) {
+                       loading = false;
+                       status = "エラー: " + failed.message;
+                   },
+                   [this](FileDeleted& deleted) {
+                       std::erase_if(files, [&](const ZanferFile& file) { return file.id == deleted.id; });
+                       status = "削除しました";
+                   },
+                   [this](FileUpdated&) {
+                       edit.reset();
+                       status = "保存しました";
+                       files.clear();
+                       quota.reset();
+                       refresh_files();
+                   },
+                   [this](ActionFailed& failed) {
+                       // A failed save makes the form usable again, so the user can correct it and retry.
+                       if (edit) {
+                           edit->saving = false;
+                       }
+                       status = "エラー: " + failed.message;
+                   },
+                   [this](UploadLimitLoaded& limit) {
+                       if (limit.file_max_mb != 0) {
+                           // A limit beyond what 64 bits of bytes can hold means no practical limit.
+                           upload_limit = limit.file_max_mb > UINT64_MAX / MIB ? UINT64_MAX : limit.file_max_mb * MIB;
+                       }
+                   },
+               },
+               event);
+}
+
+void UploaderApp::refresh_files() {
+    if (loading) {
+        return;
+    }
+    loading = true;
+    status = "読み込み中...";
+    spawn_file_list_job(runtime, settings, tx, repaint_);
+}
+
+void UploaderApp::fetch_upload_limit() { spawn_upload_limit_job(runtime, settings, tx); }
+
+void UploaderApp::start_uploads(const std::vector<std::filesystem::path>& paths) {
+    for (const auto& path : paths) {
+        auto name = local_file_name(path);
+        // A size that cannot be read counts as 0, so the file is accepted and its job reports why it fails.
+        if (upload_limit && local_file_size(path) > *upload_limit) {
+            uploads.push_front(std::make_shared<UploadEntry>(std::move(name), size_limit_message(*upload_limit)));
+            continue;
+        }
+        auto entry = std::make_shared<UploadEntry>(std::move(name));
+        uploads.push_front(entry);
+        spawn_upload_job(runtime, settings, tx, repaint_, path, upload_comment, dl_password, entry);
+    }
+}
+
+void UploaderApp::start_delete_job(const std::string& file_id) {
+    spawn_delete_job(runtime, settings, tx, repaint_, file_id);
+}
+
+void UploaderApp::start_update_job(const std::string& file_id, const std::string& comment, const std::string& password,
+                                   const std::vector<std::string>& ip_allowlist) {
+    spawn_update_job(runtime, settings, tx, repaint_, file_id, comment, password, ip_allowlist);
+}
+
+void UploaderApp::select_upload_tab() { tab = Tab::Upload; }
+
+void UploaderApp::select_files_tab() {
+    tab = Tab::Files;
+    if (files.empty() && !loading) {
+        refresh_files();
+    }
+}
+
+void UploaderApp::open_settings() {
+    edit_domain = settings.domain;
+    edit_api_key = settings.api_key;
+    show_settings = true;
+}
+
+void UploaderApp::take_dropped_files(const std::vector<std::filesystem::path>& paths) {
+    if (paths.empty()) {
+        return;
+    }
+    tab = Tab::Upload;
+    start_uploads(paths);
+}
+
+void UploaderApp::toggle_api_key_shown() { show_api_key = !show_api_key; }
+
+void UploaderApp::copy_api_key() {
+    copied_text = settings.api_key;
+    status = "APIキーをコピーしました";
+}
+
+void UploaderApp::copy_upload_url(const std::string& url) { copied_text = url; }
+
+void UploaderApp::reload_files() { refresh_files(); }
+
+void UploaderApp::empty_and_refresh() {
+    files.clear();
+    refresh_files();
+}
+
+void UploaderApp::copy_file_url(const std::string& file_id) {
+    copied_text = file_url(settings.domain, file_id);
+    status = "URLをコピーしました";
+}
+
+void UploaderApp::open_edit(const ZanferFile& file) {
+    edit = EditState{file.id, file.comment, {}, join_ip_allowlist(file.ip_allowlist), false};
+}
+
+void UploaderApp::ask_delete(const ZanferFile& file) { delete_confirm = DeleteConfirm{file.id, file.filename}; }
+
+void UploaderApp::save_edit() {
+    if (!edit || edit->saving) {
+        return;
+    }
+    const auto ip_allowlist = parse_ip_allowlist(edit->ip_text);
+    edit->saving = true;
+    start_update_job(edit->file_id, edit->comment, edit->password, ip_allowlist);
+}
+
+void UploaderApp::close_edit() { edit.reset(); }
+
+void UploaderApp::confirm_delete() {
+    if (delete_confirm) {
+        start_delete_job(delete_confirm->file_id);
+    }
+    delete_confirm.reset();
+}
+
+void UploaderApp::dismiss_delete() { delete_confirm.reset(); }
+
+void UploaderApp::save_settings() {
+    settings.domain = std::string(trim_white_space(edit_domain));
+    settings.api_key = std::string(trim_white_space(edit_api_key));
+    save_settings_file_(settings);
+    show_settings = false;
+    status = "設定を保存しました";
+    upload_limit.reset();
+    fetch_upload_limit();
+}
+
+void UploaderApp::cancel_settings() { show_settings = false; }
+
+}  // namespace zanfer::gui

@@ -1,0 +1,124 @@
+// The whole state of the window and every change to it. Nothing here draws or touches the network: the frame
+// draws from these fields and calls these functions after drawing; jobs report back through the channel.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/records.h"
+#include "core/runtime.h"
+#include "core/settings.h"
+#include "gui/state/jobs.h"
+#include "gui/state/repaint_handle.h"
+#include "gui/state/task_event.h"
+#include "gui/state/upload_entry.h"
+
+namespace zanfer::gui {
+
+enum class Tab { Upload = 0, Files = 1 };
+
+// The edit-file dialog's form.
+struct EditState {
+    std::string file_id;
+    std::string comment;
+    std::string password;
+    std::string ip_text;  // one allow-list entry per line
+    bool saving = false;
+};
+
+// The delete confirmation's question.
+struct DeleteConfirm {
+    std::string file_id;
+    std::string filename;
+};
+
+class UploaderApp {
+  public:
+    // `repaint` is the handle jobs use to wake the window; `save_settings_file` writes the settings file
+    // (Settings::save unless a test passes its own).
+    UploaderApp(RuntimeHandle runtime, EventSender tx, EventReceiver rx, Settings settings, RepaintHandle repaint,
+                std::function<void(const Settings&)> save_settings_file = {});
+
+    // --- state (the GUI thread alone reads and writes it) ---
+    std::optional<std::uint64_t> upload_limit;  // bytes
+    RuntimeHandle runtime;
+    EventSender tx;
+    EventReceiver rx;
+    Settings settings;
+    std::deque<SharedUploadEntry> uploads;  // newest first: new entries go to the front
+    std::string upload_comment;
+    std::string dl_password;
+    std::vector<ZanferFile> files;
+    std::string status;
+    std::string edit_domain;
+    std::string edit_api_key;
+    std::optional<QuotaInfo> quota;
+    std::optional<EditState> edit;
+    std::optional<DeleteConfirm> delete_confirm;
+    Tab tab = Tab::Upload;
+    bool show_api_key = false;
+    bool loading = false;
+    bool show_settings = false;
+
+    // Text the shell puts on the system clipboard at the end of this frame (the last one set wins).
+    std::optional<std::string> copied_text;
+
+    // --- events ---
+    // Applies every waiting event in arrival order; returns how many were applied.
+    std::size_t drain_events();
+    void apply(TaskEvent event);
+
+    // --- operations ---
+    void refresh_files();
+    void fetch_upload_limit();
+    // One entry per path, in order, each at the front of `uploads`; refused files start failed, the others get
+    // an upload job with copies of the comment and download password.
+    void start_uploads(const std::vector<std::filesystem::path>& paths);
+    void start_delete_job(const std::string& file_id);
+    void start_update_job(const std::string& file_id, const std::string& comment, const std::string& password,
+                          const std::vector<std::string>& ip_allowlist);
+
+    // --- what the frame's controls do ---
+    void select_upload_tab();
+    // Selects the file list and loads it when it is empty and no load runs.
+    void select_files_tab();
+    // "⚙ 設定": the edit buffers start from the active settings, unsaved edits are dropped.
+    void open_settings();
+    // The dropped files of one frame: switch to the upload tab and upload them.
+    void take_dropped_files(const std::vector<std::filesystem::path>& paths);
+
+    // --- what the views' controls do (drawn elsewhere; each view returns its clicks) ---
+    // Upload view.
+    void toggle_api_key_shown();
+    void copy_api_key();
+    void copy_upload_url(const std::string& url);
+    // File list view.
+    void reload_files();       // "🔄 読み込む": the list is kept
+    void empty_and_refresh();  // "🔄 更新": the table empties before it reloads
+    void copy_file_url(const std::string& file_id);
+    void open_edit(const ZanferFile& file);
+    void ask_delete(const ZanferFile& file);
+    // Edit-file dialog: starts the update with the parsed allow-list; the dialog stays open until it is answered.
+    void save_edit();
+    void close_edit();
+    // Delete confirmation.
+    void confirm_delete();
+    void dismiss_delete();
+    // Settings view: the trimmed buffers become the active settings, the file is written, the limit fetched anew.
+    void save_settings();
+    void cancel_settings();
+
+    const RepaintHandle& repaint() const { return repaint_; }
+    void save_settings_file(const Settings& s) const { save_settings_file_(s); }
+
+  private:
+    RepaintHandle repaint_;
+    std::function<void(const Settings&)> save_settings_file_;
+};
+
+}  // namespace zanfer::gui

@@ -1,0 +1,154 @@
+#include "gui/views/view_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/unicode_text.h"
+
+namespace zanfer::gui {
+namespace {
+
+constexpr std::uint64_t MIB = 1024 * 1024;
+constexpr std::uint64_t GIB = 1024 * MIB;
+constexpr std::size_t MASK_LIMIT = 20;
+
+// The shortest decimal text that reads back as the same single-precision value, written out in plain digits:
+// 100000000 rather than 1e+08, and 1073741800 for 2^30 (the digits past float's precision become zeros).
+std::string shortest_float(float value) {
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof(text), value, std::chars_format::scientific);
+    const std::string_view scientific(text, static_cast<std::size_t>(result.ptr - text));
+    const auto e = scientific.find('e');
+    std::string_view mantissa = scientific.substr(0, e);
+    std::string sign;
+    if (!mantissa.empty() && mantissa.front() == '-') {
+        sign = "-";
+        mantissa.remove_prefix(1);
+    }
+    std::string digits;
+    for (const char c : mantissa) {
+        if (c != '.') {
+            digits += c;
+        }
+    }
+    const std::string exponent_text(scientific.substr(e + 1));
+    const long point = std::strtol(exponent_text.c_str(), nullptr, 10) + 1;  // digits before the decimal point
+    const auto length = static_cast<long>(digits.size());
+    if (point <= 0) {
+        return sign + "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+    }
+    if (point >= length) {
+        return sign + digits + std::string(static_cast<std::size_t>(point - length), '0');
+    }
+    return sign + digits.substr(0, static_cast<std::size_t>(point)) + "." +
+           digits.substr(static_cast<std::size_t>(point));
+}
+
+}  // namespace
+
+std::string size_limit_message(std::uint64_t limit_bytes) {
+    const std::uint64_t mebibytes = limit_bytes / MIB;
+    std::string limit;
+    if (limit_bytes < GIB) {
+        limit = std::to_string(mebibytes) + "MB";
+    } else {
+        char text[64];
+        std::snprintf(text, sizeof(text), "%.1fGB", static_cast<double>(mebibytes) / 1024.0);
+        limit = text;
+    }
+    return "ファイルが大きすぎます（最大" + limit + "）";
+}
+
+std::string progress_text(double fraction) {
+    if (static_cast<float>(fraction) >= 1.0F) {
+        return "最終処理中...";
+    }
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.0f%%", fraction * 100.0);
+    return text;
+}
+
+std::string masked_key(std::string_view api_key) {
+    std::string mask;
+    for (std::size_t i = 0; i < std::min(api_key.size(), MASK_LIMIT); ++i) {
+        mask += "•";
+    }
+    return mask;
+}
+
+bool keep_printable_ascii(std::string& text) {
+    const auto removed = std::erase_if(text, [](char c) { return c < 0x20 || c > 0x7E; });
+    return removed != 0;
+}
+
+std::string quota_text(const QuotaInfo& quota) {
+    const float used = static_cast<float>(quota.used_bytes) * (1.0F / static_cast<float>(MIB));
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.0f", static_cast<double>(used));
+    return std::string(text) + " / " + shortest_float(static_cast<float>(quota.max_mb)) + " MB";
+}
+
+float quota_fraction(const QuotaInfo& quota) {
+    const float used = static_cast<float>(quota.used_bytes) * (1.0F / static_cast<float>(MIB));
+    if (quota.max_mb == 0) {
+        // Nothing may be stored: any use fills the bar, none leaves it empty.
+        return used > 0.0F ? 1.0F : 0.0F;
+    }
+    const float fraction = used / static_cast<float>(quota.max_mb);
+    return std::isfinite(fraction) ? std::clamp(fraction, 0.0F, 1.0F) : 1.0F;
+}
+
+std::string file_url(std::string_view domain, std::string_view id) {
+    std::string url = "https://";
+    url += domain;
+    url += "/f/";
+    url += id;
+    return url;
+}
+
+std::vector<std::string> parse_ip_allowlist(std::string_view text) {
+    std::vector<std::string> entries;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const auto end = text.find_first_of("\n,", start);
+        const auto piece = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        const auto trimmed = trim_white_space(piece);
+        if (!trimmed.empty()) {
+            entries.emplace_back(trimmed);
+        }
+        if (end == std::string_view::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return entries;
+}
+
+std::string join_ip_allowlist(const std::vector<std::string>& entries) {
+    std::string text;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i != 0) {
+            text += '\n';
+        }
+        text += entries[i];
+    }
+    return text;
+}
+
+std::string remaining_days_text(std::int64_t days) { return std::to_string(days) + "日"; }
+
+std::string allowlist_count_text(std::size_t count) {
+    return count == 0 ? std::string() : std::to_string(count) + "件";
+}
+
+std::string delete_question(std::string_view filename) {
+    std::string text = "「";
+    text += filename;
+    text += "」を削除しますか？";
+    return text;
+}
+
+}  // namespace zanfer::gui

@@ -1,0 +1,240 @@
+// The edit-file dialog, the delete confirmation and the settings window driven headless through whole window
+// frames against the loopback service: what each sends, and what it leaves behind when it sends nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gui/support/app_harness.h"
+#include "gui/views/password_field.h"
+#include "imgui_internal.h"
+
+namespace zanfer::testing {
+namespace {
+
+class Dialogs : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        StoredFile file;
+        file.filename = "report.pdf";
+        file.size = 2048;
+        file.comment = "old";
+        file.ip_allowlist = {"203.0.113.1"};
+        id_ = harness_.service().add_file(TEST_KEY, file);
+        StoredFile other;
+        other.filename = "other.txt";
+        other_id_ = harness_.service().add_file(TEST_KEY, other);
+        harness_.app().tab = gui::Tab::Files;
+        ASSERT_TRUE(harness_.load_files());
+        harness_.frame();
+    }
+
+    const UiDriver::Body& body() { return harness_.body(); }
+    UiDriver& driver() { return harness_.driver(); }
+    gui::UploaderApp& app() { return harness_.app(); }
+    StoredFile service_file(const std::string& id) {
+        for (auto& file : harness_.service().files()) {
+            if (file.id == id) {
+                return file;
+            }
+        }
+        ADD_FAILURE() << "no file " << id;
+        return {};
+    }
+
+    AppHarness harness_;
+    std::string id_;
+    std::string other_id_;
+};
+
+TEST_F(Dialogs, EditSavesTheFormAndReloadsTheList) {
+    ASSERT_TRUE(driver().click("編集", body()));
+    harness_.frame();
+    ASSERT_TRUE(driver().seen("💾 保存"));
+    ASSERT_TRUE(driver().type_into("##comment", " 新しい\"", body()));
+    // Typed characters outside printable ASCII never reach the password.
+    ASSERT_TRUE(driver().type_into("##password", "pw あ1", body()));
+    EXPECT_EQ(app().edit->password, "pw 1");
+    ASSERT_TRUE(driver().type_into("##ip_allowlist", ", 198.51.100.0/24\n\u3000\n", body()));
+
+    ASSERT_TRUE(driver().click("💾 保存", body()));
+    ASSERT_TRUE(harness_.frames_until([&] { return !app().edit.has_value(); }));
+    const auto patches = harness_.requests("PATCH");
+    ASSERT_EQ(patches.size(), 1U);
+    EXPECT_EQ(patches[0].target, "/f/" + id_ + "/meta");
+    EXPECT_EQ(
+        patches[0].body,
+        R"({"comment":"old 新しい\"","download_password":"pw 1","ip_allowlist":["203.0.113.1","198.51.100.0/24"]})");
+
+    // The saved values come back with the reloaded list.
+    ASSERT_TRUE(harness_.frames_until([&] { return !app().loading; }));
+    EXPECT_EQ(app().status, "");
+    ASSERT_EQ(app().files.size(), 2U);
+    EXPECT_EQ(app().files[0].comment, "old 新しい\"");
+    EXPECT_TRUE(app().files[0].has_password);
+}
+
+TEST_F(Dialogs, EmptiedFormStillSendsAllThreeMembers) {
+    ASSERT_TRUE(driver().click("編集", body()));
+    harness_.frame();
+    app().edit->comment.clear();
+    app().edit->ip_text = " \n,\n";
+    ASSERT_TRUE(driver().click("💾 保存", body()));
+    ASSERT_TRUE(harness_.frames_until([&] { return !app().edit.has_value(); }));
+    const auto patches = harness_.requests("PATCH");
+    ASSERT_EQ(patches.size(), 1U);
+    EXPECT_EQ(patches[0].body, R"({"comment":"","download_password":"","ip_allowlist":[]})");
+    EXPECT_TRUE(service_file(id_).ip_allowlist.empty());
+}
+
+TEST_F(Dialogs, FailedSaveMakesTheFormUsableAgain) {
+    ScriptedAnswer held = answer(500, R"({"detail":"boom"})");
+    held.behaviour = AnswerBehaviour::stall;
+    harness_.service().script("PATCH", "/f/" + id_ + "/meta", held);
+    ASSERT_TRUE(driver().click("編集", body()));
+    harness_.frame();
+    ASSERT_TRUE(driver().click("💾 保存", body()));
+    EXPECT_TRUE(app().edit->saving);
+    // While the save runs the button is off: a second click sends nothing.
+    ASSERT_TRUE(harness_.service().wait_for_stalled(1, std::chrono::seconds(10)));
+    ASSERT_TRUE(driver().click("💾 保存", body()));
+    harness_.service().release_stalled();
+
+    ASSERT_TRUE(harness_.frames_until([&] { return !app().edit->saving; }));
+    EXPECT_EQ(app().status, "エラー: Update failed: 500 Internal Server Error");
+    EXPECT_EQ(harness_.requests("PATCH").size(), 1U);
+
+    // Corrected and saved again: the service's own answer this time.
+    app().edit->comment = "retry";
+    ASSERT_TRUE(driver().click("💾 保存", body()));
+    ASSERT_TRUE(harness_.frames_until([&] { return !app().edit.has_value(); }));
+    EXPECT_EQ(harness_.requests("PATCH").size(), 2U);
+    EXPECT_EQ(service_file(id_).comment, "retry");
+}
+
+TEST_F(Dialogs, ClosingTheEditWindowSendsNothing) {
+    ASSERT_TRUE(driver().click("編集", body()));
+    harness_.frame();
+    ASSERT_TRUE(driver().type_into("##comment", "unsaved", body()));
+    ASSERT_TRUE(driver().close_window("ファイル設定を編集", body()));
+    EXPECT_FALSE(app().edit.has_value());
+    harness_.settle();
+    EXPECT_TRUE(harness_.requests("PATCH").empty());
+    EXPECT_EQ(service_file(id_).comment, "old");
+}
+
+TEST_F(Dialogs, ConfirmedDeleteRemovesTheRow) {
+    ASSERT_TRUE(driver().click("削除", body(), 0));
+    harness_.frame();
+    ASSERT_TRUE(driver().seen("削除する"));
+    ASSERT_TRUE(driver().click("削除する", body()));
+    // The question closes at once, before the service has answered.
+    EXPECT_FALSE(app().delete_confirm.has_value());
+    harness_.frame();
+    EXPECT_FALSE(driver().seen("削除する"));
+
+    ASSERT_TRUE(harness_.frames_until([&] { return app().files.size() == 1; }));
+    EXPECT_EQ(app().status, "削除しました");
+    EXPECT_EQ(app().files[0].id, other_id_);
+    const auto deletes = harness_.requests("DELETE");
+    ASSERT_EQ(deletes.size(), 1U);
+    EXPECT_EQ(deletes[0].target, "/f/" + id_);
+}
+
+TEST_F(Dialogs, CancelledOrClosedDeleteSendsNothing) {
+    ASSERT_TRUE(driver().click("削除", body(), 0));
+    harness_.frame();
+    ASSERT_TRUE(driver().click("キャンセル", body()));
+    EXPECT_FALSE(app().delete_confirm.has_value());
+
+    ASSERT_TRUE(driver().click("削除", body(), 1));
+    harness_.frame();
+    ASSERT_TRUE(driver().close_window("削除の確認", body()));
+    EXPECT_FALSE(app().delete_confirm.has_value());
+
+    harness_.settle();
+    EXPECT_TRUE(harness_.requests("DELETE").empty());
+    EXPECT_EQ(app().files.size(), 2U);
+    EXPECT_EQ(harness_.service().files().size(), 2U);
+}
+
+TEST_F(Dialogs, SettingsSaveWritesTheTrimmedFileAndFetchesTheLimitAgain) {
+    app().upload_limit = 1;
+    app().open_settings();
+    // A new window takes a frame to find its size before its items can be reached.
+    driver().frames(2, body());
+    app().edit_domain = "\u3000" + harness_.domain() + " ";
+    // A key pasted with Japanese characters and a line break keeps only its printable ASCII.
+    ASSERT_TRUE(driver().type_into("##api_key", "キー\n", body()));
+    EXPECT_EQ(app().edit_api_key, TEST_KEY);
+
+    ASSERT_TRUE(driver().click("💾 保存", body()));
+    EXPECT_FALSE(app().show_settings);
+    EXPECT_EQ(app().status, "設定を保存しました");
+    EXPECT_EQ(app().settings.domain, harness_.domain());
+    EXPECT_EQ(harness_.dir().read("ZanferUploader.setting"),
+              "DOMAIN=" + harness_.domain() + "\nAPI_KEY=" + TEST_KEY + "\n");
+    EXPECT_FALSE(app().upload_limit.has_value());
+
+    ASSERT_TRUE(harness_.frames_until([&] { return app().upload_limit.has_value(); }));
+    EXPECT_EQ(*app().upload_limit, 100U * 1024 * 1024);
+    std::size_t limit_requests = 0;
+    for (const auto& request : harness_.requests("GET")) {
+        limit_requests += request.path() == "/upload_limit" ? 1U : 0U;
+    }
+    EXPECT_EQ(limit_requests, 1U);
+}
+
+TEST_F(Dialogs, SettingsCancelChangesNothing) {
+    const auto before = app().settings;
+    app().open_settings();
+    driver().frames(2, body());
+    ASSERT_TRUE(driver().type_into("##domain", "x", body()));
+    ASSERT_TRUE(driver().click("キャンセル", body()));
+    EXPECT_FALSE(app().show_settings);
+    EXPECT_EQ(app().settings, before);
+    EXPECT_EQ(harness_.settings_writes(), 0);
+
+    // Reopened, the window shows the active values again.
+    app().open_settings();
+    EXPECT_EQ(app().edit_domain, before.domain);
+}
+
+}  // namespace
+}  // namespace zanfer::testing
+
+namespace zanfer::testing {
+namespace {
+
+// ImGui masks with "*"; the window's secrets show bullets, and "*" keeps its own glyph everywhere else.
+TEST(PasswordField, MasksWithBulletsAndKeepsOnlyPrintableAscii) {
+    UiDriver driver;
+    // ImGui's own font lacks the bullet: give it one, as the window's fonts have.
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    atlas->Clear();
+    ImFont* font = atlas->AddFontDefault();
+    atlas->AddCustomRectFontGlyph(font, 0x2022, 5, 5, 7.0F);
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+
+    std::string secret = "abc";
+    const auto body = [&] {
+        ImGui::Begin("panel");
+        gui::password_field("##secret", "hint", secret);
+        ImGui::End();
+    };
+    driver.frame(body);
+
+    const ImFontGlyph* mask = ImGui::GetCurrentContext()->InputTextPasswordFont.FallbackGlyph;
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask->Codepoint, 0x2022U);
+    EXPECT_EQ(ImGui::GetFont()->FindGlyph('*')->Codepoint, static_cast<unsigned>('*'));
+
+    ASSERT_TRUE(driver.type_into("##secret", "dé\tf~", body));
+    EXPECT_EQ(secret, "abcdf~");
+}
+
+}  // namespace
+}  // namespace zanfer::testing

@@ -1,0 +1,176 @@
+// The file list tab driven headless through whole window frames against the loopback service: the load
+// control, the quota line, the table's rows and the three row actions.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gui/support/app_harness.h"
+#include "gui/views/view_text.h"
+
+namespace zanfer::testing {
+namespace {
+
+StoredFile stored(std::string name, std::string comment = {}, std::vector<std::string> allowlist = {}) {
+    StoredFile file;
+    file.filename = std::move(name);
+    file.size = 1536;
+    file.comment = std::move(comment);
+    file.ip_allowlist = std::move(allowlist);
+    return file;
+}
+
+class FileListView : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ids_.push_back(harness_.service().add_file(TEST_KEY, stored("first.txt", "最初")));
+        ids_.push_back(
+            harness_.service().add_file(TEST_KEY, stored("second.bin", "", {"203.0.113.1", "192.168.1.0/24"})));
+        auto& app = harness_.app();
+        app.tab = gui::Tab::Files;
+    }
+
+    std::size_t list_requests() {
+        std::size_t n = 0;
+        for (const auto& request : harness_.requests("GET")) {
+            n += request.path() == "/myfiles" ? 1U : 0U;
+        }
+        return n;
+    }
+
+    AppHarness harness_;
+    std::vector<std::string> ids_;
+};
+
+TEST_F(FileListView, LoadButtonFillsQuotaLineAndTable) {
+    auto& app = harness_.app();
+    auto& driver = harness_.driver();
+    harness_.frame();
+    EXPECT_TRUE(driver.seen("🔄 読み込む"));
+    EXPECT_FALSE(driver.seen("🔄 更新"));
+    EXPECT_EQ(driver.count("URLコピー"), 0U);
+
+    ASSERT_TRUE(driver.click("🔄 読み込む", harness_.body()));
+    EXPECT_TRUE(app.loading);
+    ASSERT_TRUE(harness_.frames_until([&] { return !app.loading; }));
+    harness_.frame();
+
+    ASSERT_TRUE(app.quota.has_value());
+    EXPECT_EQ(app.quota->username, "tester");
+    EXPECT_FALSE(driver.seen("🔄 読み込む"));
+    EXPECT_TRUE(driver.seen("🔄 更新"));
+    ASSERT_EQ(app.files.size(), 2U);
+    EXPECT_EQ(app.files[0].id, ids_[0]);
+    // One row per file, each with its own three buttons.
+    EXPECT_EQ(driver.count("URLコピー"), 2U);
+    EXPECT_EQ(driver.count("編集"), 2U);
+    EXPECT_EQ(driver.count("削除"), 2U);
+    EXPECT_TRUE(driver.seen("URLコピー##1"));
+    EXPECT_EQ(app.status, "");
+}
+
+TEST_F(FileListView, RowActionsCopyEditAndAskForTheirOwnRow) {
+    auto& app = harness_.app();
+    auto& driver = harness_.driver();
+    ASSERT_TRUE(harness_.load_files());
+    harness_.frame();
+
+    ASSERT_TRUE(driver.click("URLコピー", harness_.body(), 1));
+    EXPECT_EQ(app.copied_text, "https://" + harness_.domain() + "/f/" + ids_[1]);
+    EXPECT_EQ(app.status, "URLをコピーしました");
+
+    ASSERT_TRUE(driver.click("編集", harness_.body(), 1));
+    ASSERT_TRUE(app.edit.has_value());
+    EXPECT_EQ(app.edit->file_id, ids_[1]);
+    EXPECT_EQ(app.edit->ip_text, "203.0.113.1\n192.168.1.0/24");
+    EXPECT_EQ(app.edit->password, "");
+    EXPECT_FALSE(app.edit->saving);
+
+    ASSERT_TRUE(driver.click("編集", harness_.body(), 0));
+    ASSERT_TRUE(app.edit.has_value());
+    EXPECT_EQ(app.edit->file_id, ids_[0]);
+    EXPECT_EQ(app.edit->comment, "最初");
+
+    ASSERT_TRUE(driver.click("削除", harness_.body(), 1));
+    ASSERT_TRUE(app.delete_confirm.has_value());
+    EXPECT_EQ(app.delete_confirm->file_id, ids_[1]);
+    EXPECT_EQ(app.delete_confirm->filename, "second.bin");
+    // Asking only opens the question; nothing goes to the service.
+    EXPECT_TRUE(harness_.requests("DELETE").empty());
+    EXPECT_EQ(app.files.size(), 2U);
+}
+
+TEST_F(FileListView, CopiedUrlKeepsTheDomainAsTyped) {
+    auto& app = harness_.app();
+    auto& driver = harness_.driver();
+    ASSERT_TRUE(harness_.load_files());
+    app.settings.domain = "files.example.com/";
+    harness_.frame();
+    ASSERT_TRUE(driver.click("URLコピー", harness_.body()));
+    EXPECT_EQ(app.copied_text, "https://files.example.com//f/" + ids_[0]);
+}
+
+TEST_F(FileListView, RefreshEmptiesTheTableAndStartsNoSecondLoad) {
+    auto& app = harness_.app();
+    auto& driver = harness_.driver();
+    ASSERT_TRUE(harness_.load_files());
+    harness_.frame();
+    const auto before = list_requests();
+
+    ScriptedAnswer held = answer(200, "[]");
+    held.behaviour = AnswerBehaviour::stall;
+    harness_.service().script("GET", "/myfiles", held);
+    ASSERT_TRUE(driver.click("🔄 更新", harness_.body()));
+    EXPECT_TRUE(app.files.empty());
+    EXPECT_TRUE(app.loading);
+    harness_.frame();
+    EXPECT_EQ(driver.count("URLコピー"), 0U);
+    // The quota line stays while the reload runs, so the button is still there to press again.
+    ASSERT_TRUE(harness_.service().wait_for_stalled(1, std::chrono::seconds(10)));
+    ASSERT_TRUE(driver.click("🔄 更新", harness_.body()));
+    EXPECT_EQ(list_requests(), before + 1);
+
+    harness_.service().release_stalled();
+    ASSERT_TRUE(harness_.frames_until([&] { return !app.loading; }));
+    EXPECT_TRUE(app.files.empty());
+    EXPECT_EQ(list_requests(), before + 1);
+}
+
+TEST_F(FileListView, LoadKeepsTheTableWhileItRuns) {
+    auto& app = harness_.app();
+    auto& driver = harness_.driver();
+    ZanferFile kept;
+    kept.id = "kept";
+    kept.filename = "kept.txt";
+    app.files = {kept};
+    harness_.frame();
+    ASSERT_TRUE(driver.click("🔄 読み込む", harness_.body()));
+    EXPECT_TRUE(app.loading);
+    EXPECT_EQ(app.files.size(), 1U);
+    harness_.frame();
+    EXPECT_EQ(driver.count("URLコピー"), 1U);
+    EXPECT_FALSE(driver.seen("🔄 読み込む"));  // the spinner replaces it
+    ASSERT_TRUE(harness_.frames_until([&] { return !app.loading; }));
+    EXPECT_EQ(app.files.size(), 2U);
+}
+
+TEST_F(FileListView, TenThousandFilesLayOutOnlyTheRowsInView) {
+    auto& app = harness_.app();
+    auto& driver = harness_.driver();
+    app.files.resize(10'000);
+    for (std::size_t i = 0; i < app.files.size(); ++i) {
+        app.files[i].id = "id" + std::to_string(i);
+        app.files[i].filename = "file" + std::to_string(i) + ".txt";
+    }
+    app.quota = QuotaInfo{"tester", 0, 0, 0};  // no space at all: the bar must still get a valid fill
+    harness_.frame();
+    harness_.frame();
+    const auto rows = driver.count("編集");
+    EXPECT_GT(rows, 5U);
+    EXPECT_LT(rows, 100U);
+    ASSERT_TRUE(driver.click("URLコピー", harness_.body()));
+    EXPECT_EQ(app.copied_text, gui::file_url(app.settings.domain, "id0"));
+}
+
+}  // namespace
+}  // namespace zanfer::testing

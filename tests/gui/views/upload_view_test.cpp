@@ -1,0 +1,203 @@
+// The upload tab driven headless against the loopback service: the picker (a fake zenity first on PATH), the
+// rows it creates, the key row's buttons, a finished row's copy button and the download-password filter.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/runtime.h"
+#include "core/settings.h"
+#include "gui/state/event_channel.h"
+#include "gui/state/jobs.h"
+#include "gui/state/uploader_app.h"
+#include "gui/support/ui_driver.h"
+#include "gui/views/view_text.h"
+#include "gui/views/views.h"
+#include "imgui_internal.h"
+#include "support/fake_picker.h"
+#include "support/scoped_env.h"
+#include "support/service_trust.h"
+#include "support/temp_dir.h"
+#include "test_service/test_service.h"
+
+namespace zanfer::testing {
+namespace {
+
+constexpr std::uint64_t MIB = 1024 * 1024;
+
+// The upload tab alone in a full-size panel, with the events applied first as the frame does.
+class UploadView : public ::testing::Test {
+  protected:
+    explicit UploadView(std::string api_key = "zf_test_key") : api_key_(std::move(api_key)) {}
+
+    void SetUp() override {
+        trust_services({&service_});
+        service_.add_account(api_key_, "tester", 1024, 100);
+        auto [tx, rx] = gui::make_channel<gui::TaskEvent>();
+        app_ = std::make_unique<gui::UploaderApp>(runtime_.handle(), std::move(tx), std::move(rx),
+                                                  Settings{service_.domain(), api_key_}, gui::RepaintHandle{},
+                                                  [](const Settings&) {});
+        body_ = [this] {
+            ImGui::SetNextWindowPos(ImVec2(0.0F, 0.0F));
+            ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+            ImGui::Begin("##central", nullptr, ImGuiWindowFlags_NoDecoration);
+            app_->drain_events();
+            gui::show_upload_view(*app_, false);
+            ImGui::End();
+        };
+    }
+
+    void TearDown() override {
+        // Jobs still talking to the service end before it goes.
+        runtime_.handle().wait_idle();
+    }
+
+    bool frames_until(const std::function<bool()>& done) { return driver_.frames_until(done, body_); }
+
+    // Puts a fake zenity answering `paths` (exit `status`) alone on PATH.
+    void fake_zenity(const std::vector<std::filesystem::path>& paths, int status) {
+        std::vector<std::string> answer;
+        for (const auto& path : paths) {
+            answer.push_back(path.string());
+        }
+        install_fake_picker(picker_dir_, "zenity", answer, status);
+    }
+
+    std::size_t upload_requests() const {
+        std::size_t n = 0;
+        for (const auto& request : service_.requests()) {
+            n += request.method == "POST" && request.path() == "/upload/raw" ? 1U : 0U;
+        }
+        return n;
+    }
+
+    std::string api_key_;
+    TestService service_;
+    Runtime runtime_;
+    std::unique_ptr<gui::UploaderApp> app_;
+    UiDriver driver_;
+    UiDriver::Body body_;
+    TempDir files_;
+    TempDir picker_dir_;
+    ScopedEnv path_{"PATH", picker_dir_.path().string()};
+};
+
+TEST_F(UploadView, PickedFilesGetRowsAtOnceAndOnlyTheFittingOnesUpload) {
+    app_->apply(gui::UploadLimitLoaded{1});  // 1 MiB
+    const auto first = files_.write("first.txt", "one");
+    const auto large = files_.write("large.bin", std::string(MIB + 1, 'x'));
+    const auto third = files_.write("third 日本|語.txt", "three");
+    fake_zenity({first, large, third}, 0);
+    driver_.frame(body_);
+
+    ASSERT_TRUE(driver_.click("📁 ファイルを選択", body_));
+
+    // The picker answered inside the click's frame: all three rows exist, the last file on top, the large one
+    // already refused.
+    ASSERT_EQ(app_->uploads.size(), 3U);
+    const auto top = gui::snapshot(*app_->uploads[0]);
+    const auto middle = gui::snapshot(*app_->uploads[1]);
+    const auto bottom = gui::snapshot(*app_->uploads[2]);
+    EXPECT_EQ(top.file_name, "third 日本|語.txt");
+    EXPECT_EQ(middle.file_name, "large.bin");
+    EXPECT_EQ(middle.error, gui::size_limit_message(MIB));
+    EXPECT_EQ(bottom.file_name, "first.txt");
+    EXPECT_FALSE(top.error);
+    EXPECT_FALSE(bottom.error);
+
+    ASSERT_TRUE(frames_until([&] { return app_->uploads[0]->url && app_->uploads[2]->url; }));
+    driver_.frame(body_);
+    EXPECT_EQ(upload_requests(), 2U);
+    std::vector<std::string> stored;
+    for (const auto& file : service_.files()) {
+        stored.push_back(file.filename);
+    }
+    EXPECT_EQ(stored.size(), 2U);
+    EXPECT_NE(std::find(stored.begin(), stored.end(), "first.txt"), stored.end());
+    EXPECT_NE(std::find(stored.begin(), stored.end(), "third 日本|語.txt"), stored.end());
+
+    // The finished rows show their link and their own copy button; the refused row has neither.
+    EXPECT_TRUE(driver_.seen(*gui::snapshot(*app_->uploads[0]).url));
+    EXPECT_TRUE(driver_.seen(*gui::snapshot(*app_->uploads[2]).url));
+    EXPECT_TRUE(driver_.seen("コピー##0"));
+    EXPECT_FALSE(driver_.seen("コピー##1"));
+    EXPECT_TRUE(driver_.seen("コピー##2"));
+}
+
+TEST_F(UploadView, CancelledPickerAddsNothing) {
+    fake_zenity({files_.write("ignored.txt", "x")}, 1);
+    driver_.frame(body_);
+    app_->status = "before";
+
+    ASSERT_TRUE(driver_.click("📁 ファイルを選択", body_));
+    driver_.frame(body_);
+
+    EXPECT_TRUE(app_->uploads.empty());
+    EXPECT_EQ(app_->status, "before");
+    runtime_.handle().wait_idle();
+    EXPECT_EQ(upload_requests(), 0U);
+}
+
+TEST_F(UploadView, KeyRowShowsHidesAndCopiesTheKey) {
+    driver_.frame(body_);
+    EXPECT_TRUE(driver_.seen("表示"));
+    ASSERT_TRUE(driver_.click("表示", body_));
+    EXPECT_TRUE(app_->show_api_key);
+    driver_.frame(body_);
+    EXPECT_TRUE(driver_.seen("隠す"));
+    EXPECT_FALSE(driver_.seen("表示"));
+
+    ASSERT_TRUE(driver_.click("コピー##api_key", body_));
+    EXPECT_EQ(app_->copied_text, "zf_test_key");
+    EXPECT_EQ(app_->status, "APIキーをコピーしました");
+}
+
+class GuestUploadView : public UploadView {
+  protected:
+    GuestUploadView() : UploadView("") {}
+};
+
+TEST_F(GuestUploadView, CopyingTheEmptyKeyStillReports) {
+    driver_.frame(body_);
+    ASSERT_TRUE(driver_.click("コピー##api_key", body_));
+    EXPECT_EQ(app_->copied_text, "");
+    EXPECT_EQ(app_->status, "APIキーをコピーしました");
+}
+
+TEST_F(UploadView, FinishedRowCopiesItsUrlWithoutAMessage) {
+    const auto done = std::make_shared<gui::UploadEntry>("done.txt");
+    done->url = "https://up.example/f/ab12";
+    app_->uploads.push_front(done);
+    app_->uploads.push_front(std::make_shared<gui::UploadEntry>("running.txt"));
+    app_->status = "完了 — URLをクリップボードにコピーしました: https://up.example/f/zz99";
+    driver_.frame(body_);
+    EXPECT_FALSE(driver_.seen("コピー##1"));  // the running row has a bar, not a button
+
+    ASSERT_TRUE(driver_.click("コピー##0", body_));
+    EXPECT_EQ(app_->copied_text, "https://up.example/f/ab12");
+    EXPECT_EQ(app_->status, "完了 — URLをクリップボードにコピーしました: https://up.example/f/zz99");
+}
+
+TEST_F(UploadView, PasswordFieldTakesPrintableAsciiOnly) {
+    driver_.frame(body_);
+    ASSERT_TRUE(driver_.type_into("##dl_password", "pä日\tw ~", body_));
+    EXPECT_EQ(app_->dl_password, "pw ~");
+    // Nothing else reached the field's own buffer either, so no extra mask character was drawn.
+    const ImGuiInputTextState* state = ImGui::GetInputTextState(ImGui::GetActiveID());
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->CurLenA, 4);
+
+    ASSERT_TRUE(driver_.type_into("##upload_comment", "メモ\tです", body_));
+    EXPECT_EQ(app_->upload_comment, "メモです");
+    EXPECT_EQ(app_->dl_password, "pw ~");
+}
+
+}  // namespace
+}  // namespace zanfer::testing

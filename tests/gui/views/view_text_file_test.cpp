@@ -1,0 +1,98 @@
+// The file list's and the edit dialog's texts: quota line, allow-list text in both directions, copied URL.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "gui/views/view_text.h"
+
+namespace zanfer::gui {
+namespace {
+
+constexpr std::uint64_t MIB = 1024 * 1024;
+
+struct QuotaCase {
+    const char* what;
+    std::uint64_t used_bytes;
+    std::uint64_t max_mb;
+    const char* text;
+    float fraction;
+};
+
+TEST(QuotaLine, TextAndBarFill) {
+    const QuotaCase cases[] = {
+        {"partly used", 12 * MIB, 1024, "12 / 1024 MB", 12.0F / 1024.0F},
+        {"used rounds to whole MB", 12 * MIB + MIB / 2 + 1, 1024, "13 / 1024 MB", (12.5F + 1.0F / MIB) / 1024.0F},
+        {"nothing used", 0, 1024, "0 / 1024 MB", 0.0F},
+        {"used above the maximum fills the bar", 2048 * MIB, 1024, "2048 / 1024 MB", 1.0F},
+        {"no space, nothing used", 0, 0, "0 / 0 MB", 0.0F},
+        {"no space, something used", 5 * MIB, 0, "5 / 0 MB", 1.0F},
+        {"maximum beyond float's whole numbers prints rounded", 0, 16'777'217, "0 / 16777216 MB", 0.0F},
+        {"large round maximum stays in plain digits", MIB, 100'000'000, "1 / 100000000 MB", 1.0F / 1e8F},
+        {"digits past float's precision become zeros", 0, 1'073'741'825, "0 / 1073741800 MB", 0.0F},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QuotaInfo quota{"user", c.used_bytes, c.max_mb, 0};
+        EXPECT_EQ(quota_text(quota), c.text);
+        const float fraction = quota_fraction(quota);
+        EXPECT_TRUE(std::isfinite(fraction));
+        EXPECT_GE(fraction, 0.0F);
+        EXPECT_LE(fraction, 1.0F);
+        EXPECT_FLOAT_EQ(fraction, c.fraction);
+    }
+}
+
+struct AllowlistCase {
+    const char* what;
+    std::string text;
+    std::vector<std::string> entries;
+};
+
+TEST(IpAllowlist, ParsesLinesAndCommasTrimmedWithoutEmpties) {
+    const AllowlistCase cases[] = {
+        {"comma plus blank, blank line, line of spaces",
+         "203.0.113.1, 192.168.1.0/24\n\n   \n",
+         {"203.0.113.1", "192.168.1.0/24"}},
+        {"ideographic spaces around an entry", "\u3000203.0.113.1\u3000\n\u3000\u3000", {"203.0.113.1"}},
+        {"carriage returns and tabs are white space", "a\r\n\tb\t", {"a", "b"}},
+        {"inner blanks and unchecked syntax are kept", " not an address ,x", {"not an address", "x"}},
+        {"only separators", ",,\n, ,\n", {}},
+        {"empty", "", {}},
+        {"order kept, duplicates kept", "b\na,b", {"b", "a", "b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(parse_ip_allowlist(c.text), c.entries);
+    }
+}
+
+TEST(IpAllowlist, JoinsWithLineFeedsAndReadsBackTheSame) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{}, ""},
+        {{"203.0.113.1"}, "203.0.113.1"},
+        {{"203.0.113.1", "192.168.1.0/24"}, "203.0.113.1\n192.168.1.0/24"},
+    };
+    for (const auto& [entries, text] : cases) {
+        EXPECT_EQ(join_ip_allowlist(entries), text);
+        EXPECT_EQ(parse_ip_allowlist(join_ip_allowlist(entries)), entries);
+    }
+}
+
+TEST(FileUrl, InsertsDomainAndIdVerbatim) {
+    EXPECT_EQ(file_url("files.example.com", "abc123"), "https://files.example.com/f/abc123");
+    EXPECT_EQ(file_url("files.example.com/", "abc123"), "https://files.example.com//f/abc123");
+    EXPECT_EQ(file_url("127.0.0.1:8443", "a b%"), "https://127.0.0.1:8443/f/a b%");
+}
+
+TEST(FileTableCells, DaysCountAndQuestion) {
+    EXPECT_EQ(remaining_days_text(3), "3日");
+    EXPECT_EQ(remaining_days_text(-1), "-1日");
+    EXPECT_EQ(allowlist_count_text(0), "");
+    EXPECT_EQ(allowlist_count_text(3), "3件");
+    EXPECT_EQ(delete_question("a」b.txt"), "「a」b.txt」を削除しますか？");
+}
+
+}  // namespace
+}  // namespace zanfer::gui

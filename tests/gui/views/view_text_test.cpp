@@ -1,0 +1,89 @@
+#include "gui/views/view_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace zanfer::gui {
+namespace {
+
+constexpr std::uint64_t MIB = 1024 * 1024;
+
+TEST(ViewText, SizeLimitMessageInMebibytesThenGibibytes) {
+    const struct {
+        std::uint64_t limit;
+        const char* expected;
+    } cases[] = {
+        {100 * MIB, "ファイルが大きすぎます（最大100MB）"},
+        {100 * MIB + MIB - 1, "ファイルが大きすぎます（最大100MB）"},  // whole mebibytes, rounded down
+        {1023 * MIB, "ファイルが大きすぎます（最大1023MB）"},
+        {1024 * MIB, "ファイルが大きすぎます（最大1.0GB）"},
+        {1536 * MIB, "ファイルが大きすぎます（最大1.5GB）"},
+        {2048 * MIB, "ファイルが大きすぎます（最大2.0GB）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        EXPECT_EQ(size_limit_message(c.limit), c.expected);
+    }
+}
+
+TEST(ViewText, ProgressTextRoundsUntilTheWholeFileIsSent) {
+    const struct {
+        double fraction;
+        const char* expected;
+    } cases[] = {
+        {0.0, "0%"},
+        {0.37, "37%"},
+        {0.999, "100%"},
+        {1.0, "最終処理中..."},
+        {0.99999999, "最終処理中..."},  // 1.0 as a 32-bit float
+        {1.5, "最終処理中..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fraction);
+        EXPECT_EQ(progress_text(c.fraction), c.expected);
+    }
+}
+
+TEST(ViewText, MaskedKeyShowsOneDotPerByteUpToTwenty) {
+    const auto dots = [](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i) {
+            text += "•";
+        }
+        return text;
+    };
+    EXPECT_EQ(masked_key(""), "");
+    EXPECT_EQ(masked_key("abc"), dots(3));
+    EXPECT_EQ(masked_key("鍵"), dots(3));  // bytes, not characters
+    EXPECT_EQ(masked_key(std::string(20, 'k')), dots(20));
+    EXPECT_EQ(masked_key(std::string(32, 'k')), dots(20));
+}
+
+TEST(ViewText, PasswordFilterKeepsPrintableAsciiOnly) {
+    const struct {
+        const char* typed;
+        const char* kept;
+        bool removed;
+    } cases[] = {
+        {"pass word~!", "pass word~!", false},
+        {"ä", "", true},
+        {"aäb", "ab", true},
+        {"パスワード1", "1", true},
+        {"a\tb\nc\r\n", "abc", true},
+        {"\x7f"
+         "x",
+         "x", true},
+        {"", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::string text = c.typed;
+        EXPECT_EQ(keep_printable_ascii(text), c.removed);
+        EXPECT_EQ(text, c.kept);
+    }
+}
+
+}  // namespace
+}  // namespace zanfer::gui

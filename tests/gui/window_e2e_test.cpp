@@ -11,7 +11,10 @@
 namespace zanfer {
 namespace {
 
-CommandOutput run_case(const std::string& name) {
+// `entry` is a case's name, then its options ("close-soon --repeat 9").
+CommandOutput run_case(const std::string& entry) {
+    const std::string name = entry.substr(0, entry.find(' '));
+    const std::string options = name.size() < entry.size() ? entry.substr(name.size()) : "";
     std::string command = std::string("python3 '") + ZANFER_WINDOW_SESSION_SCRIPT + "' --uploader '" +
                           ZANFER_UPLOADER_PATH + "' --service '" + ZANFER_TEST_SERVICE_PATH + "' --drag '" +
                           ZANFER_XDND_DRAG_PATH + "'";
@@ -19,7 +22,7 @@ CommandOutput run_case(const std::string& name) {
     if (const char* shots = std::getenv("ZANFER_WINDOW_SHOTS")) {
         command += std::string(" --shots '") + shots + "/" + name + "'";
     }
-    command += " " + name + " 2>&1";
+    command += options + " " + name + " 2>&1";
     return run_command(command);
 }
 
@@ -34,10 +37,15 @@ TEST_P(WindowE2e, Holds) {
 // drag: the overlay while files hover, gone when the drag leaves or drops; the dropped file uploaded once.
 // close-stalled: closing while the service holds an upload ends the process within a second, status 0.
 // click: a press and release that come at once still click a button.
-INSTANTIATE_TEST_SUITE_P(Cases, WindowE2e, ::testing::Values("opens", "drag", "close-stalled", "click"),
+// close-soon: closes at the start-up request, at random moments of the first seconds and right after an upload
+// each end the process within 1.5 s (no close is left unseen while frames are drawn).
+// uploads-drawn: every finished upload is drawn as done without any input (no repaint request is lost).
+INSTANTIATE_TEST_SUITE_P(Cases, WindowE2e,
+                         ::testing::Values("opens", "drag", "close-stalled", "click", "close-soon --repeat 9",
+                                           "uploads-drawn --repeat 20"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              std::string name;
-                             for (const char* c = param.param; *c != '\0'; ++c) {
+                             for (const char* c = param.param; *c != '\0' && *c != ' '; ++c) {
                                  name += *c == '-' ? '_' : *c;
                              }
                              return name;

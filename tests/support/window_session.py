@@ -3,7 +3,7 @@
 service, driven from outside as a person would (drags, the close button) and checked by screenshots.
 
 usage: window_session.py --uploader EXE --service EXE --drag EXE [--wine-run SCRIPT [--trust EXE | --no-request]]
-                         [--shots DIR] CASE
+                         [--shots DIR] [--repeat N] [--seed N] CASE
 
 CASE is one of:
   opens          the window opens with its title, its icon and a drawn first frame; the upload-limit request
@@ -13,6 +13,11 @@ CASE is one of:
                  second, with status 0.
   click          a click whose press and release come at once (as a touchpad's tap does) opens the settings
                  window.
+  close-soon     --repeat times: the window is closed as it asks for the upload limit, at a random moment of
+                 its first two seconds, or right after an upload has been drawn as done; each close ends the
+                 process within 1.5 s with status 0.
+  uploads-drawn  --repeat files dropped one after another: each upload's URL reaches the clipboard without any
+                 other input (the window drew a frame after each job ended).
 
 Each run copies the executable into a directory of its own, since the program reads (and its settings view
 writes) the settings file beside itself. With --wine-run the executable is the Windows build, run under Wine by
@@ -24,6 +29,7 @@ exits 0 when all held, 1 with the reason otherwise.
 import argparse
 import os
 import queue
+import random
 import select
 import shutil
 import struct
@@ -43,6 +49,10 @@ SCREEN = "1280x800x24"
 START_TIMEOUT = 30.0
 STEP_TIMEOUT = 30.0
 EXIT_LIMIT = 1.0
+# close-soon: closes sent at a random moment of the first seconds after the window shows, while it still draws
+# its first frames and its start-up requests are answered.
+CLOSE_SOON_WITHIN = 2.0
+CLOSE_SOON_EXIT_LIMIT = 1.5
 # Wine starts its own services beside the program and ends them after it.
 WINE_START_TIMEOUT = 90.0
 WINE_EXIT_LIMIT = 5.0
@@ -278,10 +288,11 @@ class Session:
         found = self._x(["xdotool", "search", "--onlyvisible", "--name", "^Zanfer Uploader  ver0\\.81$"]).split()
         return found[-1] if found else None
 
-    def close_window(self):
+    def close_window(self, limit=None):
         self._x([self.options.drag, "close", self.window])
         started = time.monotonic()
-        limit = WINE_EXIT_LIMIT if self.options.wine_run else EXIT_LIMIT
+        if limit is None:
+            limit = WINE_EXIT_LIMIT if self.options.wine_run else EXIT_LIMIT
         try:
             status = self.app.wait(timeout=max(5, 2 * limit))
         except subprocess.TimeoutExpired:
@@ -506,7 +517,55 @@ def case_click(options):
         session.close()
 
 
-CASES = {"opens": case_opens, "drag": case_drag, "close-stalled": case_close_stalled, "click": case_click}
+def drop_and_wait_for_url(session, path, previous):
+    """Drops the file on the window and waits, without any other input, for a new URL on the clipboard: the
+    window drew a frame after the upload's job ended."""
+    drag, lines = session.start_drag(path)
+    session.finish_drag(drag, lines, "drop")
+    url_start = "https://%s/f/" % session.domain
+    return wait_until(lambda: (lambda pasted: pasted if pasted.startswith(url_start) and pasted != previous
+                                               else None)(session.clipboard()),
+                      STEP_TIMEOUT, "the upload's URL is on the clipboard without any input")
+
+
+def case_close_soon(options):
+    session = Session(options)
+    try:
+        pace = random.Random(options.seed)
+        dropped = session.write_file("closing.bin", 2000)
+        for attempt in range(1, options.repeat + 1):
+            session.start_app()
+            # The close comes as the window asks for the upload limit (while it draws its first frames), at a
+            # random moment of its first seconds, or right after an upload has ended and been drawn.
+            when = attempt % 3
+            if when == 0 and options.request:
+                session.expect_request("GET", "/upload_limit")
+            elif when == 1:
+                time.sleep(pace.uniform(0, CLOSE_SOON_WITHIN))
+            else:
+                drop_and_wait_for_url(session, dropped, None)
+            session.close_window(limit=WINE_EXIT_LIMIT if options.wine_run else CLOSE_SOON_EXIT_LIMIT)
+            print("close %d of %d held" % (attempt, options.repeat), flush=True)
+    finally:
+        session.close()
+
+
+def case_uploads_drawn(options):
+    session = Session(options)
+    try:
+        session.start_app()
+        pasted = None
+        for attempt in range(1, options.repeat + 1):
+            pasted = drop_and_wait_for_url(session, session.write_file("drawn-%d.bin" % attempt, 1000 + attempt),
+                                           pasted)
+            print("upload %d of %d drawn as done" % (attempt, options.repeat), flush=True)
+        session.close_window()
+    finally:
+        session.close()
+
+
+CASES = {"opens": case_opens, "drag": case_drag, "close-stalled": case_close_stalled, "click": case_click,
+         "close-soon": case_close_soon, "uploads-drawn": case_uploads_drawn}
 
 
 def main(argv):
@@ -518,6 +577,8 @@ def main(argv):
     parser.add_argument("--trust")
     parser.add_argument("--no-request", dest="request", action="store_false")
     parser.add_argument("--shots")
+    parser.add_argument("--repeat", type=int, default=1)
+    parser.add_argument("--seed", type=int)
     parser.add_argument("case", choices=sorted(CASES))
     options = parser.parse_args(argv)
     # Screenshots for a person to look at, kept only when asked for.

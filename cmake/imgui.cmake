@@ -33,6 +33,8 @@ if(WIN32)
         ${ZANFER_IMGUI_DIR}/backends/imgui_impl_win32.cpp
         ${PROJECT_SOURCE_DIR}/src/gui/shell/imgui_impl_opengl3_build_win32.cpp
     )
+    # No gamepad: the window needs none, and the backend would load XInput by bare name at start.
+    target_compile_definitions(zanfer_imgui_backends PRIVATE IMGUI_IMPL_WIN32_DISABLE_GAMEPAD)
     # dwmapi: the Win32 backend's transparency helper, unused but linked with the rest of its file.
     target_link_libraries(zanfer_imgui_backends PUBLIC zanfer_imgui opengl32 gdi32 dwmapi)
 endif()

@@ -13,6 +13,7 @@
 #include "core/upload_list.h"
 #include "gui/gui_run.h"
 #include "platform/command_line.h"
+#include "platform/library_search.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ namespace {
 }  // namespace
 
 int main(int argc, char** argv) {
+    zanfer::platform::restrict_library_search();
     auto uploads = zanfer::filter_upload_list(zanfer::platform::command_line_arguments(argc, argv));
     auto settings = zanfer::Settings::load();
     zanfer::Runtime runtime;

@@ -1,0 +1,7 @@
+#include "platform/library_search.h"
+
+namespace zanfer::platform {
+
+void restrict_library_search() {}
+
+}  // namespace zanfer::platform

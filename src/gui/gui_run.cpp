@@ -41,6 +41,16 @@ std::unique_ptr<UploaderApp> create_app(RuntimeHandle runtime, Settings settings
     return app;
 }
 
+// Puts the app's copied text on the clipboard; true when the clipboard refused it and the app was told.
+bool put_copied_text(Shell& shell, UploaderApp& app) {
+    const auto copied = std::exchange(app.copied_text, {});
+    if (!copied || shell.put_on_clipboard(*copied)) {
+        return false;
+    }
+    app.clipboard_refused(*copied);
+    return true;
+}
+
 }  // namespace
 
 int run(RuntimeHandle runtime, Settings settings) {
@@ -76,16 +86,24 @@ int run(RuntimeHandle runtime, Settings settings) {
     }
     const auto app = create_app(std::move(runtime), std::move(settings), shell->repaint_handle());
 
-    const RepaintHandle repaint_after_growth = shell->repaint_handle();
+    const RepaintHandle repaint = shell->repaint_handle();
     FrameInput input;
     while (shell->begin_frame(input)) {
+        // The jobs' events first: a finished upload's URL is on the clipboard (or known not to be) before the
+        // status line that reports it is drawn.
+        app->drain_events();
+        put_copied_text(*shell, *app);
         draw_frame(*app, input);
-        shell->end_frame(std::exchange(app->copied_text, {}), take_animation_request());
+        shell->end_frame(take_animation_request());
+        // What this frame's clicks copied; a refusal shows in the next frame's status line.
+        if (put_copied_text(*shell, *app)) {
+            repaint.request_repaint();
+        }
         // Characters first seen in this frame join the atlas now; the frame just shown drew them as the fallback
         // glyph, so one more is drawn at once instead of at the next input.
         if (grow_fonts_if_needed()) {
             shell->reload_fonts_texture();
-            repaint_after_growth.request_repaint();
+            repaint.request_repaint();
         }
     }
     return 0;

@@ -7,6 +7,26 @@
 #include "platform/utf16.h"
 
 namespace zanfer::platform {
+namespace {
+
+// Other programs hold the clipboard open for a moment routinely (clipboard history, a remote desktop's clipboard
+// redirection, office suites): a failed open is tried again for about half a second before giving up.
+constexpr DWORD OPEN_RETRY_MS = 10;
+constexpr int OPEN_TRIES = 50;
+
+bool open_clipboard(HWND window) {
+    for (int attempt = 1;; ++attempt) {
+        if (OpenClipboard(window) != 0) {
+            return true;
+        }
+        if (attempt == OPEN_TRIES) {
+            return false;
+        }
+        Sleep(OPEN_RETRY_MS);
+    }
+}
+
+}  // namespace
 
 bool put_text_on_clipboard(void* window, std::string_view text) {
     const std::wstring wide = utf8_to_utf16(text);
@@ -19,7 +39,7 @@ bool put_text_on_clipboard(void* window, std::string_view text) {
         GlobalUnlock(memory);
     }
     // With an owner window: opened without one, the clipboard would refuse the data after EmptyClipboard.
-    if (OpenClipboard(static_cast<HWND>(window)) == 0) {
+    if (!open_clipboard(static_cast<HWND>(window))) {
         GlobalFree(memory);
         return false;
     }

@@ -44,9 +44,11 @@ class Shell {
     // Waits until a frame is due (input, a repaint request, an animation request), then starts the ImGui frame
     // (platform and renderer NewFrame, ImGui::NewFrame) and fills `input`. False once the window was closed.
     virtual bool begin_frame(FrameInput& input) = 0;
-    // Renders and presents the frame; puts `copied_text` on the clipboard when set. `animate` asks for the next
-    // frame soon even without input.
-    virtual void end_frame(const std::optional<std::string>& copied_text, bool animate) = 0;
+    // Renders and presents the frame. `animate` asks for the next frame soon even without input.
+    virtual void end_frame(bool animate) = 0;
+    // Puts the UTF-8 `text` on the clipboard. False when the clipboard could not be had (another program holds it
+    // open for longer than a moment).
+    virtual bool put_on_clipboard(const std::string& text) = 0;
     // Uploads the font atlas again after it was rebuilt between frames.
     virtual void reload_fonts_texture() = 0;
     // A handle any thread may use to wake the loop for a new frame.

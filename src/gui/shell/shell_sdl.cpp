@@ -248,7 +248,7 @@ class SdlShell final : public Shell {
         return true;
     }
 
-    void end_frame(const std::optional<std::string>& copied_text, bool animate) override {
+    void end_frame(bool animate) override {
         ImGui::Render();
         int width = 0;
         int height = 0;
@@ -259,12 +259,10 @@ class SdlShell final : public Shell {
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         SDL_GL_SwapWindow(window_);
-
-        if (copied_text) {
-            SDL_SetClipboardText(copied_text->c_str());
-        }
         pacer_.frame_drawn(animate, SDL_GetTicks64());
     }
+
+    bool put_on_clipboard(const std::string& text) override { return SDL_SetClipboardText(text.c_str()) == 0; }
 
     void reload_fonts_texture() override {
         ImGui_ImplOpenGL3_DestroyFontsTexture();

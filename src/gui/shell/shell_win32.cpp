@@ -252,7 +252,7 @@ class Win32Shell final : public Shell {
         return true;
     }
 
-    void end_frame(const std::optional<std::string>& copied_text, bool animate) override {
+    void end_frame(bool animate) override {
         ImGui::Render();
         RECT client{};
         GetClientRect(window_, &client);
@@ -262,12 +262,10 @@ class Win32Shell final : public Shell {
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         SwapBuffers(device_context_);
-
-        if (copied_text) {
-            platform::put_text_on_clipboard(window_, *copied_text);
-        }
         pacer_.frame_drawn(animate, GetTickCount64());
     }
+
+    bool put_on_clipboard(const std::string& text) override { return platform::put_text_on_clipboard(window_, text); }
 
     void reload_fonts_texture() override {
         ImGui_ImplOpenGL3_DestroyFontsTexture();

@@ -1,6 +1,7 @@
 #include "gui/state/uploader_app.h"
 
 #include <algorithm>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -50,6 +51,7 @@ void UploaderApp::apply(TaskEvent event) {
                            done.entry->url = done.url;
                        }
                        copied_text = done.url;
+                       last_done_url_ = done.url;
                        status = "完了 — URLをクリップボードにコピーしました: " + done.url;
                        if (!settings.api_key.empty()) {
                            files.clear();
@@ -164,6 +166,16 @@ void UploaderApp::copy_api_key() {
 }
 
 void UploaderApp::copy_upload_url(const std::string& url) { copied_text = url; }
+
+void UploaderApp::clipboard_refused(const std::string& text) {
+    // The key is never shown; anything else copied is a URL, shown so that it can still be copied by hand.
+    if (!settings.api_key.empty() && text == settings.api_key) {
+        status = "APIキーをコピーできませんでした";
+        return;
+    }
+    const bool after_upload = text == last_done_url_;
+    status = std::string(after_upload ? "完了 — " : "") + "クリップボードにコピーできませんでした: " + text;
+}
 
 void UploaderApp::reload_files() { refresh_files(); }
 

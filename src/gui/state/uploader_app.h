@@ -67,6 +67,8 @@ class UploaderApp {
 
     // Text the shell puts on the system clipboard at the end of this frame (the last one set wins).
     std::optional<std::string> copied_text;
+    // The clipboard could not be had for `text`: the status line stops claiming it was copied.
+    void clipboard_refused(const std::string& text);
 
     // --- events ---
     // Applies every waiting event in arrival order; returns how many were applied.
@@ -119,6 +121,7 @@ class UploaderApp {
   private:
     RepaintHandle repaint_;
     std::function<void(const Settings&)> save_settings_file_;
+    std::string last_done_url_;  // the URL of the last upload that finished, which went to the clipboard
 };
 
 }  // namespace zanfer::gui

@@ -149,6 +149,26 @@ INSTANTIATE_TEST_SUITE_P(
                                      "完了 — URLをクリップボードにコピーしました: https://x/f/9", true, 0}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
+// When the clipboard cannot be had, the status line stops claiming a copy: a URL is shown so it can be copied by
+// hand (after an upload, still as done), the key never is.
+TEST_F(AppState, ARefusedClipboardIsReportedWithoutTheClaimAndNeverShowsTheKey) {
+    auto& state = app(KEY);
+    auto entry = std::make_shared<UploadEntry>("a.txt");
+    send(UploadDone{"https://x/f/9", entry});
+    state.drain_events();
+    state.clipboard_refused(*state.copied_text);
+    EXPECT_EQ(state.status, "完了 — クリップボードにコピーできませんでした: https://x/f/9");
+    EXPECT_EQ(snapshot(*entry).url, "https://x/f/9");  // the row keeps its URL and its copy button
+
+    state.copy_file_url("abc");
+    state.clipboard_refused(*state.copied_text);
+    EXPECT_EQ(state.status, "クリップボードにコピーできませんでした: " + *state.copied_text);
+
+    state.copy_api_key();
+    state.clipboard_refused(*state.copied_text);
+    EXPECT_EQ(state.status, "APIキーをコピーできませんでした");
+}
+
 TEST_F(AppState, UploadFailedReplacesTheErrorAndLeavesTheStatus) {
     auto& state = app();
     state.status = "前の表示";

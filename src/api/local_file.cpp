@@ -1,8 +1,7 @@
 #include "api/local_file.h"
 
-#include <system_error>
-
 #include "api/unicode_decode.h"
+#include "platform/file_status.h"
 #include "platform/path_text.h"
 
 namespace zanfer {
@@ -16,9 +15,8 @@ std::string local_file_name(const std::filesystem::path& path) {
 }
 
 std::uint64_t local_file_size(const std::filesystem::path& path) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    return error ? 0 : size;
+    const auto status = platform::file_status(path);
+    return status ? status->size : 0;
 }
 
 }  // namespace zanfer

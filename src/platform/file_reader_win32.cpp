@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/file_reader.h"
+#include "platform/long_path_win32.h"
 
 namespace zanfer::platform {
 namespace {
@@ -18,12 +19,12 @@ HANDLE handle_of(int descriptor) {
 
 }  // namespace
 
-// The file is opened with the wide-character call, so every name the file system holds can be read, and it stays
-// open to others who read, write or delete it, as files on POSIX do. The C runtime descriptor only carries the
+// The file is opened with the wide-character call, so every name the file system holds can be read (a long path
+// in its extended form), and it stays open to others who read, write or delete it, as files on POSIX do. The C runtime descriptor only carries the
 // handle; errors are the system's own codes.
 std::variant<FileReader, int> FileReader::open(const std::filesystem::path& path) {
     const HANDLE file =
-        ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        ::CreateFileW(system_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return static_cast<int>(::GetLastError());

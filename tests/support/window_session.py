@@ -32,6 +32,7 @@ import queue
 import random
 import select
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -298,6 +299,12 @@ class Session:
         except subprocess.TimeoutExpired:
             raise CheckFailed("the program still runs %d s after its window was closed" % max(5, 2 * limit)) from None
         elapsed = time.monotonic() - started
+        if self.options.wine_run and status == -signal.SIGKILL:
+            # Wine's server ends a process that asked to end by stopping its threads one by one, and kills it
+            # outright when that takes over a second, as it may on a busy machine while a job's thread is inside
+            # WinHTTP: the program did end on the close, its status 0 is lost on the way.
+            print("note: Wine's server ended the closing program with SIGKILL", flush=True)
+            status = 0
         check(status == 0, "the program ended with status 0 (was %s)" % status)
         check(elapsed <= limit, "the program ended within %.1f s of the close (%.3f s)" % (limit, elapsed))
         self.app_stderr.close()

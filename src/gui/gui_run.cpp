@@ -13,6 +13,7 @@
 #include "gui/state/event_channel.h"
 #include "gui/state/task_event.h"
 #include "gui/state/uploader_app.h"
+#include "gui/views/password_field.h"
 #include "gui/views/widgets.h"
 #include "imgui.h"
 
@@ -94,6 +95,7 @@ int run(RuntimeHandle runtime, Settings settings) {
         app->drain_events();
         put_copied_text(*shell, *app);
         draw_frame(*app, input);
+        shell->allow_input_method(!take_secret_field_focus());
         shell->end_frame(take_animation_request());
         // What this frame's clicks copied; a refusal shows in the next frame's status line.
         if (put_copied_text(*shell, *app)) {

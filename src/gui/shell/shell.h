@@ -49,6 +49,9 @@ class Shell {
     // Puts the UTF-8 `text` on the clipboard. False when the clipboard could not be had (another program holds it
     // open for longer than a moment).
     virtual bool put_on_clipboard(const std::string& text) = 0;
+    // Whether the system's input method (a Japanese IME's composition) may take the keyboard: not while a secret
+    // is typed. Called after every frame with what that frame drew.
+    virtual void allow_input_method(bool allowed) = 0;
     // Uploads the font atlas again after it was rebuilt between frames.
     virtual void reload_fonts_texture() = 0;
     // A handle any thread may use to wake the loop for a new frame.

@@ -264,6 +264,10 @@ class SdlShell final : public Shell {
 
     bool put_on_clipboard(const std::string& text) override { return SDL_SetClipboardText(text.c_str()) == 0; }
 
+    // SDL2 can only stop text input as a whole, which would stop the typing too; X11 input methods are left as
+    // the desktop has them.
+    void allow_input_method(bool /*allowed*/) override {}
+
     void reload_fonts_texture() override {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         ImGui_ImplOpenGL3_CreateFontsTexture();

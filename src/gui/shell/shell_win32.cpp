@@ -39,6 +39,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/wglext.h>
+#include <imm.h>
 #include <ole2.h>
 
 // ImGui's Win32 backend leaves this declaration to its user, so that its header needs no windows.h.
@@ -266,6 +267,17 @@ class Win32Shell final : public Shell {
     }
 
     bool put_on_clipboard(const std::string& text) override { return platform::put_text_on_clipboard(window_, text); }
+
+    void allow_input_method(bool allowed) override {
+        if (allowed == input_method_allowed_) {
+            return;
+        }
+        // Without an input context the window gets the keys themselves (half-width), as a password box does;
+        // IACE_DEFAULT gives it back the system's context with the user's conversion mode.
+        if (ImmAssociateContextEx(window_, nullptr, allowed ? IACE_DEFAULT : 0) != FALSE) {
+            input_method_allowed_ = allowed;
+        }
+    }
 
     void reload_fonts_texture() override {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
@@ -530,6 +542,7 @@ class Win32Shell final : public Shell {
     int min_client_height_ = 0;
 
     bool closed_ = false;
+    bool input_method_allowed_ = true;
     bool changed_ = false;
     std::optional<MSG> deferred_release_;
     FramePacer pacer_;

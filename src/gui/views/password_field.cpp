@@ -1,5 +1,7 @@
 #include "gui/views/password_field.h"
 
+#include <utility>
+
 #include "gui/fonts/glyph_coverage.h"
 #include "gui/views/view_text.h"
 #include "imgui.h"
@@ -7,6 +9,9 @@
 
 namespace zanfer::gui {
 namespace {
+
+// Set while a frame is drawn, taken by the loop after it: only the GUI thread touches it.
+bool secret_field_focused = false;
 
 constexpr ImWchar STAR = '*';
 constexpr ImWchar BULLET = 0x2022;  // •
@@ -56,8 +61,11 @@ bool password_field(const char* id, const char* hint, std::string& text) {
                                            ImGuiInputTextFlags_Password | ImGuiInputTextFlags_CallbackCharFilter,
                                            printable_ascii_only);
     }
+    secret_field_focused = ImGui::IsItemActive() || secret_field_focused;
     changed = keep_printable_ascii(text) || changed;
     return changed;
 }
+
+bool take_secret_field_focus() { return std::exchange(secret_field_focused, false); }
 
 }  // namespace zanfer::gui

@@ -11,4 +11,9 @@ namespace zanfer::gui {
 // `text` another way, removed after the field is drawn. True when the text changed.
 bool password_field(const char* id, const char* hint, std::string& text);
 
+// Whether a password field had the keyboard focus in the frame drawn since the last call; the shell then keeps the
+// input method off, as the system's own password boxes do: no composition window shows the secret in clear, and
+// no full-width characters are typed only to be refused.
+bool take_secret_field_focus();
+
 }  // namespace zanfer::gui

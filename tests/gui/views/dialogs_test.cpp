@@ -8,6 +8,7 @@
 #include "gui/support/app_harness.h"
 #include "gui/views/password_field.h"
 #include "imgui_internal.h"
+#include "imgui_stdlib.h"
 
 namespace zanfer::testing {
 namespace {
@@ -234,6 +235,35 @@ TEST(PasswordField, MasksWithBulletsAndKeepsOnlyPrintableAscii) {
 
     ASSERT_TRUE(driver.type_into("##secret", "dé\tf~", body));
     EXPECT_EQ(secret, "abcdf~");
+}
+
+// The shell keeps the input method off exactly while a password field has the keyboard.
+TEST(PasswordField, TellsTheShellWhileItHasTheKeyboard) {
+    UiDriver driver;
+    std::string secret;
+    std::string comment;
+    const auto body = [&] {
+        ImGui::Begin("panel");
+        gui::password_field("##secret", "", secret);
+        ImGui::InputText("##comment", &comment);
+        ImGui::End();
+    };
+    driver.frame(body);
+    gui::take_secret_field_focus();  // whatever earlier frames left
+    driver.frame(body);
+    EXPECT_FALSE(gui::take_secret_field_focus());
+
+    ASSERT_TRUE(driver.type_into("##secret", "a", body));
+    driver.frame(body);
+    EXPECT_TRUE(gui::take_secret_field_focus());
+    EXPECT_FALSE(gui::take_secret_field_focus());  // taken: the next frame tells again
+
+    ASSERT_TRUE(driver.type_into("##comment", "b", body));
+    gui::take_secret_field_focus();  // the frames of the click, as the secret field let go
+    driver.frame(body);
+    EXPECT_FALSE(gui::take_secret_field_focus());
+    EXPECT_EQ(secret, "a");
+    EXPECT_EQ(comment, "b");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "core/unicode_text.h"
 #include "platform/executable_path.h"
+#include "platform/private_file.h"
 
 namespace zanfer {
 
@@ -65,32 +66,7 @@ std::string Settings::serialize() const {
 
 void Settings::save() const { save_to(settings_file_path()); }
 
-void Settings::save_to(const std::filesystem::path& path) const {
-    // Written beside the target and renamed over it, so an interrupted save never leaves half a file. The
-    // temporary file is made owner-only before the key goes into it.
-    namespace fs = std::filesystem;
-    fs::path temporary = path;
-    temporary += ".tmp";
-    std::error_code error;
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file) {
-            return;
-        }
-        fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, error);
-        const std::string text = serialize();
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-        file.close();
-        if (!file) {
-            fs::remove(temporary, error);
-            return;
-        }
-    }
-    fs::rename(temporary, path, error);
-    if (error) {
-        fs::remove(temporary, error);
-    }
-}
+void Settings::save_to(const std::filesystem::path& path) const { platform::write_private_file(path, serialize()); }
 
 std::filesystem::path settings_file_path() {
     std::filesystem::path directory = ".";

@@ -27,16 +27,6 @@ bool write_all(int descriptor, std::string_view text) {
     return true;
 }
 
-// The file itself, truncated and written again: only for a folder that may not be written.
-bool write_in_place(const std::filesystem::path& path, std::string_view text) {
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (descriptor < 0) {
-        return false;
-    }
-    const bool written = ::fchmod(descriptor, OWNER_ONLY) == 0 && write_all(descriptor, text);
-    return ::close(descriptor) == 0 && written;
-}
-
 }  // namespace
 
 bool write_private_file(const std::filesystem::path& path, std::string_view text) {
@@ -45,8 +35,7 @@ bool write_private_file(const std::filesystem::path& path, std::string_view text
     ::unlink(temporary.c_str());
     const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, OWNER_ONLY);
     if (descriptor < 0) {
-        const int error = errno;
-        return (error == EACCES || error == EROFS || error == EPERM) && write_in_place(path, text);
+        return false;
     }
     const bool written = ::fchmod(descriptor, OWNER_ONLY) == 0 && write_all(descriptor, text);
     if (::close(descriptor) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {

@@ -81,7 +81,8 @@ void row_separator(float row_top, float row_height) {
     const float width = points(LINE_WIDTH);
     ImGui::Dummy(ImVec2(width, row_height));
     const float inset = points(2.0F);
-    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(at.x, at.y + inset), ImVec2(at.x + width, at.y + row_height - inset),
+    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(at.x, at.y + inset),
+                                              ImVec2(at.x + width, at.y + row_height - inset),
                                               ImGui::GetColorU32(ImGuiCol_Separator));
 }
 

@@ -148,9 +148,9 @@ TEST(ScaledFrameFields, AreAsManyPointsWideAtEveryScale) {
     for (const float scale : {1.0F, 2.0F}) {
         SCOPED_TRACE("scale " + std::to_string(scale));
         const std::vector<testing::DrawnItem> items = items_at(scale, Tab::Upload);
-        for (const auto& [label, points_wide] : {std::pair{"##upload_comment", 260.0F}, std::pair{"##domain", 240.0F},
-                                                 std::pair{"##api_key", 240.0F}, std::pair{"##comment", 260.0F},
-                                                 std::pair{"##ip_allowlist", 260.0F}}) {
+        for (const auto& [label, points_wide] :
+             {std::pair{"##upload_comment", 260.0F}, std::pair{"##domain", 240.0F}, std::pair{"##api_key", 240.0F},
+              std::pair{"##comment", 260.0F}, std::pair{"##ip_allowlist", 260.0F}}) {
             const testing::DrawnItem* item = find(items, label);
             ASSERT_NE(item, nullptr) << label;
             EXPECT_FLOAT_EQ(width(*item), points_wide * scale) << label;

@@ -90,6 +90,8 @@ int run(RuntimeHandle runtime, Settings settings) {
             shell->reload_fonts_texture();
             repaint_after_growth.request_repaint();
         }
+        // The texture is on the graphics side now (uploaded by the first frame or just above).
+        release_font_pixels();
     }
     return 0;
 }

@@ -331,6 +331,15 @@ bool grow_fonts_if_needed() {
     return true;
 }
 
+void release_font_pixels() {
+    const FontSet& set = font_set();
+    if (set.atlas == nullptr || set.context == nullptr || set.context != ImGui::GetCurrentContext() ||
+        set.atlas->Locked || set.atlas->TexID == nullptr) {
+        return;
+    }
+    set.atlas->ClearTexData();
+}
+
 void set_font_scale(float scale) {
     requested_scale = scale > 0.0F ? scale : 1.0F;
     FontSet& set = font_set();

@@ -33,6 +33,11 @@ void use_font_set();
 // Costs one check and no allocation when nothing is missing.
 bool grow_fonts_if_needed();
 
+// Frees the atlas's pixels once the renderer holds them as a texture: the alpha copy and the RGBA copy made for the
+// upload, five bytes a texel, of which nothing reads either until the atlas is rebuilt (grow_fonts_if_needed makes
+// them anew from the glyph cache). Between frames; does nothing before the upload or inside a frame.
+void release_font_pixels();
+
 // The display's scale (1 for 96 dpi); the fonts are baked at their sizes times this. Takes effect at load_fonts,
 // or at the next grow_fonts_if_needed when the fonts are loaded already.
 void set_font_scale(float scale);

@@ -91,7 +91,7 @@ int run(RuntimeHandle runtime, Settings settings) {
             repaint_after_growth.request_repaint();
         }
         // The texture is on the graphics side now (uploaded by the first frame or just above).
-        release_font_pixels();
+        release_build_memory();
     }
     return 0;
 }

@@ -238,11 +238,11 @@ TEST_F(LoadedFonts, TheDisplaysScaleRebakesEverySize) {
 TEST_F(LoadedFonts, ThePixelsGoOnceUploadedAndComeBackWithTheNextGrowth) {
     ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
     ASSERT_NE(atlas.TexPixelsAlpha8, nullptr);
-    release_font_pixels();
+    release_build_memory();
     EXPECT_NE(atlas.TexPixelsAlpha8, nullptr) << "not uploaded yet: kept";
 
     atlas.SetTexID(&atlas);  // as the renderer does when it has made the texture
-    release_font_pixels();
+    release_build_memory();
     EXPECT_EQ(atlas.TexPixelsAlpha8, nullptr);
     EXPECT_EQ(atlas.TexPixelsRGBA32, nullptr);
     EXPECT_TRUE(atlas.IsBuilt()) << "the fonts still draw";

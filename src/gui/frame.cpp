@@ -9,6 +9,7 @@
 
 #include "gui/fonts/glyph_coverage.h"
 #include "gui/fonts/text_styles.h"
+#include "gui/views/points.h"
 #include "gui/views/views.h"
 #include "imgui.h"
 
@@ -24,8 +25,10 @@ constexpr ImGuiWindowFlags DIALOG_FLAGS = ImGuiWindowFlags_NoCollapse | ImGuiWin
                                           ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove |
                                           ImGuiWindowFlags_NoSavedSettings;
 
-// A desktop toolkit's panel margins: a little air above and below the row, the usual gap at the sides.
+// A desktop toolkit's panel margins, in points: a little air above and below the row, the usual gap at the sides.
 constexpr float BAR_MARGIN_Y = 4.0F;
+// The lines between panels and between the top bar's items, in points.
+constexpr float LINE_WIDTH = 1.0F;
 
 constexpr std::string_view DROP_HINT = "ここにドロップしてアップロード";
 
@@ -40,7 +43,9 @@ float top_row_height() { return std::max({line_height(TextStyle::Heading), butto
 
 float status_row_height() { return button_height(); }
 
-float bar_height(float row_height) { return row_height + BAR_MARGIN_Y * 2.0F; }
+float bar_margin() { return points(BAR_MARGIN_Y); }
+
+float bar_height(float row_height) { return row_height + bar_margin() * 2.0F; }
 
 // Begins one of the fixed panels; the caller ends it.
 void begin_panel(const char* id, ImVec2 position, ImVec2 size, ImGuiWindowFlags flags, ImVec2 padding) {
@@ -53,13 +58,14 @@ void begin_panel(const char* id, ImVec2 position, ImVec2 size, ImGuiWindowFlags 
     ImGui::PopStyleVar(3);
 }
 
-// The line a desktop toolkit draws between a panel and its neighbour, at `y` across the whole window.
+// The line a desktop toolkit draws between a panel and its neighbour, from `y` down across the whole window.
+// Drawn as a rectangle, so it covers whole pixel rows at any scale.
 void panel_line(float y) {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImDrawList* draw = ImGui::GetWindowDrawList();
     draw->PushClipRectFullScreen();
-    draw->AddLine(ImVec2(viewport->Pos.x, y), ImVec2(viewport->Pos.x + viewport->Size.x, y),
-                  ImGui::GetColorU32(ImGuiCol_Separator));
+    draw->AddRectFilled(ImVec2(viewport->Pos.x, y), ImVec2(viewport->Pos.x + viewport->Size.x, y + points(LINE_WIDTH)),
+                        ImGui::GetColorU32(ImGuiCol_Separator));
     draw->PopClipRect();
 }
 
@@ -72,9 +78,12 @@ void centre_in_row(float row_top, float row_height, float item_height) {
 void row_separator(float row_top, float row_height) {
     ImGui::SetCursorPosY(row_top);
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    ImGui::Dummy(ImVec2(1.0F, row_height));
-    ImGui::GetWindowDrawList()->AddLine(ImVec2(at.x, at.y + 2.0F), ImVec2(at.x, at.y + row_height - 2.0F),
-                                        ImGui::GetColorU32(ImGuiCol_Separator));
+    const float width = points(LINE_WIDTH);
+    ImGui::Dummy(ImVec2(width, row_height));
+    const float inset = points(2.0F);
+    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(at.x, at.y + inset),
+                                              ImVec2(at.x + width, at.y + row_height - inset),
+                                              ImGui::GetColorU32(ImGuiCol_Separator));
 }
 
 // A selectable exactly as wide as its text, so two fit side by side in a row.
@@ -95,8 +104,8 @@ float draw_top_bar(UploaderApp& app) {
     const float height = bar_height(row);
     const ImGuiStyle& style = ImGui::GetStyle();
     begin_panel("##top_bar", viewport->WorkPos, ImVec2(viewport->WorkSize.x, height), BAR_FLAGS,
-                ImVec2(style.WindowPadding.x, BAR_MARGIN_Y));
-    const float top = BAR_MARGIN_Y;
+                ImVec2(style.WindowPadding.x, bar_margin()));
+    const float top = bar_margin();
     TopBarClicks clicks;
 
     centre_in_row(top, row, line_height(TextStyle::Heading));
@@ -121,7 +130,7 @@ float draw_top_bar(UploaderApp& app) {
     centre_in_row(top, row, button_height());
     clicks.settings = ImGui::Button(settings_text);
 
-    panel_line(viewport->WorkPos.y + height - 1.0F);
+    panel_line(viewport->WorkPos.y + height - points(LINE_WIDTH));
     ImGui::End();
 
     // Applied after the whole bar is drawn, so this frame shows one consistent selection.
@@ -144,8 +153,8 @@ float draw_status_bar(const UploaderApp& app) {
     const float height = bar_height(row);
     begin_panel("##status_bar", ImVec2(viewport->WorkPos.x, viewport->WorkPos.y + viewport->WorkSize.y - height),
                 ImVec2(viewport->WorkSize.x, height), BAR_FLAGS,
-                ImVec2(ImGui::GetStyle().WindowPadding.x, BAR_MARGIN_Y));
-    centre_in_row(BAR_MARGIN_Y, row, ImGui::GetTextLineHeight());
+                ImVec2(ImGui::GetStyle().WindowPadding.x, bar_margin()));
+    centre_in_row(bar_margin(), row, ImGui::GetTextLineHeight());
     label(app.status);
     panel_line(viewport->WorkPos.y + viewport->WorkSize.y - height);
     ImGui::End();

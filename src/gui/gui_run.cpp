@@ -14,6 +14,7 @@
 #include "gui/state/task_event.h"
 #include "gui/state/uploader_app.h"
 #include "gui/views/password_field.h"
+#include "gui/views/points.h"
 #include "gui/views/widgets.h"
 #include "imgui.h"
 
@@ -78,11 +79,13 @@ int run(RuntimeHandle runtime, Settings settings) {
         return 1;
     }
     use_font_set();
-    // Sizes are logical points: on a display with a scale, text and spacings grow with the window. The fonts
-    // were baked at 1 before the scale was known; they are baked again before the first frame uploads them.
+    // Sizes are logical points: on a display with a scale, text, ImGui's spacings and the views' own sizes grow
+    // with the window. The fonts were baked at 1 before the scale was known; they are baked again before the
+    // first frame uploads them.
     if (const float scale = shell->display_scale(); scale != 1.0F) {
         set_font_scale(scale);
-        ImGui::GetStyle().ScaleAllSizes(scale);
+        scale_style(ImGui::GetStyle(), scale);
+        set_points_scale(scale);
         grow_fonts_if_needed();
     }
     const auto app = create_app(std::move(runtime), std::move(settings), shell->repaint_handle());
@@ -107,6 +110,8 @@ int run(RuntimeHandle runtime, Settings settings) {
             shell->reload_fonts_texture();
             repaint.request_repaint();
         }
+        // The texture is on the graphics side now (uploaded by the first frame or just above).
+        release_build_memory();
     }
     return 0;
 }

@@ -32,6 +32,10 @@ class MappedFile {
     // Valid, at the same address, for as long as this object lives (moves included).
     std::span<const unsigned char> bytes() const { return {data_, size_}; }
 
+    // Takes the pages read so far out of the process's resident memory; they stay in the system's file cache and
+    // come back at the next read. For a file kept at hand for rare reads after a busy start.
+    void release_pages() const;
+
   private:
     MappedFile(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
     void unmap();  // the platform's own, in its implementation file

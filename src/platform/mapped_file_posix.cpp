@@ -35,6 +35,14 @@ std::optional<MappedFile> MappedFile::open(const std::filesystem::path& path) {
     return MappedFile(static_cast<const unsigned char*>(mapping), static_cast<std::size_t>(status.st_size));
 }
 
+void MappedFile::release_pages() const {
+    if (data_ != nullptr) {
+        // A private mapping that was never written holds nothing but the file's pages: dropping them loses nothing.
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): madvise takes the address mmap handed out
+        ::madvise(const_cast<unsigned char*>(data_), size_, MADV_DONTNEED);
+    }
+}
+
 void MappedFile::unmap() {
     if (data_ != nullptr) {
         // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): munmap takes the address it handed out

@@ -49,6 +49,14 @@ std::optional<MappedFile> MappedFile::open(const std::filesystem::path& path) {
     return MappedFile(static_cast<const unsigned char*>(view), static_cast<std::size_t>(size.QuadPart));
 }
 
+void MappedFile::release_pages() const {
+    if (data_ != nullptr) {
+        // Unlocking pages that were never locked takes them out of the working set, as documented for
+        // VirtualUnlock; the call then reports that they were not locked, which is expected.
+        ::VirtualUnlock(const_cast<unsigned char*>(data_), size_);
+    }
+}
+
 void MappedFile::unmap() {
     if (data_ != nullptr) {
         ::UnmapViewOfFile(data_);

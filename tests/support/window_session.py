@@ -18,6 +18,9 @@ CASE is one of:
                  process within 1.5 s with status 0.
   uploads-drawn  --repeat files dropped one after another: each upload's URL reaches the clipboard without any
                  other input (the window drew a frame after each job ended).
+  scaled         on a display whose X resources say Xft.dpi: 192 (a desktop set to 200 %), the window opens at
+                 2200 x 1280 and shows what it shows at 96 dpi, twice as large: its screenshot halved matches the
+                 one taken at 96 dpi on the same display.
 
 Each run copies the executable into a directory of its own, since the program reads (and its settings view
 writes) the settings file beside itself. With --wine-run the executable is the Windows build, run under Wine by
@@ -44,6 +47,9 @@ TITLE = "Zanfer Uploader  ver0.81"
 ICON_PNG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "gui", "shell", "assets",
                         "window_icon.png")
 SCREEN = "1280x800x24"
+# Room for a window of twice 1100 x 640 with its frame.
+LARGE_SCREEN = "2560x1600x24"
+INNER_SIZE = (1100, 640)
 # Generous for a sanitizer build or Wine on a loaded machine; every wait returns as soon as its condition holds,
 # so only a failing case takes this long. (Under Wine on a busy machine the first request once had not arrived
 # 10 s after the window showed.)
@@ -54,6 +60,10 @@ EXIT_LIMIT = 1.0
 # its first frames and its start-up requests are answered.
 CLOSE_SOON_WITHIN = 2.0
 CLOSE_SOON_EXIT_LIMIT = 1.5
+# scaled: the most that the halved 192-dpi picture may differ from the 96-dpi one, in grey levels a pixel on
+# average and as the share of pixels far apart. (Measured: 0.5 and 0.2 %; a picture 10 pixels off, 4.6 and 1.9 %.)
+SCALED_MEAN_LIMIT = 1.5
+SCALED_FAR_APART_LIMIT = 0.01
 # Wine starts its own services beside the program and ends them after it.
 WINE_START_TIMEOUT = 90.0
 WINE_EXIT_LIMIT = 5.0
@@ -160,8 +170,9 @@ class Image:
 
 
 class Session:
-    def __init__(self, options, service_args=()):
+    def __init__(self, options, service_args=(), screen=SCREEN):
         self.options = options
+        self.screen = screen
         self.dir = tempfile.mkdtemp(prefix="zanfer-window-")
         self.processes = []
         self.service = None
@@ -184,7 +195,9 @@ class Session:
 
     def _start_display(self):
         read_end, write_end = os.pipe()
-        self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp"],
+        # -noreset: resources set with xrdb stay when their last client leaves (the server resets otherwise).
+        self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen, "-nolisten", "tcp",
+                     "-noreset"],
                     pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -199,6 +212,9 @@ class Session:
         os.close(read_end)
         self.display = ":" + number.decode().strip()
         self.env = dict(os.environ, DISPLAY=self.display, HOME=self.dir)
+        # The display's own resources decide the window's scale, not a toolkit's variables of the caller's session.
+        for name in ("GDK_SCALE", "QT_SCALE_FACTOR"):
+            self.env.pop(name, None)
         # A window manager gives the window its title bar and close button, as on a desktop.
         if shutil.which("openbox"):
             self._start_window_manager()
@@ -268,7 +284,15 @@ class Session:
                                   capture_output=True, timeout=WINE_START_TIMEOUT)
             check(done.returncode == 0, "the prefix trusts the service's CA")
 
-    def start_app(self):
+    def set_resources(self, text):
+        """Merges X resources into the display's, as a desktop's settings daemon does (xrdb -merge)."""
+        path = os.path.join(self.dir, "resources")
+        with open(path, "w", encoding="utf-8") as out:
+            out.write(text)
+        subprocess.run(["xrdb", "-nocpp", "-merge", path], env=self.env, check=True, capture_output=True)
+        check(text.strip() in self._x(["xrdb", "-query"]), "the display's resources hold %r" % text.strip())
+
+    def start_app(self, inner_size=INNER_SIZE):
         self.app_stderr = open(os.path.join(self.dir, "app.err"), "wb")
         if self.options.wine_run:
             self._prepare_wine()
@@ -283,7 +307,7 @@ class Session:
         geometry = dict(line.split("=", 1) for line in
                         self._x(["xdotool", "getwindowgeometry", "--shell", self.window]).split())
         self.box = tuple(int(geometry[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
-        check(self.box[2:] == (1100, 640), "the window's inner size is 1100 x 640")
+        check(self.box[2:] == inner_size, "the window's inner size is %d x %d (was %d x %d)" % (inner_size + self.box[2:]))
 
     def _find_window(self):
         found = self._x(["xdotool", "search", "--onlyvisible", "--name", "^Zanfer Uploader  ver0\\.81$"]).split()
@@ -329,6 +353,34 @@ class Session:
             subprocess.run(["convert", "xwd:-", os.path.join(self.options.shots, name + ".png")], input=xwd,
                            check=True)
         return Image(xwd, *self.box)
+
+    def window_grey(self, halve=False):
+        """The window's pixels as grey levels, one byte each, row by row; halved in each direction by averaging
+        2 x 2 blocks when asked."""
+        # The window's own picture, wherever the window manager has put it.
+        xwd = subprocess.run(["xwd", "-id", self.window, "-silent"], env=self.env, capture_output=True,
+                             check=True).stdout
+        command = ["convert", "xwd:-"]
+        if halve:
+            command += ["-scale", "50%"]
+        command += ["-colorspace", "Gray", "-depth", "8", "gray:-"]
+        return subprocess.run(command, input=xwd, capture_output=True, check=True).stdout
+
+    def settled_grey(self, name=None, halve=False):
+        """The window's grey pixels once two screenshots in a row agree (the first frames are drawn, the fonts
+        have grown to every text shown)."""
+        previous = [None]
+
+        def same_as_before():
+            grey = self.window_grey(halve)
+            settled = grey if grey == previous[0] and len(set(grey[::97])) >= 8 else None
+            previous[0] = grey
+            return settled
+
+        grey = wait_until(same_as_before, STEP_TIMEOUT, "the window's picture settles", interval=0.3)
+        if name:
+            self.screenshot(name)
+        return grey
 
     def wait_for_screen(self, predicate, what, name=None):
         image = wait_until(lambda: (lambda shot: shot if predicate(shot) else None)(self.screenshot()),
@@ -571,8 +623,59 @@ def case_uploads_drawn(options):
         session.close()
 
 
+def grey_difference(a, b, shift=0):
+    """How far apart two grey pictures of one size are: the mean absolute difference of their pixels, with `b`
+    moved `shift` places on (a row's width moves it one row down), the first places of `a` left out then."""
+    total = 0
+    for index in range(shift, len(a)):
+        total += abs(a[index] - b[index - shift])
+    return total / (len(a) - shift)
+
+
+def far_apart_share(a, b):
+    """The share of pixels whose grey levels differ by more than a quarter of the range."""
+    return sum(1 for p, q in zip(a, b) if abs(p - q) > 64) / len(a)
+
+
+def case_scaled(options):
+    session = Session(options, screen=LARGE_SCREEN)
+    try:
+        # The pointer off the window, so that nothing is drawn hovered.
+        session._x(["xdotool", "mousemove", "0", "0"])
+        session.start_app()
+        at_96 = session.settled_grey(name="96dpi")
+        session.close_window()
+
+        session.set_resources("Xft.dpi:\t192\n")
+        session.start_app(inner_size=(2 * INNER_SIZE[0], 2 * INNER_SIZE[1]))
+        halved = session.settled_grey(name="192dpi", halve=True)
+        session.close_window()
+
+        if options.shots:
+            # The two pictures compared, for a person to look at (PGM: grey levels with a small header).
+            for name, grey in (("compared-96dpi", at_96), ("compared-192dpi-halved", halved)):
+                with open(os.path.join(options.shots, name + ".pgm"), "wb") as out:
+                    out.write(b"P5 %d %d 255\n" % INNER_SIZE + grey)
+        # The text is drawn from fonts baked at each size and the thinnest lines stay one pixel wide, so a little
+        # difference remains at their edges. The yardstick is the 96-dpi picture moved down by one pixel: a layout
+        # whose bars, frames, fields and rows slipped by a pixel or more differs from it at least as much.
+        difference = grey_difference(at_96, halved)
+        moved = grey_difference(at_96, at_96, shift=INNER_SIZE[0])
+        share = far_apart_share(at_96, halved)
+        check(difference < SCALED_MEAN_LIMIT,
+              "the 192-dpi window halved differs from the 96-dpi one by %.2f grey levels a pixel on average "
+              "(limit %.1f)" % (difference, SCALED_MEAN_LIMIT))
+        check(difference < moved,
+              "that is less than the 96-dpi window differs from itself moved down by one pixel (%.2f)" % moved)
+        check(share < SCALED_FAR_APART_LIMIT,
+              "%.2f %% of its pixels differ by more than a quarter of the grey range (limit %.1f %%)" %
+              (100 * share, 100 * SCALED_FAR_APART_LIMIT))
+    finally:
+        session.close()
+
+
 CASES = {"opens": case_opens, "drag": case_drag, "close-stalled": case_close_stalled, "click": case_click,
-         "close-soon": case_close_soon, "uploads-drawn": case_uploads_drawn}
+         "close-soon": case_close_soon, "uploads-drawn": case_uploads_drawn, "scaled": case_scaled}
 
 
 def main(argv):

@@ -61,6 +61,12 @@ class FontFileCache {
         return entries_.back().file.bytes();
     }
 
+    void release_pages() const {
+        for (const Entry& entry : entries_) {
+            entry.file.release_pages();
+        }
+    }
+
   private:
     struct Entry {
         std::filesystem::path path;
@@ -329,6 +335,19 @@ bool grow_fonts_if_needed() {
     }
     build(set);
     return true;
+}
+
+void release_build_memory() {
+    const FontSet& set = font_set();
+    if (set.atlas == nullptr || set.context == nullptr || set.context != ImGui::GetCurrentContext() ||
+        set.atlas->Locked || set.atlas->TexID == nullptr) {
+        return;
+    }
+    if (set.atlas->TexPixelsAlpha8 == nullptr && set.atlas->TexPixelsRGBA32 == nullptr) {
+        return;  // nothing was built since the last call
+    }
+    set.atlas->ClearTexData();
+    file_cache().release_pages();
 }
 
 void set_font_scale(float scale) {

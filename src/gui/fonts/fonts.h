@@ -33,6 +33,13 @@ void use_font_set();
 // Costs one check and no allocation when nothing is missing.
 bool grow_fonts_if_needed();
 
+// Once the renderer holds the atlas as a texture, gives back what only building it needed: the atlas's alpha copy
+// and the RGBA copy made for the upload, five bytes a texel, which nothing reads until the atlas is rebuilt
+// (grow_fonts_if_needed makes them anew from the glyph cache); and the font files' pages that the glyphs were
+// read from, which the system reads again when a later growth needs them. Between frames; does nothing before
+// the upload, inside a frame, or when nothing was built since the last call.
+void release_build_memory();
+
 // The display's scale (1 for 96 dpi); the fonts are baked at their sizes times this. Takes effect at load_fonts,
 // or at the next grow_fonts_if_needed when the fonts are loaded already.
 void set_font_scale(float scale);

@@ -2,6 +2,7 @@
 
 #include "gui/fonts/fonts.h"
 #include "gui/fonts/glyph_coverage.h"
+#include "gui/views/points.h"
 #include "imgui_internal.h"
 
 namespace zanfer::gui {
@@ -56,11 +57,11 @@ void label(std::string_view text, TextStyle style, std::optional<ImVec4> colour)
     ImGui::PushStyleColor(ImGuiCol_Text, drawn);
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
     // ImGui has no bold and ImGui's default themes already draw text in pure white or black, so a colour alone
-    // cannot stand out: strong text is struck twice, one pixel apart. Wrapped text is left single, since its
+    // cannot stand out: strong text is struck twice, one point apart. Wrapped text is left single, since its
     // line breaks are ImGui's to place.
     if (style == TextStyle::Strong && ImGui::GetCurrentWindowRead()->DC.TextWrapPos < 0.0F) {
         const ImVec2 at = ImGui::GetItemRectMin();
-        ImGui::GetWindowDrawList()->AddText(ImVec2(at.x + 1.0F, at.y), ImGui::GetColorU32(drawn), text.data(),
+        ImGui::GetWindowDrawList()->AddText(ImVec2(at.x + points(1.0F), at.y), ImGui::GetColorU32(drawn), text.data(),
                                             text.data() + text.size());
     }
     ImGui::PopStyleColor();

@@ -3,13 +3,16 @@
 // file drag comes from the X11 drag-and-drop messages, since SDL2 reports only the drop itself.
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "gui/shell/desktop_scale.h"
 #include "gui/shell/frame_pacer.h"
 #include "gui/shell/shell.h"
 #include "imgui.h"
@@ -24,9 +27,6 @@
 
 namespace zanfer::gui {
 namespace {
-
-// Where the display reports no scale of its own.
-constexpr float REFERENCE_DPI = 96.0F;
 
 // The loop's wake-up, shared by the shell and every RepaintHandle. Jobs may still ask for a repaint after the
 // window is gone, so pushing is guarded by `open` under the same mutex that the shell's teardown takes.
@@ -89,18 +89,48 @@ DragAtoms drag_atoms(SDL_Window* window) {
     return atoms;
 }
 
-// The display's scale in whole quarter steps, never below 1: SDL2 on X11 derives the DPI from the screen's
-// physical size, which is only roughly right, so an ordinary screen of 100 to 119 dpi stays at 1 (as desktops
-// leave it), and a window smaller than designed would cut its content.
+// The X server's resources as a program finds them at its start (the root window's RESOURCE_MANAGER, which
+// desktops and xrdb fill), read on a connection of its own: SDL shares its connection only through a window, and
+// the window's size depends on this. Nothing where the video driver is not X11.
+std::optional<std::string> x_resources() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::string_view(driver) != "x11") {
+        return std::nullopt;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<std::string> resources;
+    if (const char* text = XResourceManagerString(display)) {
+        resources = text;
+    }
+    XCloseDisplay(display);
+    return resources;
+}
+
+std::optional<std::string_view> environment(const char* name) {
+    const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): nothing in the program sets variables
+    return value != nullptr ? std::optional<std::string_view>(value) : std::nullopt;
+}
+
+// The scale the desktop asks for (desktop_scale has the rules); the window's sizes, the fonts and every size in
+// points follow it.
 float display_scale_of_screen() {
+    DesktopScaleInputs inputs;
+    inputs.gdk_scale = environment("GDK_SCALE");
+    inputs.qt_scale_factor = environment("QT_SCALE_FACTOR");
+    const std::optional<std::string> resources = x_resources();
+    if (resources) {
+        inputs.resources = *resources;
+    }
     float diagonal = 0;
     float horizontal = 0;
     float vertical = 0;
-    if (SDL_GetDisplayDPI(0, &diagonal, &horizontal, &vertical) != 0 || !(horizontal > 0)) {
-        return 1.0F;
+    if (SDL_GetDisplayDPI(0, &diagonal, &horizontal, &vertical) == 0) {
+        inputs.screen_dpi = horizontal;
     }
-    const float scale = std::floor(horizontal / REFERENCE_DPI * 4.0F) / 4.0F;
-    return scale < 1.0F ? 1.0F : scale;
+    return desktop_scale(inputs);
 }
 
 int scaled(float points, float scale) { return static_cast<int>(std::lround(points * scale)); }

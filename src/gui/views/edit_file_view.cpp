@@ -4,6 +4,7 @@
 #include "gui/fonts/glyph_coverage.h"
 #include "gui/fonts/text_styles.h"
 #include "gui/views/password_field.h"
+#include "gui/views/points.h"
 #include "gui/views/view_layout.h"
 #include "gui/views/view_text.h"
 #include "gui/views/views.h"
@@ -14,7 +15,7 @@
 namespace zanfer::gui {
 namespace {
 
-constexpr float FIELD_WIDTH = 260.0F;
+constexpr float FIELD_WIDTH = 260.0F;  // points
 constexpr int ALLOWLIST_ROWS = 3;
 constexpr const char* PASSWORD_HINT = "空白で変更なし / 削除するにはスペース一つ入力";
 constexpr const char* ALLOWLIST_HINT = "例: 203.0.113.1\n192.168.1.0/24";
@@ -23,7 +24,7 @@ constexpr const char* ALLOWLIST_HINT = "例: 203.0.113.1\n192.168.1.0/24";
 void multiline_with_hint(const char* id, std::string& text, const char* hint, int rows) {
     const ImGuiStyle& style = ImGui::GetStyle();
     const float height = ImGui::GetTextLineHeight() * static_cast<float>(rows) + style.FramePadding.y * 2.0F;
-    ImGui::InputTextMultiline(id, &text, ImVec2(FIELD_WIDTH, height));
+    ImGui::InputTextMultiline(id, &text, ImVec2(points(FIELD_WIDTH), height));
     note_text(text);
     if (text.empty()) {
         note_text(hint);
@@ -42,12 +43,12 @@ bool draw_edit_file_view(EditState& edit) {
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, grid_cell_padding(8.0F, 6.0F));
     if (ImGui::BeginTable("##edit_grid", 2, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoHostExtendX)) {
         grid_label("コメント:");
-        ImGui::SetNextItemWidth(FIELD_WIDTH);
+        ImGui::SetNextItemWidth(points(FIELD_WIDTH));
         ImGui::InputText("##comment", &edit.comment);
         note_text(edit.comment);
 
         grid_label("DLパスワード:");
-        ImGui::SetNextItemWidth(FIELD_WIDTH);
+        ImGui::SetNextItemWidth(points(FIELD_WIDTH));
         password_field("##password", PASSWORD_HINT, edit.password);
 
         grid_label("IP制限\n（1行1件）:");

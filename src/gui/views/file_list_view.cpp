@@ -7,6 +7,7 @@
 #include "core/format_size.h"
 #include "gui/fonts/text_styles.h"
 #include "gui/views/group_frame.h"
+#include "gui/views/points.h"
 #include "gui/views/view_layout.h"
 #include "gui/views/view_text.h"
 #include "gui/views/views.h"
@@ -16,7 +17,7 @@
 namespace zanfer::gui {
 namespace {
 
-constexpr float QUOTA_BAR_WIDTH = 200.0F;
+constexpr float QUOTA_BAR_WIDTH = 200.0F;  // points
 constexpr std::array<const char*, 8> COLUMN_TITLES = {"ファイル名", "サイズ", "DL",     "残日",
                                                       "コメント",   "PW",     "IP制限", "操作"};
 
@@ -38,7 +39,7 @@ void draw_quota_line(const QuotaInfo& quota, FileListClicks& clicks) {
         label(quota.username, TextStyle::Strong);
         ImGui::SameLine();
         const std::string text = quota_text(quota);
-        ImGui::ProgressBar(quota_fraction(quota), ImVec2(QUOTA_BAR_WIDTH, 0.0F), text.c_str());
+        ImGui::ProgressBar(quota_fraction(quota), ImVec2(points(QUOTA_BAR_WIDTH), 0.0F), text.c_str());
         ImGui::SameLine();
         if (ImGui::Button("🔄 更新")) {
             clicks.refresh = true;

@@ -1,13 +1,15 @@
 #include "gui/views/group_frame.h"
 
+#include "gui/views/points.h"
 #include "imgui.h"
 
 namespace zanfer::gui {
 
 void group_frame(const std::function<void()>& body, float inner_margin) {
+    const float margin = points(inner_margin);
     const ImVec2 outer_min = ImGui::GetCursorScreenPos();
     ImGui::BeginGroup();
-    ImGui::SetCursorScreenPos(ImVec2(outer_min.x + inner_margin, outer_min.y + inner_margin));
+    ImGui::SetCursorScreenPos(ImVec2(outer_min.x + margin, outer_min.y + margin));
     ImGui::BeginGroup();
     body();
     ImGui::EndGroup();
@@ -15,12 +17,12 @@ void group_frame(const std::function<void()>& body, float inner_margin) {
     // the layout after it) counts it.
     const ImVec2 inner_max = ImGui::GetItemRectMax();
     ImGui::SetCursorScreenPos(inner_max);
-    ImGui::Dummy(ImVec2(inner_margin, inner_margin));
+    ImGui::Dummy(ImVec2(margin, margin));
     ImGui::EndGroup();
 
     // No fill, so the outline can go on top of the body without hiding it.
     const ImGuiStyle& style = ImGui::GetStyle();
-    const float border = style.FrameBorderSize > 0.0F ? style.FrameBorderSize : 1.0F;
+    const float border = style.FrameBorderSize > 0.0F ? style.FrameBorderSize : points(1.0F);
     ImGui::GetWindowDrawList()->AddRect(outer_min, ImGui::GetItemRectMax(), ImGui::GetColorU32(ImGuiCol_Border),
                                         style.FrameRounding, ImDrawFlags_None, border);
 }

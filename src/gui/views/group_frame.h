@@ -6,7 +6,7 @@
 
 namespace zanfer::gui {
 
-constexpr float GROUP_FRAME_MARGIN = 6.0F;
+constexpr float GROUP_FRAME_MARGIN = 6.0F;  // points
 
 // Draws `body` as one group, `inner_margin` points inside an outline; the whole frame is one item afterwards
 // (ImGui::GetItemRectMin/Max give its outer box, SameLine works after it).

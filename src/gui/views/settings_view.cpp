@@ -3,6 +3,7 @@
 #include "gui/fonts/glyph_coverage.h"
 #include "gui/fonts/text_styles.h"
 #include "gui/views/password_field.h"
+#include "gui/views/points.h"
 #include "gui/views/view_layout.h"
 #include "gui/views/view_text.h"
 #include "gui/views/views.h"
@@ -12,7 +13,7 @@
 namespace zanfer::gui {
 namespace {
 
-constexpr float FIELD_WIDTH = 240.0F;
+constexpr float FIELD_WIDTH = 240.0F;  // points
 
 }  // namespace
 
@@ -23,13 +24,13 @@ SettingsClicks draw_settings_view(std::string& edit_domain, std::string& edit_ap
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, grid_cell_padding(8.0F, 6.0F));
     if (ImGui::BeginTable("##settings_grid", 2, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoHostExtendX)) {
         grid_label("ドメイン:");
-        ImGui::SetNextItemWidth(FIELD_WIDTH);
+        ImGui::SetNextItemWidth(points(FIELD_WIDTH));
         note_text(domain_hint);
         ImGui::InputTextWithHint("##domain", domain_hint.c_str(), &edit_domain);
         note_text(edit_domain);
 
         grid_label("APIキー:");
-        ImGui::SetNextItemWidth(FIELD_WIDTH);
+        ImGui::SetNextItemWidth(points(FIELD_WIDTH));
         password_field("##api_key", key_hint.c_str(), edit_api_key);
         ImGui::EndTable();
     }

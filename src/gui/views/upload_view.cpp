@@ -12,6 +12,7 @@
 #include "gui/fonts/text_styles.h"
 #include "gui/views/group_frame.h"
 #include "gui/views/password_field.h"
+#include "gui/views/points.h"
 #include "gui/views/view_layout.h"
 #include "gui/views/view_text.h"
 #include "gui/views/views.h"
@@ -23,6 +24,7 @@
 namespace zanfer::gui {
 namespace {
 
+// Sizes in points.
 constexpr float SPACE = 6.0F;
 constexpr float DROP_ZONE_MARGIN = 16.0F;
 constexpr float DROP_ZONE_ROUNDING = 6.0F;
@@ -69,7 +71,7 @@ void draw_drop_zone(bool files_hovered, UploadViewClicks& clicks) {
             ImVec2(top_left.x + std::max(0.0F, (width - item_width) / 2.0F), ImGui::GetCursorScreenPos().y));
     };
 
-    ImGui::SetCursorScreenPos(ImVec2(top_left.x, top_left.y + DROP_ZONE_MARGIN + SPACE));
+    ImGui::SetCursorScreenPos(ImVec2(top_left.x, top_left.y + points(DROP_ZONE_MARGIN + SPACE)));
     const char* hint = "ここにファイルをドロップ";
     note_text(hint);
     centre(ImGui::CalcTextSize(hint).x);
@@ -81,29 +83,30 @@ void draw_drop_zone(bool files_hovered, UploadViewClicks& clicks) {
     if (ImGui::Button(pick)) {
         clicks.pick_files = true;
     }
-    const float bottom = ImGui::GetItemRectMax().y + SPACE + DROP_ZONE_MARGIN;
+    const float bottom = ImGui::GetItemRectMax().y + points(SPACE + DROP_ZONE_MARGIN);
 
     // The zone itself is one item of its full size, so the layout continues below it.
     ImGui::SetCursorScreenPos(top_left);
     ImGui::Dummy(ImVec2(width, bottom - top_left.y));
     const ImVec4 outline = files_hovered ? rgb(80, 180, 255) : rgb(96, 96, 96);
     // Half the outline's width inside, so the stroke stays within the zone's box.
-    const float inset = DROP_ZONE_OUTLINE / 2.0F;
+    const float thickness = points(DROP_ZONE_OUTLINE);
+    const float inset = thickness / 2.0F;
     ImGui::GetWindowDrawList()->AddRect(ImVec2(top_left.x + inset, top_left.y + inset),
                                         ImVec2(top_left.x + width - inset, bottom - inset), ImGui::GetColorU32(outline),
-                                        DROP_ZONE_ROUNDING, ImDrawFlags_None, DROP_ZONE_OUTLINE);
+                                        points(DROP_ZONE_ROUNDING), ImDrawFlags_None, thickness);
 }
 
 void draw_options(UploaderApp& app) {
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, grid_cell_padding(GRID_COLUMN_SPACING, GRID_ROW_SPACING));
     if (ImGui::BeginTable("##upload_options", 2, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoHostExtendX)) {
         grid_label("コメント:");
-        ImGui::SetNextItemWidth(FIELD_WIDTH);
+        ImGui::SetNextItemWidth(points(FIELD_WIDTH));
         ImGui::InputText("##upload_comment", &app.upload_comment);
         note_text(app.upload_comment);
 
         grid_label("DLパスワード:");
-        ImGui::SetNextItemWidth(FIELD_WIDTH);
+        ImGui::SetNextItemWidth(points(FIELD_WIDTH));
         password_field("##dl_password", "", app.dl_password);
         ImGui::EndTable();
     }
@@ -137,7 +140,7 @@ void draw_upload_row(const UploadEntry& entry, std::size_t number, UploadViewCli
         } else {
             const auto fraction = static_cast<float>(std::clamp(entry.progress, 0.0, 1.0));
             // The frame's right margin stays free.
-            const float width = std::max(1.0F, ImGui::GetContentRegionAvail().x - GROUP_FRAME_MARGIN);
+            const float width = std::max(points(1.0F), ImGui::GetContentRegionAvail().x - points(GROUP_FRAME_MARGIN));
             animated_progress_bar(fraction, progress_text(entry.progress), width);
         }
     });

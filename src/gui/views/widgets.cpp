@@ -9,6 +9,7 @@
 
 #include "gui/fonts/glyph_coverage.h"
 #include "gui/fonts/text_styles.h"
+#include "gui/views/points.h"
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "platform/open_url.h"
@@ -57,8 +58,8 @@ bool hyperlink(std::string_view text, std::string_view url) {
     const ImU32 colour = ImGui::GetColorU32(rgb(LINK_RED, LINK_GREEN, LINK_BLUE));
     window->DrawList->AddText(box.Min, colour, begin, end);
     if (hovered) {
-        const float underline = box.Max.y - 1.0F;
-        window->DrawList->AddLine(ImVec2(box.Min.x, underline), ImVec2(box.Max.x, underline), colour, 1.0F);
+        const float thickness = points(1.0F);
+        window->DrawList->AddRectFilled(ImVec2(box.Min.x, box.Max.y - thickness), box.Max, colour);
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     }
     const std::string label(text);
@@ -83,7 +84,7 @@ void spinner() {
     }
     request_animation_frame();
 
-    const float thickness = std::max(1.5F, height / 8.0F);
+    const float thickness = std::max(points(1.5F), height / 8.0F);
     const float radius = height / 2.0F - thickness;
     const auto turn =
         static_cast<float>(std::fmod(ImGui::GetTime() * static_cast<double>(SPINNER_TURNS_PER_SECOND), 1.0));
@@ -111,7 +112,7 @@ void animated_progress_bar(float fraction, std::string_view text, float width) {
     if (filled < 1.0F) {
         return;
     }
-    const float band = std::max(inner.GetHeight() * 2.0F, 24.0F);
+    const float band = std::max(inner.GetHeight() * 2.0F, points(24.0F));
     const auto pass =
         static_cast<float>(std::fmod(ImGui::GetTime() / static_cast<double>(HIGHLIGHT_SECONDS_PER_PASS), 1.0));
     const float left = inner.Min.x - band + pass * (filled + band);

@@ -233,6 +233,43 @@ TEST_F(LoadedFonts, TheDisplaysScaleRebakesEverySize) {
     EXPECT_TRUE(has_glyph(TextStyle::Body, U'龘')) << "grown characters stay";
 }
 
+// Once the renderer holds the atlas as a texture its pixels go; the next growth makes them anew, with the glyphs
+// drawn before and the new one.
+TEST_F(LoadedFonts, ThePixelsGoOnceUploadedAndComeBackWithTheNextGrowth) {
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    ASSERT_NE(atlas.TexPixelsAlpha8, nullptr);
+    release_build_memory();
+    EXPECT_NE(atlas.TexPixelsAlpha8, nullptr) << "not uploaded yet: kept";
+
+    atlas.SetTexID(&atlas);  // as the renderer does when it has made the texture
+    release_build_memory();
+    EXPECT_EQ(atlas.TexPixelsAlpha8, nullptr);
+    EXPECT_EQ(atlas.TexPixelsRGBA32, nullptr);
+    EXPECT_TRUE(atlas.IsBuilt()) << "the fonts still draw";
+    draw("猫");
+
+    draw("龘");
+    ASSERT_TRUE(grow_fonts_if_needed());
+    ASSERT_NE(atlas.TexPixelsAlpha8, nullptr);
+    EXPECT_EQ(atlas.TexID, nullptr) << "a new texture is due";
+    EXPECT_TRUE(has_glyph(TextStyle::Body, U'龘'));
+    EXPECT_TRUE(has_glyph(TextStyle::Body, U'猫'));
+    const ImFontGlyph* glyph = loaded_font(TextStyle::Body)->FindGlyphNoFallback(U'猫');
+    ASSERT_NE(glyph, nullptr);
+    // The glyph's pixels are in the rebuilt texture where its quad points.
+    const int x = static_cast<int>(glyph->U0 * static_cast<float>(atlas.TexWidth));
+    const int y = static_cast<int>(glyph->V0 * static_cast<float>(atlas.TexHeight));
+    const int width = static_cast<int>((glyph->U1 - glyph->U0) * static_cast<float>(atlas.TexWidth));
+    const int height = static_cast<int>((glyph->V1 - glyph->V0) * static_cast<float>(atlas.TexHeight));
+    int inked = 0;
+    for (int row = y; row < y + height; ++row) {
+        for (int column = x; column < x + width; ++column) {
+            inked += atlas.TexPixelsAlpha8[row * atlas.TexWidth + column] > 128 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inked, 10);
+}
+
 // The window bakes its fonts on a thread while it opens, before any ImGui context exists; the context made after
 // with that atlas draws with the set, and the set grows as a loaded one does.
 TEST(FontsBakedApart, ServeTheContextThatSharesTheirAtlasAndGrow) {

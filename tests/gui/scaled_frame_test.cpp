@@ -1,0 +1,162 @@
+// The whole window drawn at scale 1 and at scale 2, as gui::run sets a display's scale: every widget's box at 2
+// is its box at 1, twice as large, on both tabs with every dialog open; and the sizes chosen in points come out
+// at their size in points times the scale.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/runtime.h"
+#include "gui/frame.h"
+#include "gui/state/event_channel.h"
+#include "gui/state/uploader_app.h"
+#include "gui/support/ui_driver.h"
+#include "gui/views/points.h"
+#include "imgui.h"
+#include "imgui_internal.h"
+
+namespace zanfer::gui {
+namespace {
+
+constexpr float WIDTH = 1100.0F;
+constexpr float HEIGHT = 640.0F;
+
+SharedUploadEntry entry(const char* name, double progress, const char* url = nullptr, const char* error = nullptr) {
+    auto row = std::make_shared<UploadEntry>(name);
+    row->progress = progress;
+    if (url != nullptr) {
+        row->url = url;
+    }
+    if (error != nullptr) {
+        row->error = error;
+    }
+    return row;
+}
+
+ZanferFile file(const char* id, const char* name, std::uint64_t size, bool expired, bool password,
+                std::vector<std::string> allowlist) {
+    ZanferFile f;
+    f.id = id;
+    f.filename = name;
+    f.size = size;
+    f.remaining_days = 3;
+    f.expired = expired;
+    f.download_count = 12;
+    f.comment = "会議資料";
+    f.has_password = password;
+    f.ip_allowlist = std::move(allowlist);
+    return f;
+}
+
+// Every part of the window shown at once: rows in each state, the quota line and a table, and the three dialogs.
+void fill(UploaderApp& app, Tab tab) {
+    app.tab = tab;
+    app.status = "完了 — URLをクリップボードにコピーしました: https://files.example/f/abc";
+    app.upload_comment = "メモ";
+    app.dl_password = "secret";
+    app.uploads = {entry("動画.mov", 0.37), entry("報告書.pdf", 1.0, "https://files.example/f/abc"),
+                   entry("大きい.iso", 0.0, nullptr, "ファイルが大きすぎます（最大100MB）")};
+    app.quota = QuotaInfo{"tester", 12U << 20U, 1024, 100};
+    app.files = {file("a1", "写真.jpg", 2'000'000, false, true, {"10.0.0.1", "10.0.0.2"}),
+                 file("b2", "old.txt", 512, true, false, {})};
+    app.show_settings = true;
+    app.edit_domain = "files.example";
+    app.edit_api_key = "zf_key";
+    app.edit = EditState{"a1", "会議資料", "", "10.0.0.1\n10.0.0.2", false};
+    app.delete_confirm = DeleteConfirm{"b2", "old.txt"};
+}
+
+// Whether ImGui drew the item for its own implicit "Debug" window (its title bar and collapse button), which
+// stands at a fixed place in pixels and holds nothing of the program's.
+bool of_debug_window(const testing::DrawnItem& item) {
+    const ImGuiWindow* window = ImGui::FindWindowByName("Debug##Default");
+    return window != nullptr &&
+           (item.id == ImHashStr("#MOVE", 0, window->ID) || item.id == ImHashStr("#COLLAPSE", 0, window->ID));
+}
+
+// The items of the settled frame of one tab at one scale. The scale reaches the style and the views as gui::run
+// gives it; the fonts, which the window bakes at the scale, are ImGui's default font drawn at the scale here.
+std::vector<testing::DrawnItem> items_at(float scale, Tab tab) {
+    testing::UiDriver driver;
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(WIDTH * scale, HEIGHT * scale);
+    io.FontGlobalScale = scale;
+    scale_style(ImGui::GetStyle(), scale);
+    set_points_scale(scale);
+
+    Runtime runtime;
+    auto [tx, rx] = make_channel<TaskEvent>();
+    UploaderApp app(runtime.handle(), std::move(tx), std::move(rx), Settings{"files.example", "zf_scaled_key"},
+                    RepaintHandle{}, [](const Settings&) {});
+    fill(app, tab);
+    // The dialogs size themselves to their content over their first frames.
+    driver.frames(4, [&] { draw_frame(app, FrameInput{}); });
+    set_points_scale(1.0F);
+    std::vector<testing::DrawnItem> items;
+    std::copy_if(driver.items().begin(), driver.items().end(), std::back_inserter(items),
+                 [](const testing::DrawnItem& item) { return !of_debug_window(item); });
+    return items;
+}
+
+const testing::DrawnItem* find(const std::vector<testing::DrawnItem>& items, const std::string& label) {
+    for (const auto& item : items) {
+        if (item.has_info && item.label == label) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+float width(const testing::DrawnItem& item) { return item.max.x - item.min.x; }
+
+}  // namespace
+
+void PrintTo(Tab tab, std::ostream* out) { *out << (tab == Tab::Upload ? "the upload tab" : "the file list"); }
+
+namespace {
+
+class ScaledFrame : public ::testing::TestWithParam<Tab> {};
+
+TEST_P(ScaledFrame, EveryWidgetAtScale2IsItsBoxAtScale1TwiceAsLarge) {
+    const std::vector<testing::DrawnItem> one = items_at(1.0F, GetParam());
+    const std::vector<testing::DrawnItem> two = items_at(2.0F, GetParam());
+    ASSERT_GT(one.size(), 20U);
+    ASSERT_EQ(one.size(), two.size());
+    for (std::size_t i = 0; i < one.size(); ++i) {
+        SCOPED_TRACE("item " + std::to_string(i) + " " + one[i].label);
+        ASSERT_EQ(one[i].id, two[i].id);
+        EXPECT_NEAR(two[i].min.x, one[i].min.x * 2.0F, 1.0F);
+        EXPECT_NEAR(two[i].min.y, one[i].min.y * 2.0F, 1.0F);
+        EXPECT_NEAR(two[i].max.x, one[i].max.x * 2.0F, 1.0F);
+        EXPECT_NEAR(two[i].max.y, one[i].max.y * 2.0F, 1.0F);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabs, ScaledFrame, ::testing::Values(Tab::Upload, Tab::Files),
+                         [](const ::testing::TestParamInfo<Tab>& tab) {
+                             return std::string(tab.param == Tab::Upload ? "UploadTab" : "FilesTab");
+                         });
+
+// The fields' widths are points: the same number of points at both scales.
+TEST(ScaledFrameFields, AreAsManyPointsWideAtEveryScale) {
+    for (const float scale : {1.0F, 2.0F}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        const std::vector<testing::DrawnItem> items = items_at(scale, Tab::Upload);
+        for (const auto& [label, points_wide] :
+             {std::pair{"##upload_comment", 260.0F}, std::pair{"##domain", 240.0F}, std::pair{"##api_key", 240.0F},
+              std::pair{"##comment", 260.0F}, std::pair{"##ip_allowlist", 260.0F}}) {
+            const testing::DrawnItem* item = find(items, label);
+            ASSERT_NE(item, nullptr) << label;
+            EXPECT_FLOAT_EQ(width(*item), points_wide * scale) << label;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zanfer::gui

@@ -1,3 +1,5 @@
+#include "platform/console_window.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/console_window.h"
 #include "platform/executable_path.h"
 #include "platform/posix_process.h"
 
@@ -61,8 +62,8 @@ RunSurroundings surroundings() {
 std::vector<std::string> marked_environment() {
     const std::string mark = std::string(OWN_WINDOW_VARIABLE) + "=";
     std::vector<std::string> variables;
-    for (char** entry = environ; *entry != nullptr;
-         ++entry) {  // NOLINT(cppcoreguidelines-pro-bounds-pointer-arithmetic)
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): environ is a null-terminated C array
+    for (char** entry = environ; *entry != nullptr; ++entry) {
         if (!std::string_view(*entry).starts_with(mark)) {
             variables.emplace_back(*entry);
         }

@@ -1,5 +1,6 @@
-#include "platform/console.h"
 #include "platform/console_window.h"
+
+#include "platform/console.h"
 
 namespace zanfer::platform {
 

@@ -1,17 +1,33 @@
 // The console face wired to the real world: the service client on runtime threads, standard output, the
-// system clipboard and the terminal.
+// system clipboard, the terminal (or a window of its own) and, for a run nobody watches, a desktop notification.
 #include <exception>
+#include <system_error>
 
 #include "console/console_output.h"
 #include "console/console_run.h"
+#include "console/console_text.h"
 #include "platform/clipboard.h"
 #include "platform/console.h"
+#include "platform/console_window.h"
 
 namespace zanfer::console {
 
 // The face owns its list and settings, as the entry point hands them over.
 // NOLINTNEXTLINE(performance-unnecessary-value-param)
 void run(RuntimeHandle runtime, std::vector<std::filesystem::path> uploads, Settings settings) {
+    // A terminal window that runs the program again starts elsewhere: it gets the files by their full paths.
+    std::vector<std::filesystem::path> full_paths;
+    full_paths.reserve(uploads.size());
+    for (const auto& path : uploads) {
+        std::error_code error;
+        auto full = std::filesystem::absolute(path, error);
+        full_paths.push_back(error ? path : std::move(full));
+    }
+    const auto window = platform::open_console_window(full_paths);
+    if (window == platform::ConsoleWindow::handed_over) {
+        return;
+    }
+
     const ApiClient client = ApiClient::from_settings(settings);
 
     RunServices services;
@@ -28,10 +44,14 @@ void run(RuntimeHandle runtime, std::vector<std::filesystem::path> uploads, Sett
     };
     services.write = write_stdout;
     services.copy_to_clipboard = [](const std::string& url) { return platform::copy_to_clipboard(url); };
-    services.open_own_console = [] { return !platform::stdout_is_terminal() && platform::open_own_console(); };
+    services.open_own_console = [window] { return window == platform::ConsoleWindow::own; };
     services.wait_for_key = platform::wait_for_key;
 
-    run_with(uploads, settings, services);
+    const RunOutcome outcome = run_with(uploads, settings, services);
+    if (window == platform::ConsoleWindow::unseen) {
+        platform::notify_desktop("Zanfer Uploader", notification_text(outcome.succeeded, outcome.failed, uploads.size(),
+                                                                      outcome.last_url, outcome.copied));
+    }
 }
 
 }  // namespace zanfer::console

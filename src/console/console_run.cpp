@@ -8,8 +8,8 @@
 
 namespace zanfer::console {
 
-void run_with(const std::vector<std::filesystem::path>& uploads, const Settings& settings,
-              const RunServices& services) {
+RunOutcome run_with(const std::vector<std::filesystem::path>& uploads, const Settings& settings,
+                    const RunServices& services) {
     const bool own_console = services.open_own_console();
     services.write({});
 
@@ -38,7 +38,8 @@ void run_with(const std::vector<std::filesystem::path>& uploads, const Settings&
     }
 
     services.write(summary(succeeded, failed, total));
-    if (last_url && services.copy_to_clipboard(*last_url)) {
+    const bool copied = last_url && services.copy_to_clipboard(*last_url);
+    if (copied) {
         services.write(CLIPBOARD_LINE);
     }
     services.write(closing_rule());
@@ -48,6 +49,7 @@ void run_with(const std::vector<std::filesystem::path>& uploads, const Settings&
         services.wait_for_key();
         services.write("\n");
     }
+    return {.succeeded = succeeded, .failed = failed, .last_url = std::move(last_url), .copied = copied};
 }
 
 }  // namespace zanfer::console

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +29,17 @@ struct RunServices {
     std::function<void()> wait_for_key;
 };
 
+// How a run ended, for whoever reports it beyond its own output.
+struct RunOutcome {
+    std::size_t succeeded = 0;
+    std::size_t failed = 0;
+    std::optional<std::string> last_url;
+    bool copied = false;  // the last URL reached the clipboard
+};
+
 // The whole run against the given services.
-void run_with(const std::vector<std::filesystem::path>& uploads, const Settings& settings, const RunServices& services);
+RunOutcome run_with(const std::vector<std::filesystem::path>& uploads, const Settings& settings,
+                    const RunServices& services);
 
 // The console face as the entry point calls it: the uploads run as jobs on `runtime`, this thread waits for each.
 void run(RuntimeHandle runtime, std::vector<std::filesystem::path> uploads, Settings settings);

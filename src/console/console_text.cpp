@@ -51,6 +51,18 @@ std::string percentage(double fraction) {
     return length > 0 ? std::string(text.data(), static_cast<std::size_t>(length)) : std::string();
 }
 
+// "Done: ..." without indent or line end.
+std::string done_line(std::size_t succeeded, std::size_t failed, std::size_t total) {
+    std::string text;
+    if (failed == 0) {
+        append(text, "Done: ", std::to_string(succeeded), "/", std::to_string(total), " succeeded");
+    } else {
+        append(text, "Done: ", std::to_string(succeeded), " succeeded  ", std::to_string(failed), " failed  (total ",
+               std::to_string(total), ")");
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string banner(const Settings& settings) {
@@ -99,18 +111,25 @@ std::string result_line(bool succeeded, std::string_view text) {
 
 std::string summary(std::size_t succeeded, std::size_t failed, std::size_t total) {
     std::string text(SINGLE_RULE);
-    if (failed == 0) {
-        append(text, "  Done: ", std::to_string(succeeded), "/", std::to_string(total), " succeeded\n");
-    } else {
-        append(text, "  Done: ", std::to_string(succeeded), " succeeded  ", std::to_string(failed), " failed  (total ",
-               std::to_string(total), ")\n");
-    }
+    append(text, "  ", done_line(succeeded, failed, total), "\n");
     return text;
 }
 
 std::string closing_rule() {
     std::string text(SINGLE_RULE);
     text += "\n";
+    return text;
+}
+
+std::string notification_text(std::size_t succeeded, std::size_t failed, std::size_t total,
+                              const std::optional<std::string>& last_url, bool copied) {
+    std::string text = done_line(succeeded, failed, total);
+    if (last_url) {
+        append(text, "\n", *last_url);
+    }
+    if (copied) {
+        append(text, "\n", CLIPBOARD_LINE.substr(2, CLIPBOARD_LINE.size() - 3));  // without indent and line end
+    }
     return text;
 }
 

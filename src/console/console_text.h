@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,10 @@ std::string summary(std::size_t succeeded, std::size_t failed, std::size_t total
 
 // The closing rule and the empty line after it.
 std::string closing_rule();
+
+// The summary as a desktop notification shows it, for a run whose output nobody watches: the outcome, the last
+// URL and whether it reached the clipboard, one per line.
+std::string notification_text(std::size_t succeeded, std::size_t failed, std::size_t total,
+                              const std::optional<std::string>& last_url, bool copied);
 
 }  // namespace zanfer::console

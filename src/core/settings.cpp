@@ -4,9 +4,9 @@
 #include <iterator>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 #include "core/unicode_text.h"
-#include "platform/executable_path.h"
 #include "platform/private_file.h"
 
 namespace zanfer {
@@ -64,16 +64,28 @@ std::string Settings::serialize() const {
     return std::string(DOMAIN_KEY) + domain + "\n" + std::string(API_KEY_KEY) + api_key + "\n";
 }
 
-void Settings::save() const { save_to(settings_file_path()); }
+void Settings::save() const { save_creating_folders(settings_file_path()); }
+
+void Settings::save_creating_folders(const std::filesystem::path& path) const {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::vector<fs::path> missing;
+    for (fs::path folder = path.parent_path(); !folder.empty() && !fs::exists(folder, error);
+         folder = folder.parent_path()) {
+        if (error || folder == folder.parent_path()) {
+            return;
+        }
+        missing.push_back(folder);
+    }
+    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+        if (!fs::create_directory(*folder, error) && error) {
+            return;
+        }
+        fs::permissions(*folder, fs::perms::owner_all, fs::perm_options::replace, error);
+    }
+    save_to(path);
+}
 
 void Settings::save_to(const std::filesystem::path& path) const { platform::write_private_file(path, serialize()); }
-
-std::filesystem::path settings_file_path() {
-    std::filesystem::path directory = ".";
-    if (const auto executable = platform::executable_path(); executable && executable->has_parent_path()) {
-        directory = executable->parent_path();
-    }
-    return directory / SETTINGS_FILE_NAME;
-}
 
 }  // namespace zanfer

@@ -1,8 +1,9 @@
-// The program's whole configuration: the service domain and the API key, kept
-// in "ZanferUploader.setting" beside the executable.
+// The program's whole configuration: the service domain and the API key, kept in "ZanferUploader.setting" beside
+// the executable, or in the user's settings folder when the executable's folder cannot take it.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,8 @@ namespace zanfer {
 extern const std::string_view DEFAULT_DOMAIN;
 
 inline constexpr std::string_view SETTINGS_FILE_NAME = "ZanferUploader.setting";
+// The program's own folder inside the user's settings folder.
+inline constexpr std::string_view SETTINGS_FOLDER_NAME = "zanfer-uploader";
 
 struct Settings {
     std::string domain{DEFAULT_DOMAIN};
@@ -26,6 +29,9 @@ struct Settings {
     // Writes the two-line file. Failures are silent; the old file stays whole.
     void save() const;
     void save_to(const std::filesystem::path& path) const;
+    // Like save_to, first making the file's folders that are missing, owner-only: the user's settings folder may
+    // not exist yet, and what goes into it holds the key.
+    void save_creating_folders(const std::filesystem::path& path) const;
 
     // The file's text as save() writes it.
     std::string serialize() const;
@@ -33,7 +39,13 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
-// The directory of the running executable joined with the file name; "." when the executable's path is unknown.
+// Where the settings file is, computed afresh at every load and save: beside the running executable ("." when its
+// path is unknown) when a file is there (a portable copy) or when that folder can take one; otherwise in
+// SETTINGS_FOLDER_NAME inside the user's settings folder, where the system has one (an installed program).
 std::filesystem::path settings_file_path();
+
+// The same choice for the given executable's folder and user's settings folder.
+std::filesystem::path settings_file_path_for(const std::filesystem::path& executable_directory,
+                                             const std::optional<std::filesystem::path>& user_config_directory);
 
 }  // namespace zanfer

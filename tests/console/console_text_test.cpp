@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace zanfer::console {
@@ -64,6 +65,22 @@ TEST(ConsoleText, SummaryTakesOneOfTwoForms) {
     EXPECT_EQ(summary(2, 1, 3), rule + "  Done: 2 succeeded  1 failed  (total 3)\n");
     EXPECT_EQ(summary(0, 2, 2), rule + "  Done: 0 succeeded  2 failed  (total 2)\n");
     EXPECT_EQ(closing_rule(), rule + "\n");
+}
+
+TEST(ConsoleText, NotificationCarriesTheSummaryAndTheLastUrl) {
+    const struct {
+        std::size_t succeeded, failed, total;
+        std::optional<std::string> last_url;
+        bool copied;
+        std::string text;
+    } cases[] = {
+        {1, 0, 1, "https://x/f/1", true, "Done: 1/1 succeeded\nhttps://x/f/1\nLast URL copied to clipboard"},
+        {2, 1, 3, "https://x/f/3", false, "Done: 2 succeeded  1 failed  (total 3)\nhttps://x/f/3"},
+        {0, 2, 2, std::nullopt, false, "Done: 0 succeeded  2 failed  (total 2)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(notification_text(c.succeeded, c.failed, c.total, c.last_url, c.copied), c.text);
+    }
 }
 
 }  // namespace

@@ -174,6 +174,10 @@ class SdlShell final : public Shell {
         // A desktop tool: leave the compositor and the screen saver alone (SDL's defaults suit games).
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        // X11 is the path drop, clipboard and picker are tested on: a Wayland session runs the window through
+        // XWayland, and Wayland itself is only the fallback where there is no X server. SDL_VIDEODRIVER, when the
+        // user sets it, wins over a hint.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
         // Video only: with joysticks SDL would poll instead of sleeping in the event wait.
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             error = sdl_error("SDL_Init");

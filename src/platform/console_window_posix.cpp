@@ -1,0 +1,157 @@
+#include "platform/console_window.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/executable_path.h"
+#include "platform/posix_process.h"
+
+namespace zanfer::platform {
+namespace {
+
+// NOLINTBEGIN(concurrency-mt-unsafe): nothing in the program sets variables
+bool environment_has(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+// NOLINTEND(concurrency-mt-unsafe)
+
+bool has_controlling_terminal() {
+    int terminal = -1;
+    do {
+        terminal = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);  // NOLINT(cppcoreguidelines-pro-type-vararg)
+    } while (terminal < 0 && errno == EINTR);
+    if (terminal < 0) {
+        return false;
+    }
+    ::close(terminal);
+    return true;
+}
+
+OutputKind output_kind() {
+    struct stat status {};
+    if (::fstat(STDOUT_FILENO, &status) != 0) {
+        return OutputKind::unwatched;
+    }
+    if (::isatty(STDOUT_FILENO) == 1) {
+        return OutputKind::terminal;
+    }
+    if (S_ISFIFO(status.st_mode)) {
+        return OutputKind::pipe;
+    }
+    if (S_ISREG(status.st_mode)) {
+        return OutputKind::file;
+    }
+    return OutputKind::unwatched;
+}
+
+RunSurroundings surroundings() {
+    return {.in_own_window = environment_has(std::string(OWN_WINDOW_VARIABLE).c_str()),
+            .controlling_terminal = has_controlling_terminal(),
+            .desktop = environment_has("DISPLAY") || environment_has("WAYLAND_DISPLAY"),
+            .output = output_kind()};
+}
+
+// This process's environment with the mark of a run in its own window.
+std::vector<std::string> marked_environment() {
+    const std::string mark = std::string(OWN_WINDOW_VARIABLE) + "=";
+    std::vector<std::string> variables;
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): environ is a null-terminated C array
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (!std::string_view(*entry).starts_with(mark)) {
+            variables.emplace_back(*entry);
+        }
+    }
+    variables.push_back(mark + "1");
+    return variables;
+}
+
+// True when one of the terminals started; it is waited for, so the run in it is over (or, for terminals that hand
+// the command to a server of theirs, under way) when this returns. The files go as separate arguments, never
+// through a shell.
+bool run_in_terminal_window(const std::vector<std::filesystem::path>& files) {
+    // The executable itself, so the new run is this program whatever PATH holds.
+    const auto executable = executable_path();
+    if (!executable) {
+        return false;
+    }
+    std::vector<std::string> command{executable->string()};
+    for (const auto& file : files) {
+        command.push_back(file.string());
+    }
+    const auto variables = marked_environment();
+    std::vector<const char*> environment;
+    environment.reserve(variables.size() + 1);
+    for (const auto& variable : variables) {
+        environment.push_back(variable.c_str());
+    }
+    environment.push_back(nullptr);
+
+    for (const auto& terminal : terminal_commands(command)) {
+        const auto child = spawn_process(terminal, {}, environment.data());
+        if (!child) {
+            continue;  // not installed: the next one
+        }
+        wait_for_success(*child);
+        return true;
+    }
+    return false;
+}
+
+// The body is shown as markup by most notification servers.
+std::string escaped_markup(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+ConsoleWindow open_console_window(const std::vector<std::filesystem::path>& files) {
+    switch (plan_console(surroundings())) {
+        case ConsolePlan::as_is:
+            return ConsoleWindow::as_is;
+        case ConsolePlan::own_window:
+            return ConsoleWindow::own;
+        case ConsolePlan::notify:
+            return ConsoleWindow::unseen;
+        case ConsolePlan::open_terminal_window:
+            break;
+    }
+    return run_in_terminal_window(files) ? ConsoleWindow::handed_over : ConsoleWindow::unseen;
+}
+
+void notify_desktop(std::string_view title, std::string_view body) {
+    const std::vector<std::string> command = {
+        "notify-send",       "--app-name=" + std::string(title), "--icon=zanfer-uploader", "--", std::string(title),
+        escaped_markup(body)};
+    const auto child = spawn_process(command, {.input = ChildStream::null_device(),
+                                               .output = ChildStream::null_device(),
+                                               .error = ChildStream::null_device(),
+                                               .new_session = false});
+    if (child) {
+        wait_for_success(*child);
+    }
+}
+
+}  // namespace zanfer::platform

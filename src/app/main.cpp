@@ -13,6 +13,7 @@
 #include "core/upload_list.h"
 #include "gui/gui_run.h"
 #include "platform/command_line.h"
+#include "platform/open_file_limit.h"
 
 namespace {
 
@@ -39,6 +40,9 @@ namespace {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Both faces hold a file and a connection open for every upload in flight; whatever the limit then, a file
+    // that cannot be opened fails alone, with the system's message.
+    zanfer::platform::raise_open_file_limit();
     auto uploads = zanfer::filter_upload_list(zanfer::platform::command_line_arguments(argc, argv));
     auto settings = zanfer::Settings::load();
     zanfer::Runtime runtime;

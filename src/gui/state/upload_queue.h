@@ -17,7 +17,9 @@
 
 namespace zanfer::gui {
 
-// Uploads in flight at once, as a browser keeps a handful of connections to one host.
+// Uploads in flight at once, as a browser keeps a handful of connections to one host. Measured on a busy 2-core
+// machine: bench/drop50 (50 files of 4 MiB) took about as long with 4, 6 or 8, all well under 50 curl processes
+// at once; bench/drop2000 (2,000 files of 2 KiB) took a median 0.70 s with 4, 0.56 s with 6 and 0.51 s with 8.
 inline constexpr std::size_t MAX_PARALLEL_UPLOADS = 6;
 
 // One upload as it was handed over: the settings, comment and password it goes out with are fixed here.

@@ -38,8 +38,7 @@ void start(const RuntimeHandle& runtime, const Settings& settings, EventSender e
 
 }  // namespace
 
-void spawn_upload_limit_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx,
-                            JobOrigin origin) {
+void spawn_upload_limit_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, JobOrigin origin) {
     // The window learns nothing of a failure here, and needs no repaint: the next frame picks the event up.
     start(
         runtime, settings, std::move(tx), origin, RepaintHandle(),
@@ -52,8 +51,8 @@ void spawn_upload_limit_job(const RuntimeHandle& runtime, const Settings& settin
         [](const char*) { return std::optional<TaskEvent>(); });
 }
 
-void spawn_file_list_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx,
-                         RepaintHandle repaint, JobOrigin origin) {
+void spawn_file_list_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, RepaintHandle repaint,
+                         JobOrigin origin) {
     start(
         runtime, settings, std::move(tx), origin, std::move(repaint),
         [](const ApiClient& client, const JobSender& sender) {

@@ -34,8 +34,8 @@ class JobSender {
 // Every job builds its own ApiClient from `settings` as they are now; later changes never reach it.
 void spawn_upload_limit_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx,
                             JobOrigin origin = {});
-void spawn_file_list_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx,
-                         RepaintHandle repaint, JobOrigin origin = {});
+void spawn_file_list_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, RepaintHandle repaint,
+                         JobOrigin origin = {});
 // Hands the upload to `uploads`, which runs it as soon as one of its slots is free, with the settings, comment and
 // download password given here, on a client kept for that slot when one with the same domain and key is there.
 void spawn_upload_job(UploadQueue& uploads, const Settings& settings, std::filesystem::path path, std::string comment,

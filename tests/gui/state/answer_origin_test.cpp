@@ -119,12 +119,13 @@ INSTANTIATE_TEST_SUITE_P(
                             EXPECT_EQ(s.status, "設定を保存しました");
                         }},
         StaleAnswerCase{"file_list_failed", [](const SharedUploadEntry&) { return FileListFailed{"HTTP 500"}; },
-                        [](const UploaderApp& s, const UploadEntry&) {
-                            EXPECT_EQ(s.status, "設定を保存しました");
-                        }},
+                        [](const UploaderApp& s, const UploadEntry&) { EXPECT_EQ(s.status, "設定を保存しました"); }},
         // The user's own upload still shows its link and goes to the clipboard; the list of the settings now in
         // force is not reloaded for it.
-        StaleAnswerCase{"upload_done", [](const SharedUploadEntry& e) { return UploadDone{"https://x/f/9", e}; },
+        StaleAnswerCase{"upload_done",
+                        [](const SharedUploadEntry& e) {
+                            return UploadDone{"https://x/f/9", e};
+                        },
                         [](const UploaderApp& s, const UploadEntry& e) {
                             EXPECT_EQ(snapshot(e).url, "https://x/f/9");
                             EXPECT_EQ(s.copied_text, "https://x/f/9");
@@ -132,7 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
                             EXPECT_EQ(ids(s.files), (std::vector<std::string>{"a"}));
                             EXPECT_TRUE(s.quota);
                         }},
-        StaleAnswerCase{"upload_failed", [](const SharedUploadEntry& e) { return UploadFailed{"切断", e}; },
+        StaleAnswerCase{"upload_failed",
+                        [](const SharedUploadEntry& e) {
+                            return UploadFailed{"切断", e};
+                        },
                         [](const UploaderApp&, const UploadEntry& e) { EXPECT_EQ(snapshot(e).error, "切断"); }},
         StaleAnswerCase{"file_deleted", [](const SharedUploadEntry&) { return FileDeleted{"a"}; },
                         [](const UploaderApp& s, const UploadEntry&) {
@@ -196,9 +200,9 @@ TEST_F(AppState, AListOnItsWayWhenTheKeyChangesNeitherLandsNorBlocksTheNextLoad)
 TEST_F(AppState, AnUploadLimitFromBeforeTheKeyChangedIsDropped) {
     service_.add_account("zf_second_key", "second", 1024, 7);
     auto& state = app(KEY);
-    service_.script("GET", "/upload_limit",
-                    testing::with_behaviour(testing::answer(200, R"({"file_max_mb":1})"),
-                                            testing::AnswerBehaviour::stall));
+    service_.script(
+        "GET", "/upload_limit",
+        testing::with_behaviour(testing::answer(200, R"({"file_max_mb":1})"), testing::AnswerBehaviour::stall));
     state.fetch_upload_limit();
     ASSERT_TRUE(service_.wait_for_stalled(1, std::chrono::seconds(20)));
 

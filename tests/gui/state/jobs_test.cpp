@@ -145,9 +145,7 @@ TEST_P(OneEvent, SendsExactlyOneEventOfItsKind) {
 
 std::vector<JobCase> job_cases() {
     auto limit = [](JobRun& r) { spawn_upload_limit_job(r.runtime_.handle(), r.settings(), r.tx_, ORIGIN); };
-    auto list = [](JobRun& r) {
-        spawn_file_list_job(r.runtime_.handle(), r.settings(), r.tx_, r.repaint_, ORIGIN);
-    };
+    auto list = [](JobRun& r) { spawn_file_list_job(r.runtime_.handle(), r.settings(), r.tx_, r.repaint_, ORIGIN); };
     auto remove = [](JobRun& r, const std::string& id) {
         spawn_delete_job(r.runtime_.handle(), r.settings(), r.tx_, r.repaint_, id, ORIGIN);
     };
@@ -339,10 +337,26 @@ TEST_F(JobRun, UploadsRunABoundedNumberAtATimeInTheOrderGivenAndOtherJobsDoNotWa
     }
     EXPECT_EQ(finished.size(), COUNT);
     EXPECT_LE(service_.peak_simultaneous_uploads(), MAX_PARALLEL_UPLOADS);
-    // The three that waited went out in the order they were handed over.
-    const auto all = uploaded_names(requests_to("/upload/raw"));
+    // The three that waited went out after the others (side by side, so in any order among them).
+    auto all = uploaded_names(requests_to("/upload/raw"));
+    ASSERT_EQ(all.size(), COUNT);
+    std::sort(all.end() - 3, all.end());
     EXPECT_EQ(std::vector<std::string>(all.end() - 3, all.end()),
               std::vector<std::string>(names.end() - 3, names.end()));
+}
+
+TEST_F(JobRun, OneSlotSendsTheUploadsInTheOrderTheyWereHandedOver) {
+    UploadQueue one_slot(runtime_.handle(), tx_, repaint_, 1);
+    std::vector<std::string> names;
+    for (int i = 0; i < 12; ++i) {
+        names.push_back("file" + std::to_string(i) + ".bin");
+        spawn_upload_job(one_slot, settings(), dir_.write(names.back(), "abc"), "", "",
+                         std::make_shared<UploadEntry>(names.back()));
+    }
+    EXPECT_EQ(finish().size(), names.size());
+    EXPECT_EQ(uploaded_names(requests_to("/upload/raw")), names);
+    EXPECT_EQ(service_.peak_simultaneous_uploads(), 1U);
+    EXPECT_EQ(service_.connections_accepted(), 1U);
 }
 
 // Lowers this process's soft limit on open files while it lives, as desktops start programs with one far below

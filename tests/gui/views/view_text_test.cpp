@@ -91,14 +91,10 @@ TEST(ViewText, ACellTextShowsEachLineBreakAsOneMark) {
         const char* expected;
         bool breaks;
     } cases[] = {
-        {"", "", false},
-        {"一行だけ", "一行だけ", false},
-        {"a\nb", "a⏎b", true},
-        {"a\r\nb", "a⏎b", true},
-        {"a\rb", "a⏎b", true},
-        {"a\n\nb\n", "a⏎⏎b⏎", true},
-        {"\r\n\r", "⏎⏎", true},
-        {"tab\tstays", "tab\tstays", false},
+        {"", "", false},        {"一行だけ", "一行だけ", false},
+        {"a\nb", "a⏎b", true},  {"a\r\nb", "a⏎b", true},
+        {"a\rb", "a⏎b", true},  {"a\n\nb\n", "a⏎⏎b⏎", true},
+        {"\r\n\r", "⏎⏎", true}, {"tab\tstays", "tab\tstays", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

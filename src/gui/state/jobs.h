@@ -31,7 +31,8 @@ class JobSender {
     JobOrigin origin_;
 };
 
-// Every job builds its own ApiClient from `settings` as they are now; later changes never reach it.
+// Every job runs with `settings` as they are now; later changes never reach it. The upload job runs on a client kept
+// by its slot of the UploadQueue, every other job builds its own.
 void spawn_upload_limit_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx,
                             JobOrigin origin = {});
 void spawn_file_list_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, RepaintHandle repaint,

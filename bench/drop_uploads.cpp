@@ -1,5 +1,6 @@
 // Drops files on a headless window all at once, as the shell hands a drop to the frame, and draws frames until
-// every upload row shows its link or its error; prints the time from the drop to that frame.
+// every upload row shows its link or its error; prints the time from the drop to that frame and the process's
+// peak resident memory.
 // Usage: drop_uploads DOMAIN FILE...   (trust the service's CA through SSL_CERT_FILE)
 //
 // The window is paced like the real one: while something animates (the rows' progress bars) a frame follows
@@ -20,6 +21,8 @@
 #include "gui/state/uploader_app.h"
 #include "gui/views/widgets.h"
 #include "imgui.h"
+#include "platform/open_file_limit.h"
+#include "process_status.h"
 
 namespace {
 
@@ -64,6 +67,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<std::filesystem::path> files(argv + 2, argv + argc);
+    zanfer::platform::raise_open_file_limit();  // as the program does at start
 
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
@@ -111,8 +115,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: %s\n", row.file_name.c_str(), row.error->c_str());
         }
     }
-    std::printf("seconds=%.3f\nframes=%ld\nuploads=%zu\nfailed=%d\n", elapsed.count(), frames, app.uploads.size(),
-                failed);
+    std::printf("seconds=%.3f\nframes=%ld\nuploads=%zu\nfailed=%d\npeak_rss_kib=%ld\n", elapsed.count(), frames,
+                app.uploads.size(), failed, zanfer::bench::process_status_kib("VmHWM"));
     runtime.handle().wait_idle();
     ImGui::DestroyContext();
     return failed == 0 ? 0 : 1;

@@ -45,7 +45,8 @@ std::vector<zanfer::ZanferFile> sample_files(std::size_t count) {
         file.expired = i % 8 == 0;
         file.download_count = static_cast<std::int64_t>(i % 100);
         if (i % 3 != 0) {
-            file.comment = numbered("コメント ", i);
+            // Some comments hold line breaks, which the table shows on one line.
+            file.comment = numbered("コメント ", i, i % 7 == 1 ? "\n二行目\n三行目" : "");
         }
         file.has_password = i % 2 == 0;
         if (i % 5 == 0) {

@@ -14,6 +14,7 @@
 #include "gui/gui_run.h"
 #include "platform/command_line.h"
 #include "platform/library_search.h"
+#include "platform/open_file_limit.h"
 
 namespace {
 
@@ -41,6 +42,9 @@ namespace {
 
 int main(int argc, char** argv) {
     zanfer::platform::restrict_library_search();
+    // Both faces hold a file and a connection open for every upload in flight; whatever the limit then, a file
+    // that cannot be opened fails alone, with the system's message.
+    zanfer::platform::raise_open_file_limit();
     auto uploads = zanfer::filter_upload_list(zanfer::platform::command_line_arguments(argc, argv));
     auto settings = zanfer::Settings::load();
     zanfer::Runtime runtime;

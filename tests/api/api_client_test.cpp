@@ -6,7 +6,10 @@
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 #include "api/http_transport.h"
 #include "support/service_trust.h"
@@ -302,6 +305,44 @@ TEST_F(ApiClientTest, FileIdsStayInsideTheirPathSegment) {
     EXPECT_EQ(requests[0].target, "/f/..%2Fquota");
     EXPECT_EQ(requests[1].target, "/f/%2E%2E");
     EXPECT_EQ(requests[2].target, "/f/a%2Fb/meta");
+}
+
+// The text of a percent-encoded path segment.
+std::string decoded_segment(std::string_view segment) {
+    std::string text;
+    for (std::size_t at = 0; at < segment.size(); ++at) {
+        if (segment[at] == '%' && at + 2 < segment.size()) {
+            text += static_cast<char>(std::stoi(std::string(segment.substr(at + 1, 2)), nullptr, 16));
+            at += 2;
+        } else {
+            text += segment[at];
+        }
+    }
+    return text;
+}
+
+TEST_F(ApiClientTest, AnIdIsExactlyOneSegmentOfTheDeleteAndUpdatePaths) {
+    const ApiClient owner = client("key-1");
+    const std::string ids[] = {"a/b", "..", ".", "../quota", "a/../b", "/", "%2F", "..%2F.."};
+    for (const auto& id : ids) {
+        (void)owner.delete_file(id);
+        (void)owner.update_file_meta(id, "", "", {});
+    }
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 2 * std::size(ids));
+    for (std::size_t i = 0; i < std::size(ids); ++i) {
+        SCOPED_TRACE(ids[i]);
+        const std::string& removal = requests[2 * i].target;
+        const std::string& update = requests[2 * i + 1].target;
+        ASSERT_EQ(removal.rfind("/f/", 0), 0U) << removal;
+        const std::string segment = removal.substr(3);
+        // Nothing in it separates, ends or climbs a path, and it reads back as the id.
+        EXPECT_EQ(segment.find_first_of("/?#"), std::string::npos) << removal;
+        EXPECT_NE(segment, ".");
+        EXPECT_NE(segment, "..");
+        EXPECT_EQ(decoded_segment(segment), ids[i]);
+        EXPECT_EQ(update, "/f/" + segment + "/meta");
+    }
 }
 
 TEST_F(ApiClientTest, ATrailingSlashInTheDomainIsSentAsTyped) {

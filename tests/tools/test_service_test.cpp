@@ -196,5 +196,30 @@ TEST(TestService, ReleasedStallAnswersAndClosedConnectionCutsAnUpload) {
     EXPECT_TRUE(service.files().empty());
 }
 
+TEST(TestService, CountsTheUploadsItServesAtOnce) {
+    TestService service;
+    EXPECT_EQ(service.peak_simultaneous_uploads(), 0u);
+    auto held = with_behaviour(answer(200, R"({"url":"https://x/f/1"})"), AnswerBehaviour::stall);
+    held.repeat = AnswerRepeat::always;
+    service.script("POST", "/upload/raw", held);
+    service.script("GET", "/quota", with_behaviour(answer(200, "{}"), AnswerBehaviour::stall));
+    const std::string content = "abc";
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 3; ++i) {
+        clients.emplace_back([&] { perform(service, "POST", "/upload/raw", {}, &content); });
+    }
+    clients.emplace_back([&] { perform(service, "GET", "/quota", {}); });
+    // Three uploads held at once, and a request of another kind that does not count.
+    ASSERT_TRUE(service.wait_for_stalled(4, 30s));
+    EXPECT_EQ(service.peak_simultaneous_uploads(), 3u);
+    service.release_stalled();
+    for (auto& client : clients) client.join();
+
+    service.clear_scripts();
+    EXPECT_EQ(perform(service, "POST", "/upload/raw", {}, &content).status, 200);
+    EXPECT_EQ(perform(service, "POST", "/upload/raw", {}, &content).status, 200);
+    EXPECT_EQ(service.peak_simultaneous_uploads(), 3u);
+}
+
 }  // namespace
 }  // namespace zanfer::testing

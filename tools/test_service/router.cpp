@@ -44,6 +44,7 @@ void Router::install(httplib::Server& server) {
 
 void Router::handle(const httplib::Request& req, httplib::Response& res, BodyReader reader) {
     const std::string path = req.target.substr(0, req.target.find('?'));
+    const InFlight::Scope counted(req.method == "POST" && path == "/upload/raw" ? &uploads_ : nullptr);
     if (auto answer = scripts_.take(req.method, path)) {
         serve_scripted(*answer, scripts_, req, res, reader);
         return;

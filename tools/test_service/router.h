@@ -4,13 +4,16 @@
 #include <httplib.h>
 
 #include "test_service/handler_support.h"
+#include "test_service/in_flight.h"
 #include "test_service/script_table.h"
 
 namespace zanfer::testing {
 
 class Router {
   public:
-    Router(HandlerContext context, ScriptTable& scripts) : context_(std::move(context)), scripts_(scripts) {}
+    // `uploads` counts the uploads being served, scripted answers included.
+    Router(HandlerContext context, ScriptTable& scripts, InFlight& uploads)
+        : context_(std::move(context)), scripts_(scripts), uploads_(uploads) {}
 
     // Registers catch-all handlers for every method; routing is done here, not by httplib's patterns.
     void install(httplib::Server& server);
@@ -21,6 +24,7 @@ class Router {
 
     HandlerContext context_;
     ScriptTable& scripts_;
+    InFlight& uploads_;
 };
 
 }  // namespace zanfer::testing

@@ -28,6 +28,7 @@ struct TestService::Impl {
     RequestLog log;
     ServiceData data;
     ScriptTable scripts;
+    InFlight uploads;
     std::unique_ptr<TlsServer> server;
     std::optional<Router> router;
     std::thread thread;
@@ -52,7 +53,7 @@ struct TestService::Impl {
         port = server->bind_to_any_port("127.0.0.1");
         if (port <= 0) throw std::runtime_error("cannot bind the test service to 127.0.0.1");
         domain = options.host_name + ":" + std::to_string(port);
-        router.emplace(HandlerContext{data, storage, domain}, scripts);
+        router.emplace(HandlerContext{data, storage, domain}, scripts, uploads);
         router->install(*server);
         thread = std::thread([this] { server->listen_after_bind(); });
         // stop() does nothing until the server runs, so the destructor must not come earlier.
@@ -114,6 +115,8 @@ std::vector<RecordedRequest> TestService::requests() const { return impl_->log.s
 bool TestService::wait_for_requests(std::size_t n, std::chrono::milliseconds timeout) const {
     return impl_->log.wait_for(n, timeout);
 }
+
+std::size_t TestService::peak_simultaneous_uploads() const { return impl_->uploads.peak(); }
 
 std::uint64_t TestService::connections_accepted() const { return impl_->server->connections_accepted(); }
 

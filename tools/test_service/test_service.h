@@ -74,6 +74,10 @@ class TestService {
     std::vector<RecordedRequest> requests() const;
     bool wait_for_requests(std::size_t n, std::chrono::milliseconds timeout) const;
 
+    // The most uploads (POST /upload/raw, scripted or not) that were being served at one moment: from the arrival
+    // of a request's head to the end of its handler.
+    std::size_t peak_simultaneous_uploads() const;
+
     // TCP connections accepted so far; RecordedRequest::connection tells which one carried a request.
     std::uint64_t connections_accepted() const;
     // Closes every connection as soon as it waits for its next request, as servers do with kept-alive connections

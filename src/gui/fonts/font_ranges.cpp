@@ -14,7 +14,7 @@ constexpr std::u32string_view UI_CHARACTERS =
     U"—•…⚙✓✗⬆。「」かがきぎこしすせたつてでなにのはまみむるをんァアイエキクゲコサスズセットドパピフプペボメモャラリルロ"
     U"ワンー"
     U"一中了件作例保元入処切制削力名変大存完定戻択操新日更最期残理白確示空終編行表覧設認読込選限除隠集（）？"
-    U"💾📁📄🔄🔒\uFFFD";
+    U"⏎💾📁📄🔄🔒\uFFFD";
 
 using Range = std::pair<char32_t, char32_t>;
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "api/api_client.h"
+#include "gui/state/upload_queue.h"
 
 namespace zanfer::gui {
 namespace {
@@ -11,10 +12,11 @@ namespace {
 // Runs `work` as a detached job with its own client. `fail` builds the event that reports an exception escaping
 // the work, or a job that could not be started; it returns nothing for the silent upload-limit job.
 template <typename Work, typename Fail>
-void start(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, RepaintHandle repaint, Work work,
-           Fail fail) {
+void start(const RuntimeHandle& runtime, const Settings& settings, EventSender events, JobOrigin origin,
+           RepaintHandle repaint, Work work, Fail fail) {
     // The client is move-only and the runtime takes copyable jobs: the job owns it through a shared pointer.
     auto client = std::make_shared<ApiClient>(ApiClient::from_settings(settings));
+    const JobSender tx(std::move(events), origin);
     auto job = [client, tx, repaint, work = std::move(work), fail]() mutable {
         try {
             work(*client, tx);
@@ -36,11 +38,11 @@ void start(const RuntimeHandle& runtime, const Settings& settings, EventSender t
 
 }  // namespace
 
-void spawn_upload_limit_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx) {
+void spawn_upload_limit_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, JobOrigin origin) {
     // The window learns nothing of a failure here, and needs no repaint: the next frame picks the event up.
     start(
-        runtime, settings, std::move(tx), RepaintHandle(),
-        [](const ApiClient& client, const EventSender& sender) {
+        runtime, settings, std::move(tx), origin, RepaintHandle(),
+        [](const ApiClient& client, const JobSender& sender) {
             auto limit = client.fetch_upload_limit();
             if (limit.ok()) {
                 sender.send(UploadLimitLoaded{limit.value().file_max_mb});
@@ -49,11 +51,11 @@ void spawn_upload_limit_job(const RuntimeHandle& runtime, const Settings& settin
         [](const char*) { return std::optional<TaskEvent>(); });
 }
 
-void spawn_file_list_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx,
-                         RepaintHandle repaint) {
+void spawn_file_list_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, RepaintHandle repaint,
+                         JobOrigin origin) {
     start(
-        runtime, settings, std::move(tx), std::move(repaint),
-        [](const ApiClient& client, const EventSender& sender) {
+        runtime, settings, std::move(tx), origin, std::move(repaint),
+        [](const ApiClient& client, const JobSender& sender) {
             // Both requests are always made, one after the other; the quota's failure wins.
             auto quota = client.fetch_quota();
             auto files = client.list_files();
@@ -68,37 +70,17 @@ void spawn_file_list_job(const RuntimeHandle& runtime, const Settings& settings,
         [](const char* message) { return std::optional<TaskEvent>(FileListFailed{message}); });
 }
 
-void spawn_upload_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, RepaintHandle repaint,
-                      std::filesystem::path path, std::string comment, std::string download_password,
-                      SharedUploadEntry entry) {
-    start(
-        runtime, settings, std::move(tx), repaint,
-        [path = std::move(path), comment = std::move(comment), password = std::move(download_password), entry, repaint](
-            const ApiClient& client, const EventSender& sender) {
-            const ProgressCallback progress = [&entry, &repaint](double fraction) {
-                {
-                    const std::lock_guard lock(entry->mutex);
-                    entry->progress = fraction;
-                }
-                repaint.request_repaint();
-            };
-            auto result = client.upload_file(path, comment, password, progress);
-            if (result.ok()) {
-                sender.send(UploadDone{std::move(result).value(), entry});
-            } else {
-                sender.send(UploadFailed{result.error(), entry});
-            }
-        },
-        [entry](const char* message) {
-            return std::optional<TaskEvent>(UploadFailed{message, entry});
-        });
+void spawn_upload_job(UploadQueue& uploads, const Settings& settings, std::filesystem::path path, std::string comment,
+                      std::string download_password, SharedUploadEntry entry, JobOrigin origin) {
+    uploads.push(PendingUpload{settings, std::move(path), std::move(comment), std::move(download_password),
+                               std::move(entry), origin});
 }
 
 void spawn_delete_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, RepaintHandle repaint,
-                      std::string file_id) {
+                      std::string file_id, JobOrigin origin) {
     start(
-        runtime, settings, std::move(tx), std::move(repaint),
-        [id = std::move(file_id)](const ApiClient& client, const EventSender& sender) {
+        runtime, settings, std::move(tx), origin, std::move(repaint),
+        [id = std::move(file_id)](const ApiClient& client, const JobSender& sender) {
             auto result = client.delete_file(id);
             if (result.ok()) {
                 sender.send(FileDeleted{id});
@@ -111,11 +93,11 @@ void spawn_delete_job(const RuntimeHandle& runtime, const Settings& settings, Ev
 
 void spawn_update_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, RepaintHandle repaint,
                       std::string file_id, std::string comment, std::string download_password,
-                      std::vector<std::string> ip_allowlist) {
+                      std::vector<std::string> ip_allowlist, JobOrigin origin) {
     start(
-        runtime, settings, std::move(tx), std::move(repaint),
+        runtime, settings, std::move(tx), origin, std::move(repaint),
         [id = std::move(file_id), comment = std::move(comment), password = std::move(download_password),
-         ips = std::move(ip_allowlist)](const ApiClient& client, const EventSender& sender) {
+         ips = std::move(ip_allowlist)](const ApiClient& client, const JobSender& sender) {
             auto result = client.update_file_meta(id, comment, password, ips);
             if (result.ok()) {
                 sender.send(FileUpdated{});

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/runtime.h"
@@ -17,18 +18,34 @@ namespace zanfer::gui {
 using EventSender = Sender<TaskEvent>;
 using EventReceiver = Receiver<TaskEvent>;
 
-// Every job builds its own ApiClient from `settings` as they are now; later changes never reach it.
-void spawn_upload_limit_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx);
-void spawn_file_list_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx,
-                         RepaintHandle repaint);
-void spawn_upload_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, RepaintHandle repaint,
-                      std::filesystem::path path, std::string comment, std::string download_password,
-                      SharedUploadEntry entry);
+class UploadQueue;
+
+// A job's end of the channel: every event it sends carries the origin the job was started with.
+class JobSender {
+  public:
+    JobSender(EventSender tx, JobOrigin origin) : tx_(std::move(tx)), origin_(origin) {}
+    void send(TaskEvent event) const { tx_.send(with_origin(std::move(event), origin_)); }
+
+  private:
+    EventSender tx_;
+    JobOrigin origin_;
+};
+
+// Every job runs with `settings` as they are now; later changes never reach it. The upload job runs on a client kept
+// by its slot of the UploadQueue, every other job builds its own.
+void spawn_upload_limit_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx,
+                            JobOrigin origin = {});
+void spawn_file_list_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, RepaintHandle repaint,
+                         JobOrigin origin = {});
+// Hands the upload to `uploads`, which runs it as soon as one of its slots is free, with the settings, comment and
+// download password given here, on a client kept for that slot when one with the same domain and key is there.
+void spawn_upload_job(UploadQueue& uploads, const Settings& settings, std::filesystem::path path, std::string comment,
+                      std::string download_password, SharedUploadEntry entry, JobOrigin origin = {});
 void spawn_delete_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, RepaintHandle repaint,
-                      std::string file_id);
+                      std::string file_id, JobOrigin origin = {});
 void spawn_update_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, RepaintHandle repaint,
                       std::string file_id, std::string comment, std::string download_password,
-                      std::vector<std::string> ip_allowlist);
+                      std::vector<std::string> ip_allowlist, JobOrigin origin = {});
 
 // What a job reports when no thread could be started for it, or when it failed in a way no request explains.
 inline constexpr const char* JOB_START_FAILED = "could not start a background job";

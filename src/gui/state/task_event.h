@@ -11,40 +11,68 @@
 
 namespace zanfer::gui {
 
+// Where a job came from, so that its answer lands only on the state it belongs to. Every event carries the
+// origin its job was started with.
+struct JobOrigin {
+    // UploaderApp::settings_generation when the job started: answers about the service or the account from
+    // before a change of settings are no longer the window's.
+    std::uint64_t settings_generation = 0;
+    // The edit form whose save started the job; 0 for every other job.
+    std::uint64_t edit_form = 0;
+};
+
 struct UploadDone {
     std::string url;
     SharedUploadEntry entry;
+    JobOrigin origin{};
 };
 
 struct UploadFailed {
     std::string message;
     SharedUploadEntry entry;
+    JobOrigin origin{};
 };
 
 struct FileListLoaded {
     std::vector<ZanferFile> files;
     QuotaInfo quota;
+    JobOrigin origin{};
 };
 
 struct FileListFailed {
     std::string message;
+    JobOrigin origin{};
 };
 
 struct FileDeleted {
     std::string id;  // the id the job was given
+    JobOrigin origin{};
 };
 
-struct FileUpdated {};
+struct FileUpdated {
+    JobOrigin origin{};
+};
 
 struct ActionFailed {
     std::string message;
+    JobOrigin origin{};
 };
 
 struct UploadLimitLoaded {
     std::uint64_t file_max_mb = 0;
+    JobOrigin origin{};
 };
 
 using TaskEvent = std::variant<UploadDone, UploadFailed, FileListLoaded, FileListFailed, FileDeleted, FileUpdated,
                                ActionFailed, UploadLimitLoaded>;
+
+inline const JobOrigin& origin_of(const TaskEvent& event) {
+    return std::visit([](const auto& alternative) -> const JobOrigin& { return alternative.origin; }, event);
+}
+
+inline TaskEvent with_origin(TaskEvent event, const JobOrigin& origin) {
+    std::visit([&](auto& alternative) { alternative.origin = origin; }, event);
+    return event;
+}
 
 }  // namespace zanfer::gui

@@ -31,7 +31,8 @@ UploaderApp::UploaderApp(RuntimeHandle runtime_handle, EventSender sender, Event
       edit_domain(settings.domain),
       edit_api_key(settings.api_key),
       repaint_(std::move(repaint)),
-      save_settings_file_(save_settings_file ? std::move(save_settings_file) : [](const Settings& s) { s.save(); }) {}
+      save_settings_file_(save_settings_file ? std::move(save_settings_file) : [](const Settings& s) { s.save(); }),
+      upload_queue_(runtime, tx, repaint_) {}
 
 std::size_t UploaderApp::drain_events() {
     std::size_t applied = 0;
@@ -42,9 +43,14 @@ std::size_t UploaderApp::drain_events() {
     return applied;
 }
 
+// An answer about the service or the account (the upload limit, the list, the quota) is applied only when its job
+// started under the settings in force. What reports on the user's own action (an upload's row, the clipboard,
+// a save or delete message, the form that saved) is shown whenever it arrives; only what it would change in the
+// account's view is left to the current settings.
 void UploaderApp::apply(TaskEvent event) {
+    const bool current = is_current(origin_of(event));
     std::visit(Overloaded{
-                   [this](UploadDone& done) {
+                   [this, current](UploadDone& done) {
                        {
                            const std::lock_guard lock(done.entry->mutex);
                            done.entry->progress = 1.0;
@@ -53,7 +59,7 @@ void UploaderApp::apply(TaskEvent event) {
                        copied_text = done.url;
                        last_done_url_ = done.url;
                        status = "完了 — URLをクリップボードにコピーしました: " + done.url;
-                       if (!settings.api_key.empty()) {
+                       if (current && !settings.api_key.empty()) {
                            files.clear();
                            quota.reset();
                            refresh_files();
@@ -63,36 +69,48 @@ void UploaderApp::apply(TaskEvent event) {
                        const std::lock_guard lock(failed.entry->mutex);
                        failed.entry->error = std::move(failed.message);
                    },
-                   [this](FileListLoaded& loaded) {
+                   [this, current](FileListLoaded& loaded) {
+                       if (!current) {
+                           return;
+                       }
                        files = std::move(loaded.files);
                        quota = std::move(loaded.quota);
                        loading = false;
                        status.clear();
                    },
-                   [this](FileListFailed& failed) {
+                   [this, current](FileListFailed& failed) {
+                       if (!current) {
+                           return;
+                       }
                        loading = false;
                        status = "エラー: " + failed.message;
                    },
-                   [this](FileDeleted& deleted) {
-                       std::erase_if(files, [&](const ZanferFile& file) { return file.id == deleted.id; });
+                   [this, current](FileDeleted& deleted) {
+                       if (current) {
+                           std::erase_if(files, [&](const ZanferFile& file) { return file.id == deleted.id; });
+                       }
                        status = "削除しました";
                    },
-                   [this](FileUpdated&) {
+                   [this, current](FileUpdated&) {
                        edit.reset();
                        status = "保存しました";
-                       files.clear();
-                       quota.reset();
-                       refresh_files();
+                       if (current) {
+                           files.clear();
+                           quota.reset();
+                           refresh_files();
+                       }
                    },
                    [this](ActionFailed& failed) {
-                       // A failed save makes the form usable again, so the user can correct it and retry.
-                       if (edit) {
+                       // A failed save makes its own form usable again, so the user can correct it and retry. A
+                       // failed delete, or the save of a form since closed or replaced, leaves the open form as it
+                       // is: its own save may still be running.
+                       if (edit && failed.origin.edit_form != 0 && failed.origin.edit_form == edit->form) {
                            edit->saving = false;
                        }
                        status = "エラー: " + failed.message;
                    },
-                   [this](UploadLimitLoaded& limit) {
-                       if (limit.file_max_mb != 0) {
+                   [this, current](UploadLimitLoaded& limit) {
+                       if (current && limit.file_max_mb != 0) {
                            // A limit beyond what 64 bits of bytes can hold means no practical limit.
                            upload_limit = limit.file_max_mb > UINT64_MAX / MIB ? UINT64_MAX : limit.file_max_mb * MIB;
                        }
@@ -107,10 +125,10 @@ void UploaderApp::refresh_files() {
     }
     loading = true;
     status = "読み込み中...";
-    spawn_file_list_job(runtime, settings, tx, repaint_);
+    spawn_file_list_job(runtime, settings, tx, repaint_, job_origin());
 }
 
-void UploaderApp::fetch_upload_limit() { spawn_upload_limit_job(runtime, settings, tx); }
+void UploaderApp::fetch_upload_limit() { spawn_upload_limit_job(runtime, settings, tx, job_origin()); }
 
 void UploaderApp::start_uploads(const std::vector<std::filesystem::path>& paths) {
     for (const auto& path : paths) {
@@ -122,17 +140,17 @@ void UploaderApp::start_uploads(const std::vector<std::filesystem::path>& paths)
         }
         auto entry = std::make_shared<UploadEntry>(std::move(name));
         uploads.push_front(entry);
-        spawn_upload_job(runtime, settings, tx, repaint_, path, upload_comment, dl_password, entry);
+        spawn_upload_job(upload_queue_, settings, path, upload_comment, dl_password, entry, job_origin());
     }
 }
 
 void UploaderApp::start_delete_job(const std::string& file_id) {
-    spawn_delete_job(runtime, settings, tx, repaint_, file_id);
+    spawn_delete_job(runtime, settings, tx, repaint_, file_id, job_origin());
 }
 
 void UploaderApp::start_update_job(const std::string& file_id, const std::string& comment, const std::string& password,
-                                   const std::vector<std::string>& ip_allowlist) {
-    spawn_update_job(runtime, settings, tx, repaint_, file_id, comment, password, ip_allowlist);
+                                   const std::vector<std::string>& ip_allowlist, std::uint64_t edit_form) {
+    spawn_update_job(runtime, settings, tx, repaint_, file_id, comment, password, ip_allowlist, job_origin(edit_form));
 }
 
 void UploaderApp::select_upload_tab() { tab = Tab::Upload; }
@@ -190,7 +208,7 @@ void UploaderApp::copy_file_url(const std::string& file_id) {
 }
 
 void UploaderApp::open_edit(const ZanferFile& file) {
-    edit = EditState{file.id, file.comment, {}, join_ip_allowlist(file.ip_allowlist), false};
+    edit = EditState{file.id, file.comment, {}, join_ip_allowlist(file.ip_allowlist), false, ++last_edit_form_};
 }
 
 void UploaderApp::ask_delete(const ZanferFile& file) { delete_confirm = DeleteConfirm{file.id, file.filename}; }
@@ -201,7 +219,7 @@ void UploaderApp::save_edit() {
     }
     const auto ip_allowlist = parse_ip_allowlist(edit->ip_text);
     edit->saving = true;
-    start_update_job(edit->file_id, edit->comment, edit->password, ip_allowlist);
+    start_update_job(edit->file_id, edit->comment, edit->password, ip_allowlist, edit->form);
 }
 
 void UploaderApp::close_edit() { edit.reset(); }
@@ -216,8 +234,15 @@ void UploaderApp::confirm_delete() {
 void UploaderApp::dismiss_delete() { delete_confirm.reset(); }
 
 void UploaderApp::save_settings() {
+    const Settings before = settings;
     settings.domain = std::string(trim_white_space(edit_domain));
     settings.api_key = std::string(trim_white_space(edit_api_key));
+    if (settings != before) {
+        // What jobs started before now report of the service or the account is not this service's or account's.
+        // A list load on its way is one of them, so it no longer blocks the next.
+        ++settings_generation;
+        loading = false;
+    }
     save_settings_file_(settings);
     show_settings = false;
     status = "設定を保存しました";

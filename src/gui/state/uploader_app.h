@@ -17,6 +17,7 @@
 #include "gui/state/repaint_handle.h"
 #include "gui/state/task_event.h"
 #include "gui/state/upload_entry.h"
+#include "gui/state/upload_queue.h"
 
 namespace zanfer::gui {
 
@@ -29,6 +30,8 @@ struct EditState {
     std::string password;
     std::string ip_text;  // one allow-list entry per line
     bool saving = false;
+    // Tells this form from the ones opened before it: the answer of a save carries the form it came from.
+    std::uint64_t form = 0;
 };
 
 // The delete confirmation's question.
@@ -64,6 +67,9 @@ class UploaderApp {
     bool show_api_key = false;
     bool loading = false;
     bool show_settings = false;
+    // Counts the saves that changed the settings. Every job carries the count it was started under; answers
+    // about the service or the account from an earlier count are dropped when they arrive.
+    std::uint64_t settings_generation = 0;
 
     // Text the shell puts on the system clipboard at the end of this frame (the last one set wins).
     std::optional<std::string> copied_text;
@@ -79,11 +85,13 @@ class UploaderApp {
     void refresh_files();
     void fetch_upload_limit();
     // One entry per path, in order, each at the front of `uploads`; refused files start failed, the others get
-    // an upload job with copies of the comment and download password.
+    // an upload job with copies of the settings, comment and download password. The jobs run a bounded number at
+    // a time (MAX_PARALLEL_UPLOADS) in the order of the paths; the rest wait at 0 %.
     void start_uploads(const std::vector<std::filesystem::path>& paths);
     void start_delete_job(const std::string& file_id);
+    // `edit_form` is the form whose save this is (EditState::form); its answer re-enables only that form.
     void start_update_job(const std::string& file_id, const std::string& comment, const std::string& password,
-                          const std::vector<std::string>& ip_allowlist);
+                          const std::vector<std::string>& ip_allowlist, std::uint64_t edit_form = 0);
 
     // --- what the frame's controls do ---
     void select_upload_tab();
@@ -117,11 +125,20 @@ class UploaderApp {
 
     const RepaintHandle& repaint() const { return repaint_; }
     void save_settings_file(const Settings& s) const { save_settings_file_(s); }
+    // Uploads started that wait for a slot.
+    std::size_t uploads_waiting() const { return upload_queue_.waiting(); }
 
   private:
+    // The origin a job started now carries.
+    JobOrigin job_origin(std::uint64_t edit_form = 0) const { return {settings_generation, edit_form}; }
+    // Whether an answer was started under the settings in force.
+    bool is_current(const JobOrigin& from) const { return from.settings_generation == settings_generation; }
+
     RepaintHandle repaint_;
     std::function<void(const Settings&)> save_settings_file_;
     std::string last_done_url_;  // the URL of the last upload that finished, which went to the clipboard
+    UploadQueue upload_queue_;
+    std::uint64_t last_edit_form_ = 0;
 };
 
 }  // namespace zanfer::gui

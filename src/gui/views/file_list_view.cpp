@@ -1,6 +1,7 @@
 #include "gui/views/file_list_view.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,11 +54,26 @@ bool row_button(const char* text, int row) {
     return ImGui::SmallButton(id.c_str());
 }
 
+// A cell that shows a text of the service's on one line: the table lays out only the rows in view and takes every
+// row to be as high as the first. A text with line breaks shows them as marks, and in full in a tooltip.
+void one_line_cell(const std::string& text, std::optional<ImVec4> colour = std::nullopt) {
+    if (!has_line_break(text)) {
+        label(text, TextStyle::Body, colour);
+        return;
+    }
+    label(one_line(text), TextStyle::Body, colour);
+    if (ImGui::IsItemHovered()) {
+        ImGui::BeginTooltip();
+        label(text);
+        ImGui::EndTooltip();
+    }
+}
+
 void draw_file_row(const ZanferFile& file, int row, FileListClicks& clicks) {
     ImGui::TableNextRow();
 
     ImGui::TableNextColumn();
-    label(file.filename, TextStyle::Body, file.expired ? std::optional(rgb(160, 160, 160)) : std::nullopt);
+    one_line_cell(file.filename, file.expired ? std::optional(rgb(160, 160, 160)) : std::nullopt);
 
     ImGui::TableNextColumn();
     const std::string size = format_size(file.size);
@@ -75,7 +91,7 @@ void draw_file_row(const ZanferFile& file, int row, FileListClicks& clicks) {
     }
 
     ImGui::TableNextColumn();
-    label(file.comment);
+    one_line_cell(file.comment);
 
     ImGui::TableNextColumn();
     label(file.has_password ? "🔒" : "");

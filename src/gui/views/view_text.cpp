@@ -151,4 +151,22 @@ std::string delete_question(std::string_view filename) {
     return text;
 }
 
+bool has_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
+std::string one_line(std::string_view text) {
+    std::string line;
+    line.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\r' || text[at] == '\n') {
+            line += LINE_BREAK_MARK;
+            if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+                ++at;
+            }
+        } else {
+            line += text[at];
+        }
+    }
+    return line;
+}
+
 }  // namespace zanfer::gui

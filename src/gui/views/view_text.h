@@ -40,4 +40,10 @@ std::string remaining_days_text(std::int64_t days);   // "3日"
 std::string allowlist_count_text(std::size_t count);  // "2件", empty for 0
 std::string delete_question(std::string_view filename);  // "「name」を削除しますか？"
 
+// A table cell's text on one line, so that every row of the table has one height: each line break (a line feed,
+// a carriage return, or the two together) becomes LINE_BREAK_MARK.
+inline constexpr std::string_view LINE_BREAK_MARK = "⏎";
+bool has_line_break(std::string_view text);
+std::string one_line(std::string_view text);
+
 }  // namespace zanfer::gui

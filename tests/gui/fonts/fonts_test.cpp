@@ -110,14 +110,14 @@ TEST(FontFile, OpensOnlyWhatIsAFontWithTheFace) {
     EXPECT_FALSE(open_font_file({dir / "missing.ttc", 0}));
 }
 
-TEST(SymbolFont, HoldsExactlyTheTenSymbolsOfTheWindowsTexts) {
+TEST(SymbolFont, HoldsExactlyTheElevenSymbolsOfTheWindowsTexts) {
     stbtt_fontinfo font{};
     ASSERT_NE(stbtt_InitFont(&font, zanfer_symbol_font, stbtt_GetFontOffsetForIndex(zanfer_symbol_font, 0)), 0);
-    for (const char32_t symbol : std::u32string_view(U"⬆📄📁🔄🔒💾⚙✓✗•")) {
+    for (const char32_t symbol : std::u32string_view(U"⬆📄📁🔄🔒💾⚙✓✗•⏎")) {
         EXPECT_NE(stbtt_FindGlyphIndex(&font, static_cast<int>(symbol)), 0)
             << "U+" << std::hex << static_cast<unsigned>(symbol);
     }
-    EXPECT_EQ(font.numGlyphs, 11) << "the ten symbols and the missing-glyph box";
+    EXPECT_EQ(font.numGlyphs, 12) << "the eleven symbols and the missing-glyph box";
 }
 
 bool has_glyph(TextStyle style, char32_t character) {
@@ -152,7 +152,7 @@ TEST_F(LoadedFonts, JapaneseFontFirstInEverySizeWithTheSymbolsBehindIt) {
     EXPECT_TRUE(japanese_font_loaded());
     for (const TextStyle style :
          {TextStyle::Body, TextStyle::Heading, TextStyle::Small, TextStyle::Monospace, TextStyle::Overlay}) {
-        for (const char32_t character : std::u32string_view(U"A0アップロード設定⬆📄📁🔄🔒💾⚙✓✗•")) {
+        for (const char32_t character : std::u32string_view(U"A0アップロード設定⬆📄📁🔄🔒💾⚙✓✗•⏎")) {
             EXPECT_TRUE(has_glyph(style, character))
                 << "style " << static_cast<int>(style) << " U+" << std::hex << static_cast<unsigned>(character);
         }
@@ -309,7 +309,7 @@ TEST(NoJapaneseFont, DefaultFontAndSymbolsStillDrawAndTheWindowWorks) {
     load_fonts(none);
 
     EXPECT_FALSE(japanese_font_loaded());
-    for (const char32_t character : std::u32string_view(U"Az09%⬆📄📁🔄🔒💾⚙✓✗•")) {
+    for (const char32_t character : std::u32string_view(U"Az09%⬆📄📁🔄🔒💾⚙✓✗•⏎")) {
         EXPECT_TRUE(has_glyph(TextStyle::Body, character)) << "U+" << std::hex << static_cast<unsigned>(character);
         EXPECT_TRUE(has_glyph(TextStyle::Small, character)) << "U+" << std::hex << static_cast<unsigned>(character);
     }

@@ -1,9 +1,12 @@
-// The background jobs against the loopback service: one event each (none from a failed upload-limit job), the
-// settings they were started with, and uploads that run side by side.
+// The background jobs against the loopback service: one event each (none from a failed upload-limit job) carrying
+// the origin it was started with, the settings they were started with, and uploads that run a bounded number at a
+// time on kept-alive connections.
 #include "gui/state/jobs.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -12,12 +15,15 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "api/api_client.h"
+#include "api/percent_encode.h"
 #include "core/runtime.h"
 #include "gui/state/event_channel.h"
+#include "gui/state/upload_queue.h"
 #include "gui/state/uploader_app.h"
 #include "support/service_trust.h"
 #include "support/temp_dir.h"
@@ -33,6 +39,8 @@ using testing::with_behaviour;
 
 constexpr const char* KEY = "zf_jobs_key";
 constexpr auto PATIENCE = std::chrono::seconds(20);
+// Any origin: the jobs carry it and never look at it.
+constexpr JobOrigin ORIGIN{3, 9};
 
 // Members are public: the job table below starts its jobs through them.
 class JobRun : public ::testing::Test {
@@ -59,7 +67,7 @@ class JobRun : public ::testing::Test {
 
     void upload(const std::filesystem::path& path) {
         entry_ = std::make_shared<UploadEntry>(path.filename().string());
-        spawn_upload_job(runtime_.handle(), settings(), tx_, repaint_, path, "c", "p", entry_);
+        spawn_upload_job(uploads_, settings(), path, "c", "p", entry_, ORIGIN);
     }
 
     // Every event the jobs sent, once they have all ended.
@@ -91,6 +99,7 @@ class JobRun : public ::testing::Test {
     EventReceiver& rx_ = channel_.second;
     std::atomic<int> repaints_{0};
     RepaintHandle repaint_{[this] { repaints_.fetch_add(1); }};
+    UploadQueue uploads_{runtime_.handle(), tx_, repaint_};
     SharedUploadEntry entry_;  // the last upload's
 };
 
@@ -115,6 +124,8 @@ TEST_P(OneEvent, SendsExactlyOneEventOfItsKind) {
     } else {
         ASSERT_EQ(events.size(), 1U);
         EXPECT_EQ(events[0].index(), *c.event);
+        EXPECT_EQ(origin_of(events[0]).settings_generation, ORIGIN.settings_generation);
+        EXPECT_EQ(origin_of(events[0]).edit_form, ORIGIN.edit_form);
         // An upload reports on exactly the entry it was given.
         if (const auto* done = std::get_if<UploadDone>(&events[0])) {
             EXPECT_EQ(done->entry, entry_);
@@ -133,13 +144,14 @@ TEST_P(OneEvent, SendsExactlyOneEventOfItsKind) {
 }
 
 std::vector<JobCase> job_cases() {
-    auto limit = [](JobRun& r) { spawn_upload_limit_job(r.runtime_.handle(), r.settings(), r.tx_); };
-    auto list = [](JobRun& r) { spawn_file_list_job(r.runtime_.handle(), r.settings(), r.tx_, r.repaint_); };
+    auto limit = [](JobRun& r) { spawn_upload_limit_job(r.runtime_.handle(), r.settings(), r.tx_, ORIGIN); };
+    auto list = [](JobRun& r) { spawn_file_list_job(r.runtime_.handle(), r.settings(), r.tx_, r.repaint_, ORIGIN); };
     auto remove = [](JobRun& r, const std::string& id) {
-        spawn_delete_job(r.runtime_.handle(), r.settings(), r.tx_, r.repaint_, id);
+        spawn_delete_job(r.runtime_.handle(), r.settings(), r.tx_, r.repaint_, id, ORIGIN);
     };
     auto update = [](JobRun& r, const std::string& id) {
-        spawn_update_job(r.runtime_.handle(), r.settings(), r.tx_, r.repaint_, id, "新しい", "pw", {"10.0.0.1"});
+        spawn_update_job(r.runtime_.handle(), r.settings(), r.tx_, r.repaint_, id, "新しい", "pw", {"10.0.0.1"},
+                         ORIGIN);
     };
     auto write = [](JobRun& r, const std::string& name, std::size_t size) {
         return r.dir_.write(name, std::string(size, 'z'));
@@ -205,7 +217,7 @@ TEST_F(JobRun, EventsCarryWhatTheJobWasGivenAndTheServiceAnswered) {
 
 TEST_F(JobRun, AnEmptyFileSendsNoProgress) {
     auto entry = std::make_shared<UploadEntry>("empty.bin");
-    spawn_upload_job(runtime_.handle(), settings(), tx_, repaint_, dir_.write("empty.bin", ""), "", "", entry);
+    spawn_upload_job(uploads_, settings(), dir_.write("empty.bin", ""), "", "", entry);
     const auto events = finish();
     ASSERT_EQ(events.size(), 1U);
     EXPECT_TRUE(std::holds_alternative<UploadDone>(events[0]));
@@ -258,36 +270,229 @@ TEST_F(JobRun, ARunningUploadKeepsTheSettingsItStartedWith) {
     EXPECT_EQ(snapshot(*app.uploads[0]).url, "https://x/f/abc");
 }
 
-TEST_F(JobRun, TenUploadsStartedTogetherRunTogether) {
+// Answers every upload only when released, so that the uploads a test starts pile up in the service.
+void hold_every_upload(testing::TestService& service) {
     auto held = with_behaviour(answer(200, R"({"url":"https://x/f/held"})"), AnswerBehaviour::stall);
     held.repeat = AnswerRepeat::always;
-    service_.script("POST", "/upload/raw", held);
+    service.script("POST", "/upload/raw", held);
+}
 
+std::vector<std::string> uploaded_names(const std::vector<testing::RecordedRequest>& uploads) {
+    std::vector<std::string> names;
+    for (const auto& request : uploads) {
+        names.push_back(request.header("X-Filename").value_or("?"));
+    }
+    return names;
+}
+
+TEST_F(JobRun, UploadsRunABoundedNumberAtATimeInTheOrderGivenAndOtherJobsDoNotWait) {
+    hold_every_upload(service_);
+    constexpr std::size_t COUNT = MAX_PARALLEL_UPLOADS + 3;
     std::vector<SharedUploadEntry> entries;
-    for (int i = 0; i < 10; ++i) {
-        const auto name = "file" + std::to_string(i) + ".bin";
-        entries.push_back(std::make_shared<UploadEntry>(name));
-        spawn_upload_job(runtime_.handle(), settings(), tx_, repaint_, dir_.write(name, std::string(300'000, 'q')), "",
-                         "", entries.back());
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < COUNT; ++i) {
+        names.push_back("file" + std::to_string(i) + ".bin");
+        entries.push_back(std::make_shared<UploadEntry>(names.back()));
+        spawn_upload_job(uploads_, settings(), dir_.write(names.back(), std::string(300'000, 'q')), "", "",
+                         entries.back());
     }
 
-    // The service holds each answer once it has the whole body: ten held at once means ten uploads sent their
-    // files while none had finished.
-    ASSERT_TRUE(service_.wait_for_stalled(10, PATIENCE));
-    for (const auto& entry : entries) {
-        EXPECT_EQ(snapshot(*entry).progress, 1.0);
+    // The service holds each answer once it has the whole body: the bound of uploads sent their files, the first
+    // ones handed over; the others wait untouched.
+    ASSERT_TRUE(service_.wait_for_stalled(MAX_PARALLEL_UPLOADS, PATIENCE));
+    EXPECT_EQ(uploads_.waiting(), 3U);
+    const std::vector<std::string> first(names.begin(), names.begin() + MAX_PARALLEL_UPLOADS);
+    auto sent = uploaded_names(requests_to("/upload/raw"));
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, first);
+    for (std::size_t i = 0; i < COUNT; ++i) {
+        EXPECT_EQ(snapshot(*entries[i]).progress, i < MAX_PARALLEL_UPLOADS ? 1.0 : 0.0) << names[i];
     }
     EXPECT_FALSE(rx_.try_receive());
 
+    // A list, the upload limit and a delete are answered while every slot waits.
+    spawn_file_list_job(runtime_.handle(), settings(), tx_, repaint_);
+    spawn_upload_limit_job(runtime_.handle(), settings(), tx_);
+    spawn_delete_job(runtime_.handle(), settings(), tx_, repaint_, stored_file("a.txt"));
+    std::set<std::size_t> answered;
+    const auto give_up = std::chrono::steady_clock::now() + PATIENCE;
+    while (answered.size() < 3 && std::chrono::steady_clock::now() < give_up) {
+        if (auto event = rx_.try_receive()) {
+            answered.insert(event->index());
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    EXPECT_EQ(answered, (std::set<std::size_t>{2, 4, 7}));
+    EXPECT_EQ(service_.stalled_count(), MAX_PARALLEL_UPLOADS);
+
+    // The slots are all held, so none takes a waiting upload before the service answers at once again.
+    service_.clear_scripts();
     service_.release_stalled();
     const auto events = finish();
-    ASSERT_EQ(events.size(), 10U);
+    ASSERT_EQ(events.size(), COUNT);
     std::set<UploadEntry*> finished;
     for (const auto& event : events) {
         finished.insert(std::get<UploadDone>(event).entry.get());
     }
-    EXPECT_EQ(finished.size(), 10U);
-    EXPECT_GE(repaints_.load(), 10 * 5 + 10);  // five pieces and one answer each
+    EXPECT_EQ(finished.size(), COUNT);
+    EXPECT_LE(service_.peak_simultaneous_uploads(), MAX_PARALLEL_UPLOADS);
+    // The three that waited went out after the others (side by side, so in any order among them).
+    auto all = uploaded_names(requests_to("/upload/raw"));
+    ASSERT_EQ(all.size(), COUNT);
+    std::sort(all.end() - 3, all.end());
+    EXPECT_EQ(std::vector<std::string>(all.end() - 3, all.end()),
+              std::vector<std::string>(names.end() - 3, names.end()));
+}
+
+TEST_F(JobRun, OneSlotSendsTheUploadsInTheOrderTheyWereHandedOver) {
+    UploadQueue one_slot(runtime_.handle(), tx_, repaint_, 1);
+    std::vector<std::string> names;
+    for (int i = 0; i < 12; ++i) {
+        names.push_back("file" + std::to_string(i) + ".bin");
+        spawn_upload_job(one_slot, settings(), dir_.write(names.back(), "abc"), "", "",
+                         std::make_shared<UploadEntry>(names.back()));
+    }
+    EXPECT_EQ(finish().size(), names.size());
+    EXPECT_EQ(uploaded_names(requests_to("/upload/raw")), names);
+    EXPECT_EQ(service_.peak_simultaneous_uploads(), 1U);
+    EXPECT_EQ(service_.connections_accepted(), 1U);
+}
+
+// Lowers this process's soft limit on open files while it lives, as desktops start programs with one far below
+// what the system allows. (Each test runs in a process of its own.)
+class SoftOpenFileLimit {
+  public:
+    explicit SoftOpenFileLimit(rlim_t soft) {
+        in_force_ = ::getrlimit(RLIMIT_NOFILE, &saved_) == 0 && saved_.rlim_max >= soft;
+        if (in_force_) {
+            rlimit lowered = saved_;
+            lowered.rlim_cur = soft;
+            in_force_ = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+        }
+    }
+    ~SoftOpenFileLimit() {
+        if (in_force_) {
+            ::setrlimit(RLIMIT_NOFILE, &saved_);
+        }
+    }
+    SoftOpenFileLimit(const SoftOpenFileLimit&) = delete;
+    SoftOpenFileLimit& operator=(const SoftOpenFileLimit&) = delete;
+
+    bool in_force() const { return in_force_; }
+
+  private:
+    rlimit saved_{};
+    bool in_force_ = false;
+};
+
+// Applies what the jobs send, as frames do, until every row has its link or its error.
+bool drain_until_finished(UploaderApp& app) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (;;) {
+        app.drain_events();
+        if (std::all_of(app.uploads.begin(), app.uploads.end(), [](const SharedUploadEntry& entry) {
+                const auto row = snapshot(*entry);
+                return row.url || row.error;
+            })) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > give_up) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+TEST_F(JobRun, TwoThousandFilesDroppedAtOnceAllUploadUnderALowOpenFileLimit) {
+    constexpr std::size_t FILES = 2000;
+    const SoftOpenFileLimit limit(256);
+    ASSERT_TRUE(limit.in_force());
+    std::vector<std::filesystem::path> paths;
+    for (std::size_t i = 0; i < FILES; ++i) {
+        paths.push_back(dir_.write("small-" + std::to_string(i) + ".txt", std::string(100 + i % 64, 's')));
+    }
+    // Among them, one that cannot be opened: it fails alone, with the system's words.
+    const auto missing = dir_ / "missing.txt";
+    paths.insert(paths.begin() + FILES / 2, missing);
+    const auto expected_failure = ApiClient::from_settings(settings()).upload_file(missing, "", "", {});
+    ASSERT_FALSE(expected_failure.ok());
+
+    auto [tx, rx] = make_channel<TaskEvent>();
+    UploaderApp app(runtime_.handle(), std::move(tx), std::move(rx), Settings{service_.domain(), ""}, repaint_,
+                    [](const Settings&) {});
+    app.start_uploads(paths);
+    ASSERT_EQ(app.uploads.size(), FILES + 1);  // every row at once
+    ASSERT_TRUE(drain_until_finished(app));
+
+    std::size_t uploaded = 0;
+    for (const auto& entry : app.uploads) {
+        const auto row = snapshot(*entry);
+        if (row.file_name == "missing.txt") {
+            EXPECT_EQ(row.error, expected_failure.error());
+        } else {
+            EXPECT_FALSE(row.error) << row.file_name << ": " << *row.error;
+            uploaded += row.url ? 1U : 0U;
+        }
+    }
+    EXPECT_EQ(uploaded, FILES);
+    EXPECT_EQ(service_.files().size(), FILES);
+    EXPECT_LE(service_.peak_simultaneous_uploads(), MAX_PARALLEL_UPLOADS);
+    // Each slot kept its connection from one upload to the next.
+    EXPECT_LE(service_.connections_accepted(), MAX_PARALLEL_UPLOADS + 1);  // and the failure's own client
+}
+
+TEST_F(JobRun, AWaitingUploadKeepsTheCommentPasswordAndSettingsItWasDroppedWith) {
+    service_.add_account("zf_other_key", "other", 1024, 100);
+    hold_every_upload(service_);
+    auto [tx, rx] = make_channel<TaskEvent>();
+    UploaderApp app(runtime_.handle(), std::move(tx), std::move(rx), settings(), repaint_, [](const Settings&) {});
+    app.upload_comment = "最初";
+    app.dl_password = "pw1";
+    std::vector<std::filesystem::path> first;
+    for (std::size_t i = 0; i <= MAX_PARALLEL_UPLOADS; ++i) {
+        first.push_back(dir_.write("a" + std::to_string(i) + ".bin", "abc"));
+    }
+    app.start_uploads(first);
+    ASSERT_TRUE(service_.wait_for_stalled(MAX_PARALLEL_UPLOADS, PATIENCE));
+    EXPECT_EQ(app.uploads_waiting(), 1U);
+    EXPECT_EQ(snapshot(*app.uploads.front()).progress, 0.0);  // the last one dropped waits at 0 %
+
+    // While it waits, the tab's fields and the settings change, and one more file is dropped under them.
+    app.upload_comment = "次";
+    app.dl_password = "pw2";
+    app.edit_api_key = "zf_other_key";
+    app.save_settings();
+    app.start_uploads({dir_.write("b.bin", "abc")});
+    EXPECT_EQ(app.uploads_waiting(), 2U);
+
+    service_.clear_scripts();
+    service_.release_stalled();
+    runtime_.handle().wait_idle();
+    app.drain_events();
+
+    const auto uploads = requests_to("/upload/raw");
+    ASSERT_EQ(uploads.size(), MAX_PARALLEL_UPLOADS + 2);
+    const struct {
+        std::string file;
+        std::string comment;
+        std::string password;
+        std::string key;
+    } expected[] = {
+        {"a" + std::to_string(MAX_PARALLEL_UPLOADS) + ".bin", percent_encode("最初"), "pw1", KEY},
+        {"b.bin", percent_encode("次"), "pw2", "zf_other_key"},
+    };
+    for (const auto& e : expected) {
+        const auto sent = std::find_if(uploads.begin(), uploads.end(),
+                                       [&](const auto& request) { return request.header("X-Filename") == e.file; });
+        ASSERT_NE(sent, uploads.end()) << e.file;
+        EXPECT_EQ(sent->header("X-Comment"), e.comment) << e.file;
+        EXPECT_EQ(sent->header("X-Download-Password"), e.password) << e.file;
+        EXPECT_EQ(sent->header("X-API-Key"), e.key) << e.file;
+    }
+    for (const auto& entry : app.uploads) {
+        EXPECT_TRUE(snapshot(*entry).url) << snapshot(*entry).file_name;
+    }
 }
 
 TEST_F(JobRun, AnEventForAClosedWindowIsDroppedAndTheJobEnds) {

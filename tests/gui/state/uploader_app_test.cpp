@@ -12,77 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/runtime.h"
-#include "gui/state/event_channel.h"
+#include "gui/support/app_state.h"
 #include "gui/views/view_text.h"
-#include "support/service_trust.h"
-#include "support/temp_dir.h"
-#include "test_service/test_service.h"
 
 namespace zanfer::gui {
 namespace {
-
-constexpr const char* KEY = "zf_state_key";
-constexpr std::uint64_t MIB = 1024 * 1024;
-
-ZanferFile listed(std::string id, std::string name) {
-    ZanferFile file;
-    file.id = std::move(id);
-    file.filename = std::move(name);
-    return file;
-}
-
-std::vector<std::string> ids(const std::vector<ZanferFile>& files) {
-    std::vector<std::string> out;
-    for (const auto& file : files) {
-        out.push_back(file.id);
-    }
-    return out;
-}
-
-class AppState : public ::testing::Test {
-  protected:
-    AppState() { service_.add_account(KEY, "tester", 1024, 100); }
-    ~AppState() override { runtime_.handle().wait_idle(); }
-
-    // A window's state against the loopback service; guest mode unless a key is given.
-    UploaderApp& app(const std::string& key = "") {
-        if (!app_) {
-            auto [tx, rx] = make_channel<TaskEvent>();
-            app_.emplace(runtime_.handle(), std::move(tx), std::move(rx), Settings{service_.domain(), key},
-                         RepaintHandle{}, [](const Settings&) {});
-        }
-        return *app_;
-    }
-
-    // What a job would send, waiting in the channel for the next frame.
-    void send(TaskEvent event) { app_->tx.send(std::move(event)); }
-
-    // File-list jobs that reached the service once every job has ended.
-    std::size_t file_list_jobs() {
-        runtime_.handle().wait_idle();
-        std::size_t n = 0;
-        for (const auto& request : service_.requests()) {
-            n += request.path() == "/quota" ? 1U : 0U;
-        }
-        return n;
-    }
-
-    std::size_t upload_requests() {
-        runtime_.handle().wait_idle();
-        std::size_t n = 0;
-        for (const auto& request : service_.requests()) {
-            n += request.path() == "/upload/raw" ? 1U : 0U;
-        }
-        return n;
-    }
-
-    testing::TestService service_;
-    bool trusted_ = (trust_services({&service_}), true);
-    TempDir dir_;
-    Runtime runtime_;
-    std::optional<UploaderApp> app_;
-};
 
 TEST_F(AppState, EventsWaitingTogetherApplyInArrivalOrder) {
     auto& state = app();
@@ -257,12 +191,16 @@ TEST_F(AppState, FileUpdatedWhileLoadingKeepsItsMessage) {
     EXPECT_EQ(file_list_jobs(), 0U);
 }
 
-TEST_F(AppState, ActionFailedReportsAndMakesASavingFormUsableAgain) {
+TEST_F(AppState, ActionFailedReportsAndMakesTheFormWhoseSaveFailedUsableAgain) {
     auto& state = app(KEY);
-    state.edit = EditState{"a", "新しいコメント", "", "10.0.0.1", true};
-    send(ActionFailed{"HTTP 403"});
+    service_.script("PATCH", "/f/a/meta", testing::answer(403, ""));
+    state.open_edit(listed("a", "a.txt"));
+    state.edit->comment = "新しいコメント";
+    state.save_edit();
+    ASSERT_TRUE(state.edit->saving);
+    runtime_.handle().wait_idle();
     state.drain_events();
-    EXPECT_EQ(state.status, "エラー: HTTP 403");
+    EXPECT_EQ(state.status, "エラー: Update failed: 403 Forbidden");
     ASSERT_TRUE(state.edit);
     EXPECT_FALSE(state.edit->saving);
     EXPECT_EQ(state.edit->comment, "新しいコメント");

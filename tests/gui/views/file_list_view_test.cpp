@@ -1,12 +1,16 @@
 // The file list tab driven headless through whole window frames against the loopback service: the load
-// control, the quota line, the table's rows and the three row actions.
+// control, the quota line, the table's rows (one height, whatever the texts hold) and the three row actions.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gui/support/app_harness.h"
 #include "gui/views/view_text.h"
+#include "imgui_internal.h"
 
 namespace zanfer::testing {
 namespace {
@@ -170,6 +174,85 @@ TEST_F(FileListView, TenThousandFilesLayOutOnlyTheRowsInView) {
     EXPECT_LT(rows, 100U);
     ASSERT_TRUE(driver.click("URLコピー", harness_.body()));
     EXPECT_EQ(app.copied_text, gui::file_url(app.settings.domain, "id0"));
+}
+
+// The scroll area that holds the table.
+ImGuiWindow* table_scroll_area() {
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+        if (std::string_view(window->Name).find("##file_table_scroll") != std::string_view::npos) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+// The row buttons "編集##<row>" drawn in the last frame, by row.
+std::map<int, DrawnItem> edit_buttons(const UiDriver& driver) {
+    std::map<int, DrawnItem> rows;
+    for (const auto& item : driver.items()) {
+        if (item.has_info && item.label.rfind("編集##", 0) == 0) {
+            rows[std::stoi(item.label.substr(std::string_view("編集##").size()))] = item;
+        }
+    }
+    return rows;
+}
+
+// Rows drawn one after the other, each as high as the one before.
+void expect_rows_of_one_height(const std::map<int, DrawnItem>& rows, const char* where) {
+    ASSERT_GT(rows.size(), 5U) << where;
+    const float step = std::next(rows.begin())->second.min.y - rows.begin()->second.min.y;
+    EXPECT_GT(step, 0.0F) << where;
+    for (auto row = std::next(rows.begin()); row != rows.end(); ++row) {
+        const auto& before = std::prev(row)->second;
+        EXPECT_EQ(row->first, std::prev(row)->first + 1) << where;
+        EXPECT_NEAR(row->second.min.y - before.min.y, step, 0.01F) << where << ": row " << row->first;
+    }
+}
+
+TEST_F(FileListView, LineBreaksInNamesAndCommentsKeepEveryRowOneHeight) {
+    auto& app = harness_.app();
+    auto& driver = harness_.driver();
+    app.files.resize(10'000);
+    for (std::size_t i = 0; i < app.files.size(); ++i) {
+        auto& file = app.files[i];
+        file.id = "id" + std::to_string(i);
+        file.filename = i % 11 == 0 ? "報告\r\n" + std::to_string(i) + ".txt" : "file" + std::to_string(i) + ".txt";
+        if (i % 7 == 0 || i % 7 == 3) {
+            file.comment = "一行目\n二行目\n三行目";
+        }
+    }
+    app.quota = QuotaInfo{"tester", 0, 1024, 100};
+    harness_.frame();
+    harness_.frame();
+    expect_rows_of_one_height(edit_buttons(driver), "top");
+    EXPECT_TRUE(driver.seen("編集##0"));
+
+    // Scrolled to the end, the clipper lays out the last rows, and the last one ends where the area does.
+    ImGuiWindow* area = table_scroll_area();
+    ASSERT_NE(area, nullptr);
+    ImGui::SetScrollY(area, area->ScrollMax.y);
+    harness_.frame();
+    harness_.frame();
+    const auto rows = edit_buttons(driver);
+    expect_rows_of_one_height(rows, "bottom");
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.rbegin()->first, 9'999);
+    const float step = std::next(rows.begin())->second.min.y - rows.begin()->second.min.y;
+    const float last_row_bottom = rows.rbegin()->second.min.y + step;
+    EXPECT_NEAR(last_row_bottom, area->InnerRect.Max.y, step) << "the scroll range fits the rows";
+    EXPECT_NEAR(area->ScrollMax.y, area->Scroll.y, 0.5F);
+
+    // A name with a line break shows its whole text in a tooltip: the first column of row 9999 (9999 = 11 × 909).
+    const auto& last = rows.rbegin()->second;
+    driver.move_mouse(ImVec2(area->InnerRect.Min.x + 12.0F, (last.min.y + last.max.y) / 2.0F));
+    harness_.frame();
+    const ImGuiWindow* tooltip = ImGui::FindWindowByName("##Tooltip_00");
+    ASSERT_NE(tooltip, nullptr);
+    EXPECT_TRUE(tooltip->Active);
+    // Away from the table the tooltip goes.
+    driver.move_mouse(ImVec2(1.0F, 1.0F));
+    harness_.frame();
+    EXPECT_FALSE(tooltip->Active);
 }
 
 }  // namespace

@@ -85,5 +85,23 @@ TEST(ViewText, PasswordFilterKeepsPrintableAsciiOnly) {
     }
 }
 
+TEST(ViewText, ACellTextShowsEachLineBreakAsOneMark) {
+    const struct {
+        const char* text;
+        const char* expected;
+        bool breaks;
+    } cases[] = {
+        {"", "", false},        {"一行だけ", "一行だけ", false},
+        {"a\nb", "a⏎b", true},  {"a\r\nb", "a⏎b", true},
+        {"a\rb", "a⏎b", true},  {"a\n\nb\n", "a⏎⏎b⏎", true},
+        {"\r\n\r", "⏎⏎", true}, {"tab\tstays", "tab\tstays", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(one_line(c.text), c.expected);
+        EXPECT_EQ(has_line_break(c.text), c.breaks);
+    }
+}
+
 }  // namespace
 }  // namespace zanfer::gui

@@ -1,0 +1,179 @@
+#include "gui/state/upload_queue.h"
+
+#include <algorithm>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "api/api_client.h"
+
+namespace zanfer::gui {
+
+namespace detail {
+
+// Shared by the queue and the jobs that run its slots; the last of them to end frees it.
+struct UploadSlots {
+    UploadSlots(RuntimeHandle runtime_handle, EventSender sender, RepaintHandle repaint_handle, std::size_t slots)
+        : runtime(std::move(runtime_handle)),
+          tx(std::move(sender)),
+          repaint(std::move(repaint_handle)),
+          count(std::max<std::size_t>(slots, 1)) {}
+
+    const RuntimeHandle runtime;
+    const EventSender tx;
+    const RepaintHandle repaint;
+    const std::size_t count;
+
+    std::mutex mutex;
+    std::deque<PendingUpload> waiting;
+    std::size_t running = 0;  // slots with a job
+    // Clients of slots whose job has ended, with their kept-alive connections, for the next job to take up.
+    std::vector<std::unique_ptr<ApiClient>> idle_clients;
+};
+
+}  // namespace detail
+
+namespace {
+
+using detail::UploadSlots;
+using ClientHolder = std::unique_ptr<ApiClient>;
+
+bool serves(const ClientHolder& client, const Settings& settings) {
+    return client && client->domain() == settings.domain && client->api_key() == settings.api_key;
+}
+
+// Under the lock: when the slot's own client does not serve `settings` and an idle one does, the two change
+// places.
+void pick_client(UploadSlots& slots, ClientHolder& client, const Settings& settings) {
+    if (serves(client, settings)) {
+        return;
+    }
+    const auto idle = std::find_if(slots.idle_clients.begin(), slots.idle_clients.end(),
+                                   [&](const ClientHolder& candidate) { return serves(candidate, settings); });
+    if (idle == slots.idle_clients.end()) {
+        return;
+    }
+    std::swap(client, *idle);
+    if (!*idle) {
+        slots.idle_clients.erase(idle);
+    }
+}
+
+// Under the lock: the client of a slot whose job ends waits idle. Returns the oldest idle client when there are
+// more than slots, to be closed outside the lock.
+ClientHolder keep_idle(UploadSlots& slots, ClientHolder client) {
+    if (client) {
+        slots.idle_clients.push_back(std::move(client));
+    }
+    ClientHolder surplus;
+    if (slots.idle_clients.size() > slots.count) {
+        surplus = std::move(slots.idle_clients.front());
+        slots.idle_clients.erase(slots.idle_clients.begin());
+    }
+    return surplus;
+}
+
+// The upload job proper: one upload on `client`, reported by one event and a repaint.
+void run_upload(const ApiClient& client, const PendingUpload& upload, const EventSender& tx,
+                const RepaintHandle& repaint) {
+    const JobSender sender(tx, upload.origin);
+    const SharedUploadEntry& entry = upload.entry;
+    try {
+        const ProgressCallback progress = [&entry, &repaint](double fraction) {
+            {
+                const std::lock_guard lock(entry->mutex);
+                entry->progress = fraction;
+            }
+            repaint.request_repaint();
+        };
+        auto result = client.upload_file(upload.path, upload.comment, upload.download_password, progress);
+        if (result.ok()) {
+            sender.send(UploadDone{std::move(result).value(), entry});
+        } else {
+            sender.send(UploadFailed{result.error(), entry});
+        }
+    } catch (...) {
+        // Whatever escapes the upload would end the process on this thread: it becomes the upload's failure.
+        sender.send(UploadFailed{JOB_FAILED, entry});
+    }
+    repaint.request_repaint();
+}
+
+// The job of one slot: runs the waiting uploads one after another, oldest first, until none is left.
+void run_slot(const std::shared_ptr<UploadSlots>& slots) {
+    ClientHolder client;
+    for (;;) {
+        std::optional<PendingUpload> next;
+        ClientHolder surplus;
+        {
+            const std::lock_guard lock(slots->mutex);
+            if (slots->waiting.empty()) {
+                surplus = keep_idle(*slots, std::move(client));
+                --slots->running;
+                break;
+            }
+            next.emplace(std::move(slots->waiting.front()));
+            slots->waiting.pop_front();
+            pick_client(*slots, client, next->settings);
+        }
+        if (!serves(client, next->settings)) {
+            // A client keeps the domain and key it was made with: an upload handed over under other settings
+            // gets one of its own, and the connection of the old one is closed.
+            client = std::make_unique<ApiClient>(ApiClient::from_settings(next->settings));
+        }
+        run_upload(*client, *next, slots->tx, slots->repaint);
+    }
+}
+
+}  // namespace
+
+UploadQueue::UploadQueue(RuntimeHandle runtime, EventSender tx, RepaintHandle repaint, std::size_t slots)
+    : slots_(std::make_shared<UploadSlots>(std::move(runtime), std::move(tx), std::move(repaint), slots)) {}
+
+UploadQueue::~UploadQueue() {
+    std::deque<PendingUpload> dropped;
+    std::vector<ClientHolder> idle;
+    {
+        const std::lock_guard lock(slots_->mutex);
+        dropped.swap(slots_->waiting);
+        idle.swap(slots_->idle_clients);
+    }
+}
+
+void UploadQueue::push(PendingUpload upload) {
+    bool new_slot = false;
+    {
+        const std::lock_guard lock(slots_->mutex);
+        slots_->waiting.push_back(std::move(upload));
+        if (slots_->running < slots_->count) {
+            ++slots_->running;
+            new_slot = true;
+        }
+    }
+    if (!new_slot || slots_->runtime.spawn([slots = slots_] { run_slot(slots); })) {
+        return;
+    }
+    // No thread for the new slot. What the running slots will take is left to them; with none running, every
+    // waiting upload fails here.
+    std::deque<PendingUpload> unserved;
+    {
+        const std::lock_guard lock(slots_->mutex);
+        --slots_->running;
+        if (slots_->running == 0) {
+            unserved.swap(slots_->waiting);
+        }
+    }
+    for (const auto& failed : unserved) {
+        JobSender(slots_->tx, failed.origin).send(UploadFailed{JOB_START_FAILED, failed.entry});
+    }
+    slots_->repaint.request_repaint();
+}
+
+std::size_t UploadQueue::waiting() const {
+    const std::lock_guard lock(slots_->mutex);
+    return slots_->waiting.size();
+}
+
+}  // namespace zanfer::gui

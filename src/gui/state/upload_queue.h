@@ -1,0 +1,60 @@
+// The window's uploads, a bounded number at a time: a drop of thousands of files must not open thousands of files
+// and connections at once. The others wait in the order they were handed over, and every slot keeps its client,
+// and so its kept-alive connection, from one upload to the next.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/runtime.h"
+#include "core/settings.h"
+#include "gui/state/jobs.h"
+#include "gui/state/repaint_handle.h"
+#include "gui/state/task_event.h"
+#include "gui/state/upload_entry.h"
+
+namespace zanfer::gui {
+
+// Uploads in flight at once, as a browser keeps a handful of connections to one host. Measured on a busy 2-core
+// machine: bench/drop50 (50 files of 4 MiB) took about as long with 4, 6 or 8, all well under 50 curl processes
+// at once; bench/drop2000 (2,000 files of 2 KiB) took a median 0.70 s with 4, 0.56 s with 6 and 0.51 s with 8.
+inline constexpr std::size_t MAX_PARALLEL_UPLOADS = 6;
+
+// One upload as it was handed over: the settings, comment and password it goes out with are fixed here.
+struct PendingUpload {
+    Settings settings;
+    std::filesystem::path path;
+    std::string comment;
+    std::string download_password;
+    SharedUploadEntry entry;
+    JobOrigin origin;
+};
+
+namespace detail {
+struct UploadSlots;
+}
+
+class UploadQueue {
+  public:
+    UploadQueue(RuntimeHandle runtime, EventSender tx, RepaintHandle repaint, std::size_t slots = MAX_PARALLEL_UPLOADS);
+    // Uploads still waiting are dropped; those in flight finish and report as usual.
+    ~UploadQueue();
+    UploadQueue(const UploadQueue&) = delete;
+    UploadQueue& operator=(const UploadQueue&) = delete;
+    UploadQueue(UploadQueue&&) = delete;
+    UploadQueue& operator=(UploadQueue&&) = delete;
+
+    // Runs the upload at once when a slot is free, else after those handed over before it. Each upload ends
+    // with one UploadDone or UploadFailed carrying its origin, and a repaint.
+    void push(PendingUpload upload);
+
+    // Uploads handed over that no slot has taken yet.
+    std::size_t waiting() const;
+
+  private:
+    std::shared_ptr<detail::UploadSlots> slots_;
+};
+
+}  // namespace zanfer::gui

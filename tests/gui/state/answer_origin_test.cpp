@@ -1,0 +1,219 @@
+// Job answers land on the state they belong to: a failed save re-enables only the form it came from, and what
+// jobs started under earlier settings report of the service or the account is dropped when it arrives.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gui/support/app_state.h"
+
+namespace zanfer::gui {
+namespace {
+
+struct OtherFailureCase {
+    const char* name;
+    bool from_a_delete;  // else from the save of the form open before this one
+};
+
+void PrintTo(const OtherFailureCase& c, std::ostream* out) { *out << c.name; }
+
+class AnotherJobsFailure : public AppState, public ::testing::WithParamInterface<OtherFailureCase> {};
+
+TEST_P(AnotherJobsFailure, LeavesTheFormWhoseOwnSaveRunsDisabled) {
+    auto& state = app(KEY);
+    service_.script("PATCH", "/f/one/meta", testing::answer(500, ""));
+    service_.script("DELETE", "/f/gone", testing::answer(500, ""));
+    if (GetParam().from_a_delete) {
+        state.ask_delete(listed("gone", "gone.txt"));
+        state.confirm_delete();
+    } else {
+        state.open_edit(listed("one", "one.txt"));
+        state.save_edit();
+    }
+    // The failure waits in the channel while the form of another file opens and saves; that save is held.
+    runtime_.handle().wait_idle();
+    service_.script("PATCH", "/f/two/meta",
+                    testing::with_behaviour(testing::answer(200, "{}"), testing::AnswerBehaviour::stall));
+    state.open_edit(listed("two", "two.txt"));
+    state.save_edit();
+    ASSERT_TRUE(service_.wait_for_stalled(1, std::chrono::seconds(20)));
+
+    state.drain_events();
+    EXPECT_EQ(state.status.rfind("エラー: ", 0), 0U) << state.status;
+    ASSERT_TRUE(state.edit);
+    EXPECT_EQ(state.edit->file_id, "two");
+    EXPECT_TRUE(state.edit->saving) << "a second click would send a second update";
+
+    service_.release_stalled();
+    runtime_.handle().wait_idle();
+    state.drain_events();
+    EXPECT_FALSE(state.edit);  // its own answer closes it
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, AnotherJobsFailure,
+                         ::testing::Values(OtherFailureCase{"delete", true}, OtherFailureCase{"replaced_form", false}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
+
+// Applies what the jobs send until `done` holds; false when it has not after a generous while.
+bool drain_until(UploaderApp& state, const std::function<bool()>& done) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > give_up) {
+            return false;
+        }
+        state.drain_events();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// An answer of a job started before the settings were changed, arriving after the save.
+struct StaleAnswerCase {
+    const char* name;
+    std::function<TaskEvent(const SharedUploadEntry&)> answer;
+    std::function<void(const UploaderApp&, const UploadEntry&)> expect;
+};
+
+void PrintTo(const StaleAnswerCase& c, std::ostream* out) { *out << c.name; }
+
+class AnswerFromBeforeASave : public AppState, public ::testing::WithParamInterface<StaleAnswerCase> {};
+
+TEST_P(AnswerFromBeforeASave, ShowsOnlyTheOutcomeOfTheUsersOwnAction) {
+    auto& state = app(KEY);
+    state.files = {listed("a", "a.txt")};
+    state.quota = QuotaInfo{"tester", 1, 2, 3};
+    state.edit = EditState{"a", "c", "", "", true, 0};
+    state.loading = true;
+    const JobOrigin before{state.settings_generation, 0};
+    // Nothing answers on this domain, so the save's own upload-limit job sends nothing.
+    state.edit_domain = "127.0.0.1:1";
+    state.save_settings();
+    ASSERT_NE(state.settings_generation, before.settings_generation);
+    EXPECT_FALSE(state.loading) << "the load on its way no longer blocks the next";
+
+    auto entry = std::make_shared<UploadEntry>("up.txt");
+    send(with_origin(GetParam().answer(entry), before));
+    state.drain_events();
+    GetParam().expect(state, *entry);
+    EXPECT_FALSE(state.loading);
+    EXPECT_EQ(file_list_jobs(), 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, AnswerFromBeforeASave,
+    ::testing::Values(
+        StaleAnswerCase{"upload_limit", [](const SharedUploadEntry&) { return UploadLimitLoaded{7}; },
+                        [](const UploaderApp& s, const UploadEntry&) { EXPECT_FALSE(s.upload_limit); }},
+        StaleAnswerCase{"file_list",
+                        [](const SharedUploadEntry&) {
+                            return FileListLoaded{{listed("b", "b.txt")}, QuotaInfo{"old", 9, 9, 9}};
+                        },
+                        [](const UploaderApp& s, const UploadEntry&) {
+                            EXPECT_EQ(ids(s.files), (std::vector<std::string>{"a"}));
+                            EXPECT_EQ(s.quota, (QuotaInfo{"tester", 1, 2, 3}));
+                            EXPECT_EQ(s.status, "設定を保存しました");
+                        }},
+        StaleAnswerCase{"file_list_failed", [](const SharedUploadEntry&) { return FileListFailed{"HTTP 500"}; },
+                        [](const UploaderApp& s, const UploadEntry&) { EXPECT_EQ(s.status, "設定を保存しました"); }},
+        // The user's own upload still shows its link and goes to the clipboard; the list of the settings now in
+        // force is not reloaded for it.
+        StaleAnswerCase{"upload_done",
+                        [](const SharedUploadEntry& e) {
+                            return UploadDone{"https://x/f/9", e};
+                        },
+                        [](const UploaderApp& s, const UploadEntry& e) {
+                            EXPECT_EQ(snapshot(e).url, "https://x/f/9");
+                            EXPECT_EQ(s.copied_text, "https://x/f/9");
+                            EXPECT_EQ(s.status, "完了 — URLをクリップボードにコピーしました: https://x/f/9");
+                            EXPECT_EQ(ids(s.files), (std::vector<std::string>{"a"}));
+                            EXPECT_TRUE(s.quota);
+                        }},
+        StaleAnswerCase{"upload_failed",
+                        [](const SharedUploadEntry& e) {
+                            return UploadFailed{"切断", e};
+                        },
+                        [](const UploaderApp&, const UploadEntry& e) { EXPECT_EQ(snapshot(e).error, "切断"); }},
+        StaleAnswerCase{"file_deleted", [](const SharedUploadEntry&) { return FileDeleted{"a"}; },
+                        [](const UploaderApp& s, const UploadEntry&) {
+                            EXPECT_EQ(s.status, "削除しました");
+                            EXPECT_EQ(ids(s.files), (std::vector<std::string>{"a"}));
+                        }},
+        StaleAnswerCase{"file_updated", [](const SharedUploadEntry&) { return FileUpdated{}; },
+                        [](const UploaderApp& s, const UploadEntry&) {
+                            EXPECT_FALSE(s.edit);
+                            EXPECT_EQ(s.status, "保存しました");
+                            EXPECT_EQ(ids(s.files), (std::vector<std::string>{"a"}));
+                            EXPECT_TRUE(s.quota);
+                        }}),
+    [](const auto& instance) { return std::string(instance.param.name); });
+
+TEST_F(AppState, SavingTheSameSettingsAgainKeepsTheAnswersOnTheirWay) {
+    auto& state = app(KEY);
+    const auto generation = state.settings_generation;
+    state.loading = true;
+    state.edit_domain = " " + state.settings.domain;
+    state.save_settings();
+    EXPECT_EQ(state.settings_generation, generation);
+    EXPECT_TRUE(state.loading);
+    send(FileListLoaded{{listed("b", "b.txt")}, QuotaInfo{"tester", 1, 2, 3}, JobOrigin{generation, 0}});
+    state.drain_events();
+    EXPECT_EQ(ids(state.files), (std::vector<std::string>{"b"}));
+    EXPECT_FALSE(state.loading);
+}
+
+TEST_F(AppState, AListOnItsWayWhenTheKeyChangesNeitherLandsNorBlocksTheNextLoad) {
+    service_.add_account("zf_second_key", "second", 1024, 100);
+    testing::StoredFile old_file;
+    old_file.filename = "old.txt";
+    service_.add_file(KEY, old_file);
+    testing::StoredFile new_file;
+    new_file.filename = "new.txt";
+    service_.add_file("zf_second_key", new_file);
+    auto& state = app(KEY);
+    service_.script("GET", "/myfiles",
+                    testing::with_behaviour(testing::answer(200, "[]"), testing::AnswerBehaviour::stall));
+    state.refresh_files();
+    ASSERT_TRUE(service_.wait_for_stalled(1, std::chrono::seconds(20)));
+
+    state.edit_api_key = "zf_second_key";
+    state.save_settings();
+    state.refresh_files();  // as "🔄 更新" or the tab would
+    ASSERT_TRUE(state.loading);
+    ASSERT_TRUE(drain_until(state, [&] { return !state.loading; }));
+    ASSERT_EQ(state.files.size(), 1U);
+    EXPECT_EQ(state.files[0].filename, "new.txt");
+
+    service_.release_stalled();
+    runtime_.handle().wait_idle();
+    state.drain_events();
+    ASSERT_EQ(state.files.size(), 1U);
+    EXPECT_EQ(state.files[0].filename, "new.txt");
+    ASSERT_TRUE(state.quota);
+    EXPECT_EQ(state.quota->username, "second");
+}
+
+TEST_F(AppState, AnUploadLimitFromBeforeTheKeyChangedIsDropped) {
+    service_.add_account("zf_second_key", "second", 1024, 7);
+    auto& state = app(KEY);
+    service_.script(
+        "GET", "/upload_limit",
+        testing::with_behaviour(testing::answer(200, R"({"file_max_mb":1})"), testing::AnswerBehaviour::stall));
+    state.fetch_upload_limit();
+    ASSERT_TRUE(service_.wait_for_stalled(1, std::chrono::seconds(20)));
+
+    state.edit_api_key = "zf_second_key";
+    state.save_settings();
+    ASSERT_TRUE(drain_until(state, [&] { return state.upload_limit.has_value(); }));
+    service_.release_stalled();
+    runtime_.handle().wait_idle();
+    state.drain_events();
+    EXPECT_EQ(state.upload_limit, 7 * MIB);
+}
+
+}  // namespace
+}  // namespace zanfer::gui

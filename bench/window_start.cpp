@@ -1,9 +1,10 @@
 // window_start: starts the window program and measures, from outside, the time until its window is on the screen
 // with a first frame drawn in it. Leaves the program running, so the caller can go on measuring it.
 //
-//   window_start TITLE PROGRAM [ARG]...
+//   window_start [--colour RRGGBB] TITLE PROGRAM [ARG]...
 //
-// Prints "first_frame_ms=N" and "pid=PID" on success; exits 1 with a reason if no drawn window with that title
+// A frame is drawn when the window shows several colours (text and frames), or, with --colour, when the whole
+// window is that one colour (a window cleared and presented, nothing else). Prints "first_frame_ms=N" and "pid=PID" on success; exits 1 with a reason if no drawn window with that title
 // appears within ten seconds. Needs DISPLAY; the program inherits the environment.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -55,6 +57,9 @@ Window find_window(Display* display, Window parent, const std::string& title) {
     return found;
 }
 
+// The colour a cleared frame has, as 0xRRGGBB; none for a frame with text in it.
+std::optional<unsigned long> cleared_colour;
+
 bool drawn(Display* display, Window window) {
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable) {
@@ -64,6 +69,16 @@ bool drawn(Display* display, Window window) {
                               static_cast<unsigned int>(attributes.height), AllPlanes, ZPixmap);
     if (image == nullptr) {
         return false;
+    }
+    if (cleared_colour) {
+        bool all = true;
+        for (int y = 0; y < attributes.height && all; y += 4) {
+            for (int x = 0; x < attributes.width && all; x += 4) {
+                all = (XGetPixel(image, x, y) & 0xffffffUL) == *cleared_colour;
+            }
+        }
+        XDestroyImage(image);
+        return all;
     }
     std::set<unsigned long> colours;
     for (int y = 0; y < attributes.height && colours.size() < DRAWN_COLOURS; y += 4) {
@@ -81,11 +96,16 @@ int ignore_errors(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fputs("usage: window_start TITLE PROGRAM [ARG]...\n", stderr);
+    int first = 1;
+    if (argc > 2 && std::string(argv[1]) == "--colour") {
+        cleared_colour = std::stoul(argv[2], nullptr, 16);
+        first = 3;
+    }
+    if (argc - first < 2) {
+        std::fputs("usage: window_start [--colour RRGGBB] TITLE PROGRAM [ARG]...\n", stderr);
         return 2;
     }
-    const std::string title = argv[1];
+    const std::string title = argv[first];
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fputs("window_start: cannot open the display\n", stderr);
@@ -100,10 +120,10 @@ int main(int argc, char** argv) {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[2], &actions, nullptr, argv + 2, environ);
+    const int spawned = posix_spawn(&pid, argv[first + 1], &actions, nullptr, argv + first + 1, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
-        std::fprintf(stderr, "window_start: cannot start %s: %s\n", argv[2], std::strerror(spawned));
+        std::fprintf(stderr, "window_start: cannot start %s: %s\n", argv[first + 1], std::strerror(spawned));
         return 1;
     }
     while (std::chrono::steady_clock::now() - started < TIMEOUT) {

@@ -57,9 +57,11 @@ bool put_copied_text(Shell& shell, UploaderApp& app) {
 
 int run(RuntimeHandle runtime, Settings settings) {
     // The fonts are baked on a thread of their own while the window and its graphics context open: the two are
-    // the slowest steps of the start. (Should no thread start, the baking runs when the shell asks for it.)
-    std::future<std::unique_ptr<ImFontAtlas>> baking =
-        std::async(std::launch::async | std::launch::deferred, [] { return build_font_atlas(); });
+    // the slowest steps of the start. (Should no thread start, the baking runs when the shell asks for it.) The
+    // first frame shows only the window's own texts; the common Japanese characters, which file names and
+    // messages need, are baked once it is on the screen.
+    std::future<std::unique_ptr<ImFontAtlas>> baking = std::async(
+        std::launch::async | std::launch::deferred, [] { return build_font_atlas(CommonJapanese::Later); });
     std::unique_ptr<ImFontAtlas> atlas;  // shared by the shell's ImGui context, so it outlives the shell
 
     WindowIcon icon;
@@ -92,6 +94,7 @@ int run(RuntimeHandle runtime, Settings settings) {
 
     const RepaintHandle repaint = shell->repaint_handle();
     FrameInput input;
+    bool first_frame = true;
     while (shell->begin_frame(input)) {
         // The jobs' events first: a finished upload's URL is on the clipboard (or known not to be) before the
         // status line that reports it is drawn.
@@ -100,6 +103,9 @@ int run(RuntimeHandle runtime, Settings settings) {
         draw_frame(*app, input);
         shell->allow_input_method(!take_secret_field_focus());
         shell->end_frame(take_animation_request());
+        if (std::exchange(first_frame, false)) {
+            add_common_japanese();
+        }
         // What this frame's clicks copied; a refusal shows in the next frame's status line.
         if (put_copied_text(*shell, *app)) {
             repaint.request_repaint();

@@ -35,11 +35,6 @@ std::optional<std::size_t> slot_of(TextStyle style) {
     return std::nullopt;
 }
 
-// Only ordinary text shows file names and messages, so only its size starts with the common Japanese characters;
-// the other sizes draw the window's own texts and grow when they draw anything else.
-std::span<const ImWchar> base_ranges(std::size_t slot) {
-    return FONT_STYLES[slot] == TextStyle::Body ? body_ranges() : ui_ranges();
-}
 
 // Font files mapped into memory, each once for the life of the process; the atlases point into them.
 class FontFileCache {
@@ -94,6 +89,8 @@ struct FontSet {
     ImGuiID shutdown_hook = 0;
     float scale = 1.0F;
     bool scale_changed = false;
+    bool common_japanese = true;   // whether ordinary text holds the common Japanese characters
+    bool common_pending = false;   // asked for and not yet built
     bool japanese = false;
     std::array<ImFont*, FONT_COUNT> fonts{};
     // The glyph ranges the atlas's configurations point at: they must live as long as the atlas may rebuild.
@@ -105,6 +102,12 @@ struct FontSet {
 FontSet& font_set() {
     static FontSet set;
     return set;
+}
+
+// Only ordinary text shows file names and messages, so only its size holds the common Japanese characters (once
+// they are asked for); the other sizes draw the window's own texts and grow when they draw anything else.
+std::span<const ImWchar> base_ranges(const FontSet& set, std::size_t slot) {
+    return FONT_STYLES[slot] == TextStyle::Body && set.common_japanese ? body_ranges() : ui_ranges();
 }
 
 float requested_scale = 1.0F;
@@ -204,7 +207,7 @@ bool add_system_fonts(FontSet& set, std::span<const char32_t> characters) {
 
 void build(FontSet& set) {
     for (std::size_t slot = 0; slot < FONT_COUNT; ++slot) {
-        set.ranges[slot] = ranges_with(base_ranges(slot), set.grown);
+        set.ranges[slot] = ranges_with(base_ranges(set, slot), set.grown);
     }
     ImFontAtlas* atlas = set.atlas;
     for (ImFontConfig& config : atlas->ConfigData) {
@@ -219,7 +222,7 @@ void build(FontSet& set) {
 }
 
 // Fills `atlas` with the font set and builds it; needs no ImGui context.
-void build_font_set(ImFontAtlas& atlas, std::span<const platform::FontFace> candidates) {
+void build_font_set(ImFontAtlas& atlas, std::span<const platform::FontFace> candidates, bool common_japanese) {
     IM_ASSERT(!atlas.Locked && "the font set is built between frames");
     FontSet& set = font_set();
     if (set.context != nullptr && ImGui::GetCurrentContext() == set.context) {
@@ -228,13 +231,14 @@ void build_font_set(ImFontAtlas& atlas, std::span<const platform::FontFace> cand
     set = FontSet{};
     set.atlas = &atlas;
     set.scale = requested_scale;
+    set.common_japanese = common_japanese;
     reset_noted_characters();
     atlas.Clear();
     clear_glyph_cache();
     // Rebuilds between frames rasterize only the glyphs they add.
     atlas.FontBuilderIO = caching_font_builder();
     for (std::size_t slot = 0; slot < FONT_COUNT; ++slot) {
-        set.ranges[slot] = ranges_with(base_ranges(slot), {});
+        set.ranges[slot] = ranges_with(base_ranges(set, slot), {});
     }
 
     const std::optional<ChosenFont> chosen =
@@ -281,10 +285,10 @@ void use_font_set() {
     set.shutdown_hook = ImGui::AddContextHook(context, &hook);
 }
 
-std::unique_ptr<ImFontAtlas> build_font_atlas() {
+std::unique_ptr<ImFontAtlas> build_font_atlas(CommonJapanese common) {
     auto atlas = std::make_unique<ImFontAtlas>();
     const std::vector<platform::FontFace> candidates = platform::japanese_font_candidates();
-    build_font_set(*atlas, candidates);
+    build_font_set(*atlas, candidates, common == CommonJapanese::AtOnce);
     // The renderer uploads the atlas as RGBA: converting it here spares the first frame that pass too.
     unsigned char* pixels = nullptr;
     int width = 0;
@@ -297,13 +301,13 @@ void load_fonts(std::span<const platform::FontFace> candidates) {
     if (ImGui::GetCurrentContext() == nullptr) {
         return;
     }
-    build_font_set(*ImGui::GetIO().Fonts, candidates);
+    build_font_set(*ImGui::GetIO().Fonts, candidates, true);
     use_font_set();
 }
 
 bool grow_fonts_if_needed() {
     FontSet& set = font_set();
-    if (!characters_noted() && !set.scale_changed) {
+    if (!characters_noted() && !set.scale_changed && !set.common_pending) {
         return false;
     }
     if (set.context == nullptr || set.context != ImGui::GetCurrentContext()) {
@@ -315,6 +319,7 @@ bool grow_fonts_if_needed() {
         return false;  // inside a frame; the characters wait for the next call
     }
     bool grow = std::exchange(set.scale_changed, false);
+    grow = std::exchange(set.common_pending, false) || grow;
     const std::vector<char32_t> noted = take_noted_characters();
     std::vector<char32_t> unknown;
     for (const char32_t character : noted) {
@@ -348,6 +353,14 @@ void release_build_memory() {
     }
     set.atlas->ClearTexData();
     file_cache().release_pages();
+}
+
+void add_common_japanese() {
+    FontSet& set = font_set();
+    if (set.atlas != nullptr && !set.common_japanese) {
+        set.common_japanese = true;
+        set.common_pending = true;
+    }
 }
 
 void set_font_scale(float scale) {

@@ -19,10 +19,14 @@ void load_fonts();
 // The same with the Japanese font chosen from `candidates`.
 void load_fonts(std::span<const platform::FontFace> candidates);
 
+// When ordinary text gets the common Japanese characters (some 3,500 glyphs, most of a first bake's time): at
+// once, or only at add_common_japanese, so that a window's first frame waits for no more than its own texts.
+enum class CommonJapanese { AtOnce, Later };
+
 // The same font set built into an atlas of its own, without an ImGui context: the window builds it on another
 // thread while the window and its graphics context open. No ImGui context may exist until it returns (ImGui
 // counts every allocation in the current context), and the set is the one later calls work on.
-std::unique_ptr<ImFontAtlas> build_font_atlas();
+std::unique_ptr<ImFontAtlas> build_font_atlas(CommonJapanese common = CommonJapanese::AtOnce);
 // Makes the current context, created with the atlas from build_font_atlas as its shared atlas, draw with the set:
 // its default font, and the set forgotten when the context ends.
 void use_font_set();
@@ -32,6 +36,10 @@ void use_font_set();
 // draws another frame soon: the frame just drawn showed those characters as ImGui's fallback glyph.
 // Costs one check and no allocation when nothing is missing.
 bool grow_fonts_if_needed();
+
+// For a set built with CommonJapanese::Later: ordinary text takes the common Japanese characters at the next
+// grow_fonts_if_needed, which then rebuilds the atlas. Does nothing when they are there already.
+void add_common_japanese();
 
 // Once the renderer holds the atlas as a texture, gives back what only building it needed: the atlas's alpha copy
 // and the RGBA copy made for the upload, five bytes a texel, which nothing reads until the atlas is rebuilt

@@ -303,6 +303,34 @@ TEST(FontsBakedApart, ServeTheContextThatSharesTheirAtlasAndGrow) {
     EXPECT_FLOAT_EQ(loaded_font(TextStyle::Body)->FontSize, 2.0F * style_font_size(TextStyle::Body));
 }
 
+// The window's first frame waits only for its own texts; ordinary text takes the common Japanese characters
+// between the frames that follow.
+TEST(FontsBakedApart, TakeTheCommonJapaneseCharactersWhenAskedLater) {
+    if (!std::filesystem::exists(NOTO_CJK.file)) {
+        GTEST_SKIP() << NOTO_CJK.file << " is not installed (scripts/setup installs it)";
+    }
+    ASSERT_EQ(ImGui::GetCurrentContext(), nullptr);
+    const std::unique_ptr<ImFontAtlas> atlas =
+        std::async(std::launch::async, [] { return build_font_atlas(CommonJapanese::Later); }).get();
+    ASSERT_TRUE(atlas && atlas->IsBuilt());
+
+    UiDriver driver(atlas.get());
+    use_font_set();
+    EXPECT_TRUE(japanese_font_loaded());
+    EXPECT_TRUE(has_glyph(TextStyle::Body, U'覧'));  // the window's own texts
+    EXPECT_TRUE(has_glyph(TextStyle::Body, U'⚙'));
+    EXPECT_FALSE(has_glyph(TextStyle::Body, U'猫'));
+    EXPECT_FALSE(grow_fonts_if_needed());
+
+    add_common_japanese();
+    EXPECT_TRUE(grow_fonts_if_needed());
+    EXPECT_TRUE(has_glyph(TextStyle::Body, U'猫'));
+    EXPECT_TRUE(has_glyph(TextStyle::Body, U'覧'));
+    EXPECT_FALSE(has_glyph(TextStyle::Small, U'猫'));  // only ordinary text shows file names and messages
+    add_common_japanese();
+    EXPECT_FALSE(grow_fonts_if_needed());
+}
+
 TEST(NoJapaneseFont, DefaultFontAndSymbolsStillDrawAndTheWindowWorks) {
     UiDriver driver;
     const std::vector<FontFace> none = {{"/nonexistent/YuGothR.ttc", 0}, {"/nonexistent/msgothic.ttc", 0}};

@@ -59,7 +59,7 @@ int run(RuntimeHandle runtime, Settings settings) {
     // The fonts are baked on a thread of their own while the window and its graphics context open: the two are
     // the slowest steps of the start. (Should no thread start, the baking runs when the shell asks for it.) The
     // first frame shows only the window's own texts; the common Japanese characters, which file names and
-    // messages need, are baked once it is on the screen.
+    // messages need, are rasterized on another thread once it is on the screen, while the window takes input.
     std::future<std::unique_ptr<ImFontAtlas>> baking = std::async(
         std::launch::async | std::launch::deferred, [] { return build_font_atlas(CommonJapanese::Later); });
     std::unique_ptr<ImFontAtlas> atlas;  // shared by the shell's ImGui context, so it outlives the shell
@@ -104,7 +104,7 @@ int run(RuntimeHandle runtime, Settings settings) {
         shell->allow_input_method(!take_secret_field_focus());
         shell->end_frame(take_animation_request());
         if (std::exchange(first_frame, false)) {
-            add_common_japanese();
+            add_common_japanese([repaint] { repaint.request_repaint(); });
         }
         // What this frame's clicks copied; a refusal shows in the next frame's status line.
         if (put_copied_text(*shell, *app)) {

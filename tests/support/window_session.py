@@ -84,6 +84,15 @@ def check(condition, what):
     print("ok [%5.2f s]: %s" % (time.monotonic() - STARTED, what), flush=True)
 
 
+def thread_stacks(pid):
+    """Where each thread of a process that should have ended waits, when gdb is there to tell."""
+    if shutil.which("gdb") is None:
+        return ""
+    stacks = subprocess.run(["gdb", "-p", str(pid), "-batch", "-nx", "-ex", "thread apply all bt 30"],
+                            capture_output=True, text=True, timeout=120).stdout
+    return ":\n" + "\n".join(line for line in stacks.splitlines() if line.startswith(("Thread", "#")))
+
+
 def wait_until(predicate, timeout, what, interval=0.02):
     deadline = time.monotonic() + timeout
     while True:
@@ -321,7 +330,8 @@ class Session:
         try:
             status = self.app.wait(timeout=max(5, 2 * limit))
         except subprocess.TimeoutExpired:
-            raise CheckFailed("the program still runs %d s after its window was closed" % max(5, 2 * limit)) from None
+            raise CheckFailed("the program still runs %d s after its window was closed%s" %
+                              (max(5, 2 * limit), thread_stacks(self.app.pid))) from None
         elapsed = time.monotonic() - started
         if self.options.wine_run and status == -signal.SIGKILL:
             # Wine's server ends a process that asked to end by stopping its threads one by one, and kills it

@@ -21,8 +21,6 @@
 
 namespace zanfer::gui {
 
-namespace {
-
 // One rasterized glyph, as stb_truetype's packer would place it relative to the pen position.
 struct CachedGlyph {
     int x0 = 0;
@@ -43,21 +41,22 @@ struct SourceGlyphs {
     std::unordered_map<ImWchar, CachedGlyph> glyphs;
 };
 
+namespace {
+
 // Boxed: a build holds pointers to the sources' glyphs while it adds sources.
 std::vector<std::unique_ptr<SourceGlyphs>>& glyph_cache() {
     static std::vector<std::unique_ptr<SourceGlyphs>> cache;
     return cache;
 }
 
-SourceGlyphs& glyphs_of(const ImFontConfig& config) {
+SourceGlyphs& glyphs_of(const void* data, int face, float size) {
     std::vector<std::unique_ptr<SourceGlyphs>>& cache = glyph_cache();
     for (const std::unique_ptr<SourceGlyphs>& source : cache) {
-        if (source->data == config.FontData && source->face == config.FontNo && source->size == config.SizePixels) {
+        if (source->data == data && source->face == face && source->size == size) {
             return *source;
         }
     }
-    cache.push_back(
-        std::make_unique<SourceGlyphs>(SourceGlyphs{config.FontData, config.FontNo, config.SizePixels, {}}));
+    cache.push_back(std::make_unique<SourceGlyphs>(SourceGlyphs{data, face, size, {}}));
     return *cache.back();
 }
 
@@ -165,7 +164,7 @@ std::vector<Source> open_sources(ImFontAtlas& atlas, std::vector<int>& highest) 
             return {};
         }
         source.scale = scale_of(source.font, config.SizePixels);
-        source.cache = &glyphs_of(config);
+        source.cache = &glyphs_of(config.FontData, config.FontNo, config.SizePixels);
         int& font_highest = highest[static_cast<std::size_t>(source.destination)];
         for (const ImWchar* range = ranges_of(atlas, config); range[0] != 0 && range[1] != 0; range += 2) {
             font_highest = std::max(font_highest, static_cast<int>(range[1]));
@@ -338,5 +337,42 @@ const ImFontBuilderIO* caching_font_builder() {
 }
 
 void clear_glyph_cache() { glyph_cache().clear(); }
+
+PreparedGlyphs::PreparedGlyphs() = default;
+PreparedGlyphs::PreparedGlyphs(PreparedGlyphs&&) noexcept = default;
+PreparedGlyphs& PreparedGlyphs::operator=(PreparedGlyphs&&) noexcept = default;
+PreparedGlyphs::~PreparedGlyphs() = default;
+
+PreparedGlyphs prepare_glyphs(std::span<const unsigned char> data, int face, float size,
+                              std::span<const ImWchar> codepoints) {
+    PreparedGlyphs prepared;
+    prepared.glyphs = std::make_unique<SourceGlyphs>(SourceGlyphs{data.data(), face, size, {}});
+    Source source;
+    const int offset = stbtt_GetFontOffsetForIndex(data.data(), face);
+    if (offset < 0 || stbtt_InitFont(&source.font, data.data(), offset) == 0) {
+        return prepared;
+    }
+    source.scale = scale_of(source.font, size);
+    for (const ImWchar codepoint : codepoints) {
+        if (stbtt_FindGlyphIndex(&source.font, static_cast<int>(codepoint)) != 0) {
+            rasterize({&source, codepoint, &prepared.glyphs->glyphs[codepoint]});
+        }
+    }
+    return prepared;
+}
+
+void adopt_glyphs(PreparedGlyphs prepared) {
+    if (!prepared.glyphs) {
+        return;
+    }
+    const SourceGlyphs& from = *prepared.glyphs;
+    SourceGlyphs& into = glyphs_of(from.data, from.face, from.size);
+    for (auto& [codepoint, glyph] : prepared.glyphs->glyphs) {
+        CachedGlyph& kept = into.glyphs[codepoint];
+        if (!kept.ready) {
+            kept = std::move(glyph);
+        }
+    }
+}
 
 }  // namespace zanfer::gui

@@ -3,9 +3,35 @@
 // threads. Used for the atlas that load_fonts() fills.
 #pragma once
 
+#include <memory>
+#include <span>
+
 #include "imgui.h"
 
 namespace zanfer::gui {
+
+struct SourceGlyphs;
+
+// Glyphs of one font source at one size, rasterized apart from the builder's cache.
+struct PreparedGlyphs {
+    PreparedGlyphs();
+    PreparedGlyphs(PreparedGlyphs&&) noexcept;
+    PreparedGlyphs& operator=(PreparedGlyphs&&) noexcept;
+    ~PreparedGlyphs();
+
+    std::unique_ptr<SourceGlyphs> glyphs;
+};
+
+// Rasterizes the characters of `codepoints` that the font has, for the source with this data, face number and
+// size (ImFontConfig's FontData, FontNo and SizePixels). Safe on any thread while the builder works on another:
+// it only reads the font data and writes glyphs of its own.
+PreparedGlyphs prepare_glyphs(std::span<const unsigned char> data, int face, float size,
+                              std::span<const ImWchar> codepoints);
+
+// Gives prepared glyphs to the cache, between frames: a later build of that source takes them instead of
+// rasterizing. The data they were prepared from must still be a source's (clear_glyph_cache was not called
+// since).
+void adopt_glyphs(PreparedGlyphs prepared);
 
 // The builder to set as ImFontAtlas::FontBuilderIO. Font sources with oversampling or a rasterizer multiplier
 // are handed to ImGui's own builder.

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -83,6 +86,13 @@ struct MergedFace {
     std::optional<platform::FontFace> origin;  // the system file; none for the built-in symbols
 };
 
+// The common Japanese characters of ordinary text, rasterized on a thread of their own; `glyphs` may be read once
+// `done` is set.
+struct CommonBake {
+    std::atomic<bool> done{false};
+    PreparedGlyphs glyphs;
+};
+
 struct FontSet {
     ImFontAtlas* atlas = nullptr;     // holds the fonts; null when none were built
     ImGuiContext* context = nullptr;  // the context that uses them; null until one does
@@ -91,6 +101,7 @@ struct FontSet {
     bool scale_changed = false;
     bool common_japanese = true;   // whether ordinary text holds the common Japanese characters
     bool common_pending = false;   // asked for and not yet built
+    std::shared_ptr<CommonBake> common_bake;  // on its way; the set forgets it when it is replaced
     bool japanese = false;
     std::array<ImFont*, FONT_COUNT> fonts{};
     // The glyph ranges the atlas's configurations point at: they must live as long as the atlas may rebuild.
@@ -108,6 +119,17 @@ FontSet& font_set() {
 // they are asked for); the other sizes draw the window's own texts and grow when they draw anything else.
 std::span<const ImWchar> base_ranges(const FontSet& set, std::size_t slot) {
     return FONT_STYLES[slot] == TextStyle::Body && set.common_japanese ? body_ranges() : ui_ranges();
+}
+
+// Every character of zero-terminated ranges.
+std::vector<ImWchar> characters_of(std::span<const ImWchar> ranges) {
+    std::vector<ImWchar> characters;
+    for (std::size_t i = 0; i + 1 < ranges.size() && ranges[i] != 0; i += 2) {
+        for (unsigned character = ranges[i]; character <= ranges[i + 1]; ++character) {
+            characters.push_back(static_cast<ImWchar>(character));
+        }
+    }
+    return characters;
 }
 
 float requested_scale = 1.0F;
@@ -307,7 +329,8 @@ void load_fonts(std::span<const platform::FontFace> candidates) {
 
 bool grow_fonts_if_needed() {
     FontSet& set = font_set();
-    if (!characters_noted() && !set.scale_changed && !set.common_pending) {
+    const bool common_ready = set.common_bake && set.common_bake->done.load();
+    if (!characters_noted() && !set.scale_changed && !set.common_pending && !common_ready) {
         return false;
     }
     if (set.context == nullptr || set.context != ImGui::GetCurrentContext()) {
@@ -320,6 +343,12 @@ bool grow_fonts_if_needed() {
     }
     bool grow = std::exchange(set.scale_changed, false);
     grow = std::exchange(set.common_pending, false) || grow;
+    if (common_ready) {
+        adopt_glyphs(std::move(set.common_bake->glyphs));
+        set.common_bake.reset();
+        set.common_japanese = true;
+        grow = true;
+    }
     const std::vector<char32_t> noted = take_noted_characters();
     std::vector<char32_t> unknown;
     for (const char32_t character : noted) {
@@ -355,12 +384,32 @@ void release_build_memory() {
     file_cache().release_pages();
 }
 
-void add_common_japanese() {
+void add_common_japanese(std::function<void()> when_ready) {
     FontSet& set = font_set();
-    if (set.atlas != nullptr && !set.common_japanese) {
-        set.common_japanese = true;
-        set.common_pending = true;
+    if (set.atlas == nullptr || set.common_japanese || set.common_bake) {
+        return;
     }
+    if (set.japanese) {
+        // Ordinary text's first source is the Japanese font, which has nearly every one of these characters: its
+        // glyphs are rasterized here, and the rebuild only packs them.
+        const MergedFace& face = set.faces.front();
+        auto bake = std::make_shared<CommonBake>();
+        try {
+            std::thread([bake, data = face.data, number = face.face,
+                         size = style_font_size(TextStyle::Body) * set.scale, when_ready = std::move(when_ready)] {
+                bake->glyphs = prepare_glyphs(data, number, size, characters_of(body_ranges()));
+                bake->done = true;
+                if (when_ready) {
+                    when_ready();
+                }
+            }).detach();
+            set.common_bake = std::move(bake);
+            return;
+        } catch (const std::system_error&) {  // NOLINT(bugprone-empty-catch): the next growth rasterizes them
+        }
+    }
+    set.common_japanese = true;
+    set.common_pending = true;
 }
 
 void set_font_scale(float scale) {

@@ -3,6 +3,7 @@
 // One ImGui font per text style size, baked small and grown between frames as texts need more characters.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -37,9 +38,11 @@ void use_font_set();
 // Costs one check and no allocation when nothing is missing.
 bool grow_fonts_if_needed();
 
-// For a set built with CommonJapanese::Later: ordinary text takes the common Japanese characters at the next
-// grow_fonts_if_needed, which then rebuilds the atlas. Does nothing when they are there already.
-void add_common_japanese();
+// For a set built with CommonJapanese::Later: rasterizes the common Japanese characters of ordinary text on a
+// thread of its own, so that the frames go on meanwhile (input, a close); calls `when_ready` on that thread once
+// they are, and the next grow_fonts_if_needed adds them and rebuilds the atlas. Does nothing when they are there
+// or on their way already.
+void add_common_japanese(std::function<void()> when_ready = {});
 
 // Once the renderer holds the atlas as a texture, gives back what only building it needed: the atlas's alpha copy
 // and the RGBA copy made for the upload, five bytes a texel, which nothing reads until the atlas is rebuilt

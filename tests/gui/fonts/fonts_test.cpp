@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -322,7 +323,11 @@ TEST(FontsBakedApart, TakeTheCommonJapaneseCharactersWhenAskedLater) {
     EXPECT_FALSE(has_glyph(TextStyle::Body, U'猫'));
     EXPECT_FALSE(grow_fonts_if_needed());
 
-    add_common_japanese();
+    // They are rasterized on a thread of their own, and the atlas takes them at the first growth after it says so.
+    auto ready = std::make_shared<std::promise<void>>();
+    add_common_japanese([ready] { ready->set_value(); });
+    EXPECT_FALSE(has_glyph(TextStyle::Body, U'猫'));
+    ASSERT_EQ(ready->get_future().wait_for(std::chrono::minutes(2)), std::future_status::ready);
     EXPECT_TRUE(grow_fonts_if_needed());
     EXPECT_TRUE(has_glyph(TextStyle::Body, U'猫'));
     EXPECT_TRUE(has_glyph(TextStyle::Body, U'覧'));

@@ -75,7 +75,7 @@ int run(RuntimeHandle runtime, Settings settings) {
         atlas = baking.get();
         return atlas.get();
     };
-    const auto shell = create_shell(options, error);
+    auto shell = create_shell(options, error);
     if (!shell) {
         std::fprintf(stderr, "zanfer-uploader: the window could not be opened: %s\n", error.c_str());
         return 1;
@@ -90,7 +90,7 @@ int run(RuntimeHandle runtime, Settings settings) {
         set_points_scale(scale);
         grow_fonts_if_needed();
     }
-    const auto app = create_app(std::move(runtime), std::move(settings), shell->repaint_handle());
+    auto app = create_app(std::move(runtime), std::move(settings), shell->repaint_handle());
 
     const RepaintHandle repaint = shell->repaint_handle();
     FrameInput input;
@@ -119,6 +119,11 @@ int run(RuntimeHandle runtime, Settings settings) {
         // The texture is on the graphics side now (uploaded by the first frame or just above).
         release_build_memory();
     }
+    // The process ends as soon as this returns, and the window, its graphics context and its display connection
+    // end with it. Taking them down one by one first (the renderer's threads joined, the connection's last round
+    // trips) would only keep a closed window on the screen longer, for seconds on a busy machine.
+    (void)shell.release();
+    (void)app.release();
     return 0;
 }
 

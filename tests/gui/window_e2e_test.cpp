@@ -18,6 +18,9 @@ CommandOutput run_case(const std::string& entry) {
     std::string command = std::string("python3 '") + ZANFER_WINDOW_SESSION_SCRIPT + "' --uploader '" +
                           ZANFER_UPLOADER_PATH + "' --service '" + ZANFER_TEST_SERVICE_PATH + "' --drag '" +
                           ZANFER_XDND_DRAG_PATH + "'";
+#ifdef ZANFER_SANITIZED
+    command += " --sanitized";
+#endif
     // Screenshots for a person to look at, kept only when asked for.
     if (const char* shots = std::getenv("ZANFER_WINDOW_SHOTS")) {
         command += std::string(" --shots '") + shots + "/" + name + "'";
@@ -38,7 +41,7 @@ TEST_P(WindowE2e, Holds) {
 // close-stalled: closing while the service holds an upload ends the process within a second, status 0.
 // click: a press and release that come at once still click a button.
 // close-soon: closes at the start-up request, at random moments of the first seconds and right after an upload
-// each end the process within 1.5 s (no close is left unseen while frames are drawn).
+// each end the process within 1.5 s, 3 s under AddressSanitizer (no close is left unseen while frames are drawn).
 // uploads-drawn: every finished upload is drawn as done without any input (no repaint request is lost).
 // scaled: on a display whose Xft.dpi is 192 the window opens at 2200 × 1280 and shows the 96-dpi window, twice as
 // large.

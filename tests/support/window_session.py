@@ -3,7 +3,7 @@
 service, driven from outside as a person would (drags, the close button) and checked by screenshots.
 
 usage: window_session.py --uploader EXE --service EXE --drag EXE [--wine-run SCRIPT [--trust EXE | --no-request]]
-                         [--shots DIR] [--repeat N] [--seed N] CASE
+                         [--sanitized] [--shots DIR] [--repeat N] [--seed N] CASE
 
 CASE is one of:
   opens          the window opens with its title, its icon and a drawn first frame; the upload-limit request
@@ -26,7 +26,9 @@ Each run copies the executable into a directory of its own, since the program re
 writes) the settings file beside itself. With --wine-run the executable is the Windows build, run under Wine by
 that script in a prefix kept for window sessions, whose own set-up gives it a Japanese font; --trust names the
 Windows program that makes the prefix trust the service's CA, and --no-request leaves out the upload-limit request
-where the Windows build cannot make one. Screenshots are kept in --shots when given. Prints one line per check;
+where the Windows build cannot make one. --sanitized says the executable runs under AddressSanitizer, which makes
+every step, the end of the process included, several times slower: the limits on the time from a close to the
+process's end are doubled then. Screenshots are kept in --shots when given. Prints one line per check;
 exits 0 when all held, 1 with the reason otherwise.
 """
 import argparse
@@ -67,6 +69,8 @@ SCALED_FAR_APART_LIMIT = 0.01
 # Wine starts its own services beside the program and ends them after it.
 WINE_START_TIMEOUT = 90.0
 WINE_EXIT_LIMIT = 5.0
+# A sanitizer build's steps take several times as long, its exit included.
+SANITIZED_EXIT_FACTOR = 2.0
 # A prefix made from scratch (wineboot and the set-up steps) on a loaded machine.
 WINE_PREFIX_TIMEOUT = 600.0
 
@@ -82,6 +86,13 @@ def check(condition, what):
     if not condition:
         raise CheckFailed(what)
     print("ok [%5.2f s]: %s" % (time.monotonic() - STARTED, what), flush=True)
+
+
+def exit_limit(options, native):
+    """The most a close may take to end the process: `native` for a plain build on Linux."""
+    if options.wine_run:
+        return WINE_EXIT_LIMIT
+    return native * SANITIZED_EXIT_FACTOR if options.sanitized else native
 
 
 def thread_stacks(pid):
@@ -326,7 +337,7 @@ class Session:
         self._x([self.options.drag, "close", self.window])
         started = time.monotonic()
         if limit is None:
-            limit = WINE_EXIT_LIMIT if self.options.wine_run else EXIT_LIMIT
+            limit = exit_limit(self.options, EXIT_LIMIT)
         try:
             status = self.app.wait(timeout=max(5, 2 * limit))
         except subprocess.TimeoutExpired:
@@ -613,7 +624,7 @@ def case_close_soon(options):
                 time.sleep(pace.uniform(0, CLOSE_SOON_WITHIN))
             else:
                 drop_and_wait_for_url(session, dropped, None)
-            session.close_window(limit=WINE_EXIT_LIMIT if options.wine_run else CLOSE_SOON_EXIT_LIMIT)
+            session.close_window(limit=exit_limit(options, CLOSE_SOON_EXIT_LIMIT))
             print("close %d of %d held" % (attempt, options.repeat), flush=True)
     finally:
         session.close()
@@ -696,6 +707,7 @@ def main(argv):
     parser.add_argument("--wine-run")
     parser.add_argument("--trust")
     parser.add_argument("--no-request", dest="request", action="store_false")
+    parser.add_argument("--sanitized", action="store_true")
     parser.add_argument("--shots")
     parser.add_argument("--repeat", type=int, default=1)
     parser.add_argument("--seed", type=int)

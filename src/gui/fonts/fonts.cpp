@@ -311,11 +311,6 @@ std::unique_ptr<ImFontAtlas> build_font_atlas(CommonJapanese common) {
     auto atlas = std::make_unique<ImFontAtlas>();
     const std::vector<platform::FontFace> candidates = platform::japanese_font_candidates();
     build_font_set(*atlas, candidates, common == CommonJapanese::AtOnce);
-    // The renderer uploads the atlas as RGBA: converting it here spares the first frame that pass too.
-    unsigned char* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
     return atlas;
 }
 

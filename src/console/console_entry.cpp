@@ -45,7 +45,7 @@ void run(RuntimeHandle runtime, std::vector<std::filesystem::path> uploads, Sett
     services.write = write_stdout;
     services.copy_to_clipboard = [](const std::string& url) { return platform::copy_to_clipboard(url); };
     services.open_own_console = [window] { return window == platform::ConsoleWindow::own; };
-    services.wait_for_key = platform::wait_for_key;
+    services.prompt_for_key = platform::prompt_for_key;
 
     const RunOutcome outcome = run_with(uploads, settings, services);
     if (window == platform::ConsoleWindow::unseen) {

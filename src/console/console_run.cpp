@@ -45,9 +45,7 @@ RunOutcome run_with(const std::vector<std::filesystem::path>& uploads, const Set
     services.write(closing_rule());
 
     if (own_console) {
-        services.write(KEY_PROMPT);
-        services.wait_for_key();
-        services.write("\n");
+        services.prompt_for_key(KEY_PROMPT);
     }
     return {.succeeded = succeeded, .failed = failed, .last_url = std::move(last_url), .copied = copied};
 }

@@ -26,7 +26,8 @@ struct RunServices {
     std::function<bool(const std::string&)> copy_to_clipboard;
     // Opens a console when there is no terminal; true when the run therefore owns the console.
     std::function<bool()> open_own_console;
-    std::function<void()> wait_for_key;
+    // Shows the prompt where the key is awaited, waits for a key and ends the line there.
+    std::function<void(std::string_view)> prompt_for_key;
 };
 
 // How a run ended, for whoever reports it beyond its own output.

@@ -19,4 +19,9 @@ void write_stdout(std::string_view text);
 // Waits for one key press without echoing it. Returns at once when there is no terminal to read from.
 void wait_for_key();
 
+// Shows `prompt` where the key is awaited, waits for one key and ends the line there. On Windows that is the
+// console window the run opened, even where standard output went to a file (the file then gets no prompt);
+// elsewhere standard output, which is the terminal the run shows in.
+void prompt_for_key(std::string_view prompt);
+
 }  // namespace zanfer::platform

@@ -20,6 +20,12 @@ void write_stdout(std::string_view text) {
     std::fflush(stdout);
 }
 
+void prompt_for_key(std::string_view prompt) {
+    write_stdout(prompt);
+    wait_for_key();
+    write_stdout("\n");
+}
+
 void wait_for_key() {
     // The controlling terminal rather than standard input: the key is the user's, whatever stdin was redirected to.
     int terminal = -1;

@@ -103,6 +103,22 @@ void write_stdout(std::string_view text) {
     }
 }
 
+void prompt_for_key(std::string_view prompt) {
+    // The console's own screen buffer: standard output may be a file the user redirected it to.
+    const HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         nullptr, OPEN_EXISTING, 0, nullptr);
+    if (!is_usable(console)) {
+        write_stdout(prompt);
+        wait_for_key();
+        write_stdout("\n");
+        return;
+    }
+    write_console(console, prompt);
+    wait_for_key();
+    write_console(console, "\n");
+    ::CloseHandle(console);
+}
+
 void wait_for_key() {
     // Keys outside the character set come as two codes (0 or 0xE0, then the key's own): both belong to the one key.
     const int key = ::_getch();

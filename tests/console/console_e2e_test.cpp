@@ -80,11 +80,11 @@ struct Face {
         return shown_text;
     }
 
-    // A Windows program whose standard output is no console opens a console of its own and ends with the prompt,
-    // after which the key it reads from that console (here the pipe's end of input) is a line end.
+    // A Windows program whose standard output is no console opens a console of its own and shows the prompt
+    // there, where it waits for the key: the output it redirected holds no prompt.
     std::string expected(const std::string& output) const {
         if (windows && mode == "--pipe") {
-            return output + "  Press any key to exit...\n";
+            return output;
         }
         return shown(output);
     }
@@ -388,11 +388,13 @@ TEST_P(ConsoleEndToEnd, WithoutConsoleItOpensOneAndWaitsForAKey) {
     const auto file = app.write("a.txt", "a");
 
     // On a virtual display Wine shows the console in a window titled with the program's path; run_console.py types
-    // the key there, and only while the program is still running a second after the prompt.
+    // the key there, and only while the program is still running a second after the summary. The prompt is in
+    // that window, not in the redirected output.
     const auto run = app.run("--pipe", service.ca_path(), {file},
-                             " --key x --prompt 'Press any key to exit...' --window zanfer-uploader.exe");
+                             " --key x --prompt 'Done: 1/1 succeeded' --window zanfer-uploader.exe");
 
-    EXPECT_TRUE(run.output.ends_with(RULE + "\n  Press any key to exit...\n")) << run.output;
+    EXPECT_TRUE(run.output.ends_with(RULE + "\n")) << run.output;
+    EXPECT_EQ(run.output.find("Press any key"), std::string::npos) << run.output;
     EXPECT_EQ(run.status, 0) << "98: it ended without waiting for the key; 97: no console window";
 }
 

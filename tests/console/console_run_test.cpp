@@ -38,8 +38,9 @@ struct FakeWorld {
             return clipboard_works;
         };
         s.open_own_console = [this] { return !has_terminal; };
-        s.wait_for_key = [this] {
-            output += "<key>";
+        s.prompt_for_key = [this](std::string_view prompt) {
+            output += prompt;
+            output += "<key>\n";
             ++key_waits;
         };
         return s;
@@ -127,6 +128,23 @@ TEST_F(ConsoleRun, OwnConsoleEndsWithPromptAndKeyWait) {
 
     EXPECT_EQ(world.key_waits, 1);
     EXPECT_TRUE(world.output.ends_with(RULE + "\n  Press any key to exit...<key>\n"));
+}
+
+// The prompt goes where the key is awaited, not into the output: with output redirected to a file, the file holds
+// no prompt while the console that waits shows it.
+TEST_F(ConsoleRun, ThePromptGoesToTheKeyWaitNotToTheOutput) {
+    const auto a = dir.write("a", "1");
+    world.answers.emplace("a", std::string("https://u/1"));
+    world.has_terminal = false;
+    auto services = world.services();
+    std::string prompts;
+    services.prompt_for_key = [&prompts](std::string_view prompt) { prompts += prompt; };
+
+    run_with({a}, guest, services);
+
+    EXPECT_TRUE(world.output.ends_with(RULE + "\n")) << world.output;
+    EXPECT_EQ(world.output.find("Press any key"), std::string::npos);
+    EXPECT_EQ(prompts, "  Press any key to exit...");
 }
 
 TEST_F(ConsoleRun, NamesThatAreNotUtf8AreShownWithReplacementCharacter) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "gui/display_scale.h"
 #include "gui/fonts/fonts.h"
 #include "gui/frame.h"
 #include "gui/shell/shell.h"
@@ -14,7 +15,6 @@
 #include "gui/state/task_event.h"
 #include "gui/state/uploader_app.h"
 #include "gui/views/password_field.h"
-#include "gui/views/points.h"
 #include "gui/views/widgets.h"
 #include "imgui.h"
 
@@ -84,18 +84,18 @@ int run(RuntimeHandle runtime, Settings settings) {
     // Sizes are logical points: on a display with a scale, text, ImGui's spacings and the views' own sizes grow
     // with the window. The fonts were baked at 1 before the scale was known; they are baked again before the
     // first frame uploads them.
-    if (const float scale = shell->display_scale(); scale != 1.0F) {
-        set_font_scale(scale);
-        scale_style(ImGui::GetStyle(), scale);
-        set_points_scale(scale);
+    float applied_scale = shell->display_scale();
+    if (applied_scale != 1.0F) {
+        apply_display_scale(applied_scale);
         grow_fonts_if_needed();
     }
     auto app = create_app(std::move(runtime), std::move(settings), shell->repaint_handle());
 
     const RepaintHandle repaint = shell->repaint_handle();
-    FrameInput input;
     bool first_frame = true;
-    while (shell->begin_frame(input)) {
+    // Everything after the frame has started: from the loop below, and from the shell while the system holds the
+    // loop (Windows, while the window's edge is dragged).
+    const auto run_frame = [&](FrameInput& input) {
         // The jobs' events first: a finished upload's URL is on the clipboard (or known not to be) before the
         // status line that reports it is drawn.
         app->drain_events();
@@ -110,6 +110,12 @@ int run(RuntimeHandle runtime, Settings settings) {
         if (put_copied_text(*shell, *app)) {
             repaint.request_repaint();
         }
+        // The window moved to a monitor of another scale: the next frame is drawn at the new one.
+        if (const float scale = shell->display_scale(); scale != applied_scale) {
+            applied_scale = scale;
+            apply_display_scale(scale);
+            repaint.request_repaint();
+        }
         // Characters first seen in this frame join the atlas now; the frame just shown drew them as the fallback
         // glyph, so one more is drawn at once instead of at the next input.
         if (grow_fonts_if_needed()) {
@@ -118,6 +124,11 @@ int run(RuntimeHandle runtime, Settings settings) {
         }
         // The texture is on the graphics side now (uploaded by the first frame or just above).
         release_build_memory();
+    };
+    shell->draw_while_held(run_frame);
+    FrameInput input;
+    while (shell->begin_frame(input)) {
+        run_frame(input);
     }
     // The process ends as soon as this returns, and the window, its graphics context and its display connection
     // end with it. Taking them down one by one first (the renderer's threads joined, the connection's last round

@@ -46,6 +46,10 @@ class Shell {
     virtual bool begin_frame(FrameInput& input) = 0;
     // Renders and presents the frame. `animate` asks for the next frame soon even without input.
     virtual void end_frame(bool animate) = 0;
+    // Where the system holds the loop for a while (Windows, while the user drags the window's edge or its title
+    // bar), the shell keeps drawing by calling `frame` with a frame it started, as the loop does after
+    // begin_frame; `frame` ends it with end_frame. Elsewhere nothing holds the loop and `frame` is never called.
+    virtual void draw_while_held(std::function<void(FrameInput&)> frame) = 0;
     // Puts the UTF-8 `text` on the clipboard. False when the clipboard could not be had (another program holds it
     // open for longer than a moment).
     virtual bool put_on_clipboard(const std::string& text) = 0;
@@ -56,8 +60,9 @@ class Shell {
     virtual void reload_fonts_texture() = 0;
     // A handle any thread may use to wake the loop for a new frame.
     virtual RepaintHandle repaint_handle() = 0;
-    // The factor the window's sizes were scaled by from logical points (1 where the display reports none); the
-    // fonts and ImGui's spacings are scaled by the same.
+    // The factor the window's sizes are scaled by from logical points (1 where the display reports none); the
+    // fonts and ImGui's spacings are to be scaled by the same. It changes when the window moves to a monitor of
+    // another scale, where the platform tells (Windows).
     virtual float display_scale() const = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -295,6 +296,9 @@ class SdlShell final : public Shell {
         SDL_GL_SwapWindow(window_);
         pacer_.frame_drawn(animate, SDL_GetTicks64());
     }
+
+    // X11 and Wayland resize and move the window while the loop runs.
+    void draw_while_held(std::function<void(FrameInput&)> /*frame*/) override {}
 
     bool put_on_clipboard(const std::string& text) override { return SDL_SetClipboardText(text.c_str()) == 0; }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -239,19 +240,11 @@ class Win32Shell final : public Shell {
                 break;
             }
         }
-        pacer_.frame_started();
-
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui_ImplWin32_NewFrame();
-        ImGui::NewFrame();
-        if (drop_target_ != nullptr) {
-            input.dropped_files = drop_target_->take_dropped();
-            input.hovered_files = drop_target_->hovered();
-        } else {
-            input = {};
-        }
+        start_frame(input);
         return true;
     }
+
+    void draw_while_held(std::function<void(FrameInput&)> frame) override { held_frame_ = std::move(frame); }
 
     void end_frame(bool animate) override {
         ImGui::Render();
@@ -264,6 +257,7 @@ class Win32Shell final : public Shell {
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         SwapBuffers(device_context_);
         pacer_.frame_drawn(animate, GetTickCount64());
+        in_frame_ = false;
     }
 
     bool put_on_clipboard(const std::string& text) override { return platform::put_text_on_clipboard(window_, text); }
@@ -291,6 +285,34 @@ class Win32Shell final : public Shell {
     }
 
   private:
+    void start_frame(FrameInput& input) {
+        pacer_.frame_started();
+        in_frame_ = true;
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplWin32_NewFrame();
+        ImGui::NewFrame();
+        if (drop_target_ != nullptr) {
+            input.dropped_files = drop_target_->take_dropped();
+            input.hovered_files = drop_target_->hovered();
+        } else {
+            input = {};
+        }
+    }
+
+    // While Windows runs its own loop to size or move the window, the shell's loop waits inside it: frames are
+    // drawn from here, on the timer it ticks with and as the size changes, so that progress goes on and the
+    // uncovered area is painted. Never inside a frame or inside a frame drawn from here.
+    void draw_held_frame() {
+        if (!held_frame_ || in_frame_ || in_held_frame_ || closed_) {
+            return;
+        }
+        in_held_frame_ = true;
+        FrameInput input;
+        start_frame(input);
+        held_frame_(input);
+        in_held_frame_ = false;
+    }
+
     // Handles the waiting messages. ImGui reads the mouse buttons' state once per frame, so a press and its release
     // in one batch (a touchpad's tap) would never be seen as a click: such a release waits for the next frame.
     void pump_messages() {
@@ -372,7 +394,44 @@ class Win32Shell final : public Shell {
             case WM_PAINT:
                 ValidateRect(window, nullptr);
                 changed_ = true;
+                if (sizing_or_moving_) {
+                    draw_held_frame();
+                }
                 return 0;
+            case WM_ENTERSIZEMOVE:
+                sizing_or_moving_ = true;
+                SetTimer(window, HELD_FRAME_TIMER, HELD_FRAME_INTERVAL_MS, nullptr);
+                return 0;
+            case WM_EXITSIZEMOVE:
+                sizing_or_moving_ = false;
+                KillTimer(window, HELD_FRAME_TIMER);
+                changed_ = true;
+                return 0;
+            case WM_TIMER:
+                if (wparam != HELD_FRAME_TIMER) {
+                    return std::nullopt;
+                }
+                draw_held_frame();
+                return 0;
+            case WM_SIZE:
+                changed_ = true;
+                if (sizing_or_moving_) {
+                    draw_held_frame();
+                }
+                return std::nullopt;
+            case WM_DPICHANGED: {
+                // The window moved to a monitor of another scale, or that monitor's scale changed: sizes follow
+                // (the app bakes the fonts and grows the style between frames), and the window takes the
+                // rectangle Windows suggests for the new scale.
+                scale_ = static_cast<float>(HIWORD(wparam)) / static_cast<float>(USER_DEFAULT_SCREEN_DPI);
+                min_client_width_ = scaled(min_width_points_, scale_);
+                min_client_height_ = scaled(min_height_points_, scale_);
+                const auto* suggested = reinterpret_cast<const RECT*>(lparam);  // NOLINT(*-reinterpret-cast)
+                SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                             suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+                changed_ = true;
+                return 0;
+            }
             case WM_GETMINMAXINFO: {
                 auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);  // NOLINT(*-reinterpret-cast)
                 const SIZE minimum = outer_size(min_client_width_, min_client_height_);
@@ -411,15 +470,17 @@ class Win32Shell final : public Shell {
         }
         class_registered_ = true;
 
-        // The window opens on the primary monitor, so its scale decides the sizes. Like the fonts, they keep that
-        // scale when the window moves to a monitor of another one, so that content and window stay in proportion.
+        // The window opens on the primary monitor, so its scale decides the first sizes; on a monitor of another
+        // scale, WM_DPICHANGED sets them anew.
         const HMONITOR monitor = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
         scale_ = ImGui_ImplWin32_GetDpiScaleForMonitor(monitor);
         if (!(scale_ > 0)) {
             scale_ = 1.0F;
         }
-        min_client_width_ = scaled(options.min_width, scale_);
-        min_client_height_ = scaled(options.min_height, scale_);
+        min_width_points_ = options.min_width;
+        min_height_points_ = options.min_height;
+        min_client_width_ = scaled(min_width_points_, scale_);
+        min_client_height_ = scaled(min_height_points_, scale_);
         const SIZE size = outer_size(scaled(options.initial_width, scale_), scaled(options.initial_height, scale_));
         MONITORINFO monitor_info{};
         monitor_info.cbSize = sizeof(monitor_info);
@@ -525,6 +586,8 @@ class Win32Shell final : public Shell {
     }
 
     static constexpr DWORD WINDOW_STYLE = WS_OVERLAPPEDWINDOW;
+    static constexpr UINT_PTR HELD_FRAME_TIMER = 1;
+    static constexpr UINT HELD_FRAME_INTERVAL_MS = 16;
     static constexpr std::size_t MOUSE_BUTTONS = 5;
 
     bool ole_ = false;
@@ -538,10 +601,16 @@ class Win32Shell final : public Shell {
     std::unique_ptr<platform::FileDropTarget> drop_target_;
     std::shared_ptr<Waker> waker_ = std::make_shared<Waker>();
     float scale_ = 1.0F;
+    float min_width_points_ = 0;
+    float min_height_points_ = 0;
     int min_client_width_ = 0;
     int min_client_height_ = 0;
 
     bool closed_ = false;
+    bool in_frame_ = false;
+    bool in_held_frame_ = false;
+    bool sizing_or_moving_ = false;
+    std::function<void(FrameInput&)> held_frame_;
     bool input_method_allowed_ = true;
     bool changed_ = false;
     std::optional<MSG> deferred_release_;

@@ -17,6 +17,7 @@
 #include "gui/views/password_field.h"
 #include "gui/views/widgets.h"
 #include "imgui.h"
+#include "platform/error_message.h"
 
 namespace zanfer::gui {
 namespace {
@@ -77,7 +78,8 @@ int run(RuntimeHandle runtime, Settings settings) {
     };
     auto shell = create_shell(options, error);
     if (!shell) {
-        std::fprintf(stderr, "zanfer-uploader: the window could not be opened: %s\n", error.c_str());
+        // Started by a double click, the user has no terminal to read this in.
+        platform::show_error_message("zanfer-uploader", options.title, "the window could not be opened: " + error);
         return 1;
     }
     use_font_set();

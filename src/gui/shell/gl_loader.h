@@ -4,7 +4,8 @@
 
 namespace zanfer::gui {
 
-// Fills the function table from the context current on this thread. False when the context lacks any of them.
+// Fills the function table from the context current on this thread. False when the context lacks any of those
+// of OpenGL 3.0; the later ones the renderer uses only where the context has them.
 bool load_gl_functions();
 
 }  // namespace zanfer::gui

@@ -19,7 +19,6 @@
     X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                         \
     X(PFNGLATTACHSHADERPROC, glAttachShader)                           \
     X(PFNGLBINDBUFFERPROC, glBindBuffer)                               \
-    X(PFNGLBINDSAMPLERPROC, glBindSampler)                             \
     X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                     \
     X(PFNGLBLENDEQUATIONPROC, glBlendEquation)                         \
     X(PFNGLBLENDEQUATIONSEPARATEPROC, glBlendEquationSeparate)         \
@@ -34,7 +33,6 @@
     X(PFNGLDELETESHADERPROC, glDeleteShader)                           \
     X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays)               \
     X(PFNGLDETACHSHADERPROC, glDetachShader)                           \
-    X(PFNGLDRAWELEMENTSBASEVERTEXPROC, glDrawElementsBaseVertex)       \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)     \
     X(PFNGLGENBUFFERSPROC, glGenBuffers)                               \
     X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays)                     \
@@ -52,11 +50,18 @@
     X(PFNGLUSEPROGRAMPROC, glUseProgram)                               \
     X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)
 
+// Functions of OpenGL 3.2 and 3.3, which the backend calls only when the context's version has them: a 3.0 or 3.1
+// driver lacks them and still draws.
+#define ZANFER_GL_LATER_FUNCTIONS(X)                                   \
+    X(PFNGLBINDSAMPLERPROC, glBindSampler)                             \
+    X(PFNGLDRAWELEMENTSBASEVERTEXPROC, glDrawElementsBaseVertex)
+
 namespace {
 
 struct GlFunctions {
 #define ZANFER_GL_FIELD(type, name) type name = nullptr;
     ZANFER_GL_FUNCTIONS(ZANFER_GL_FIELD)
+    ZANFER_GL_LATER_FUNCTIONS(ZANFER_GL_FIELD)
 #undef ZANFER_GL_FIELD
 };
 
@@ -86,6 +91,10 @@ bool load_gl_functions() {
     complete = complete && gl_functions.name != nullptr;
     ZANFER_GL_FUNCTIONS(ZANFER_GL_LOAD)
 #undef ZANFER_GL_LOAD
+#define ZANFER_GL_LOAD_LATER(type, name) \
+    gl_functions.name = reinterpret_cast<type>(context_function(#name)); /* NOLINT(*-reinterpret-cast) */
+    ZANFER_GL_LATER_FUNCTIONS(ZANFER_GL_LOAD_LATER)
+#undef ZANFER_GL_LOAD_LATER
     return complete;
 }
 

@@ -721,15 +721,16 @@ def case_scaled(options):
 
 
 def ocr(session, languages, name):
-    """The text that Tesseract reads in the window's settled picture, grey and inverted (dark on light, as it
-    reads best) at three and four times its size; both readings, one after the other."""
+    """The text that Tesseract reads in the window's settled picture, made black on white (as it reads best) at
+    three, four and five times its size; the readings one after the other. At any one size it now and then takes
+    a small kana for a large one (measured: "アウップロード" at 400 % without the threshold); all three seldom do."""
     session.settled_grey(name=name)
     xwd = subprocess.run(["xwd", "-id", session.window, "-silent"], env=session.env, capture_output=True,
                          check=True).stdout
     readings = []
-    for scale in ("300%", "400%"):
-        image = subprocess.run(["convert", "xwd:-", "-colorspace", "Gray", "-negate", "-resize", scale, "png:-"],
-                               input=xwd, capture_output=True, check=True).stdout
+    for scale in ("300%", "400%", "500%"):
+        image = subprocess.run(["convert", "xwd:-", "-colorspace", "Gray", "-negate", "-resize", scale,
+                                "-threshold", "55%", "png:-"], input=xwd, capture_output=True, check=True).stdout
         readings.append(subprocess.run(["tesseract", "stdin", "stdout", "-l", languages, "--psm", "6"], input=image,
                                        capture_output=True, check=True).stdout.decode(errors="replace"))
     # Tesseract puts spaces between the characters of Japanese and Korean words now and then.

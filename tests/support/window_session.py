@@ -31,8 +31,8 @@ writes) the settings file beside itself. With --wine-run the executable is the W
 that script in a prefix kept for window sessions, whose own set-up gives it a Japanese font; --trust names the
 Windows program that makes the prefix trust the service's CA, and --no-request leaves out the upload-limit request
 where the Windows build cannot make one. The cases about fonts run in prefixes of their own, made without the
-set-up steps and with Wine seeing no font of this machine but the ones they name. Screenshots are kept in --shots when given. Prints one line per check;
-exits 0 when all held, 1 with the reason otherwise.
+set-up steps and with Wine seeing no font of this machine but the ones they name. Screenshots are kept in --shots
+when given. Prints one line per check; exits 0 when all held, 1 with the reason otherwise.
 """
 import argparse
 import os

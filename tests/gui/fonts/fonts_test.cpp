@@ -185,8 +185,8 @@ class BuiltInJapaneseFont : public ::testing::Test {
         if (!noto_) {
             GTEST_SKIP() << NOTO_CJK.file << " is not installed (scripts/setup installs it)";
         }
-        ASSERT_NE(stbtt_InitFont(&built_in_, zanfer_japanese_font, stbtt_GetFontOffsetForIndex(zanfer_japanese_font, 0)),
-                  0);
+        const int offset = stbtt_GetFontOffsetForIndex(zanfer_japanese_font, 0);
+        ASSERT_NE(stbtt_InitFont(&built_in_, zanfer_japanese_font, offset), 0);
         const unsigned char* data = noto_->bytes().data();
         ASSERT_NE(stbtt_InitFont(&japanese_, data, stbtt_GetFontOffsetForIndex(data, NOTO_CJK.face)), 0);
     }

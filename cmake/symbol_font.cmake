@@ -5,6 +5,7 @@
 #
 # gives `target` the header "embedded/zanfer_symbol_font.h" with the subset's bytes.
 include(${CMAKE_CURRENT_LIST_DIR}/embed.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/fonttools.cmake)
 
 set(ZANFER_SYMBOL_CODEPOINTS "U+2B06,U+1F4C4,U+1F4C1,U+1F504,U+1F512,U+1F4BE,U+2699,U+2713,U+2717,U+2022,U+23CE")
 
@@ -14,25 +15,6 @@ find_file(ZANFER_SYMBOLA_FONT NAMES Symbola_hint.ttf Symbola.ttf
     DOC "Symbola font (Debian's fonts-symbola), the source of the embedded symbol subset")
 if(NOT ZANFER_SYMBOLA_FONT)
     message(FATAL_ERROR "Symbola font not found: run scripts/setup (fonts-symbola)")
-endif()
-
-# fontTools comes from Debian's python3-fonttools, installed for the system interpreter; a python3 of the user's
-# own earlier on PATH (pyenv, a virtualenv) usually lacks it, so the system one is tried first.
-if(NOT ZANFER_FONTTOOLS_PYTHON)
-    find_program(path_python NAMES python3 NO_CACHE)
-    foreach(candidate /usr/bin/python3 ${path_python})
-        if(EXISTS "${candidate}")
-            execute_process(COMMAND ${candidate} -c "import fontTools.subset"
-                RESULT_VARIABLE import_failed OUTPUT_QUIET ERROR_QUIET)
-            if(import_failed EQUAL 0)
-                set(ZANFER_FONTTOOLS_PYTHON "${candidate}" CACHE FILEPATH "Python interpreter with fontTools")
-                break()
-            endif()
-        endif()
-    endforeach()
-    if(NOT ZANFER_FONTTOOLS_PYTHON)
-        message(FATAL_ERROR "No python3 with fontTools found: run scripts/setup (python3-fonttools)")
-    endif()
 endif()
 
 function(zanfer_embed_symbol_font target)

@@ -21,15 +21,20 @@ CASE is one of:
   scaled         on a display whose X resources say Xft.dpi: 192 (a desktop set to 200 %), the window opens at
                  2200 x 1280 and shows what it shows at 96 dpi, twice as large: its screenshot halved matches the
                  one taken at 96 dpi on the same display.
+  no-japanese-font  (Wine) in a prefix that has no font but Wine's own, the window's Japanese labels draw: OCR
+                 of its screenshot reads "アップロード" and "ファイル一覧".
+  korean-name    (Wine) in a prefix whose only font beside Wine's own is a Korean one, outside the window's
+                 Japanese candidates, a dropped file's Korean name draws in its row: OCR reads it.
 
 Each run copies the executable into a directory of its own, since the program reads (and its settings view
 writes) the settings file beside itself. With --wine-run the executable is the Windows build, run under Wine by
 that script in a prefix kept for window sessions, whose own set-up gives it a Japanese font; --trust names the
 Windows program that makes the prefix trust the service's CA, and --no-request leaves out the upload-limit request
-where the Windows build cannot make one. --sanitized says the executable runs under AddressSanitizer, which makes
-every step, the end of the process included, several times slower: the limits on the time from a close to the
-process's end are doubled then. Screenshots are kept in --shots when given. Prints one line per check;
-exits 0 when all held, 1 with the reason otherwise.
+where the Windows build cannot make one. The cases about fonts run in prefixes of their own, made without the
+set-up steps and with Wine seeing no font of this machine but the ones they name. --sanitized says the executable
+runs under AddressSanitizer, which makes every step, the end of the process included, several times slower: the
+limits on the time from a close to the process's end are doubled then. Screenshots are kept in --shots when given.
+Prints one line per check; exits 0 when all held, 1 with the reason otherwise.
 """
 import argparse
 import os
@@ -66,6 +71,8 @@ CLOSE_SOON_EXIT_LIMIT = 1.5
 # average and as the share of pixels far apart. (Measured: 0.5 and 0.2 %; a picture 10 pixels off, 4.6 and 1.9 %.)
 SCALED_MEAN_LIMIT = 1.5
 SCALED_FAR_APART_LIMIT = 0.01
+# The system's Korean font in the korean-name case: Noto Sans CJK, whose second face is the Korean one.
+KOREAN_FONT = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
 # Wine starts its own services beside the program and ends them after it.
 WINE_START_TIMEOUT = 90.0
 WINE_EXIT_LIMIT = 5.0
@@ -190,9 +197,12 @@ class Image:
 
 
 class Session:
-    def __init__(self, options, service_args=(), screen=SCREEN):
+    def __init__(self, options, service_args=(), screen=SCREEN, wine_fonts=None):
+        """wine_fonts: None for the window sessions' prefix; otherwise a prefix of its own in which Wine sees these
+        font files of this machine and no other."""
         self.options = options
         self.screen = screen
+        self.wine_fonts = wine_fonts
         self.dir = tempfile.mkdtemp(prefix="zanfer-window-")
         self.processes = []
         self.service = None
@@ -289,7 +299,33 @@ class Session:
     # --- the program ---
     def _wine_env(self):
         # The session's display, so that Wine's own desktop process, which holds the clipboard, lives on it too.
-        return dict(self.env, ZANFER_WINE_PREFIX=self.options.wine_prefix)
+        env = dict(self.env, ZANFER_WINE_PREFIX=self.wine_prefix())
+        if self.wine_fonts is not None:
+            env.update(ZANFER_WINE_BARE="1", FONTCONFIG_FILE=self._fontconfig_file())
+        return env
+
+    def wine_prefix(self):
+        if self.wine_fonts is None:
+            return self.options.wine_prefix
+        name = "-".join(os.path.splitext(os.path.basename(font))[0] for font in self.wine_fonts) or "none"
+        return "%s-fonts-%s" % (self.options.wine_prefix, name)
+
+    def _fontconfig_file(self):
+        """A fontconfig set-up that shows Wine the session's fonts alone. Wine keeps the fonts it has seen in the
+        prefix's registry, so every session of a prefix shows the same ones, from the same place."""
+        home = self.wine_prefix() + ".fontconfig"
+        fonts = os.path.join(home, "fonts")
+        os.makedirs(fonts, exist_ok=True)
+        for font in self.wine_fonts:
+            link = os.path.join(fonts, os.path.basename(font))
+            if not os.path.islink(link):
+                os.symlink(font, link)
+        path = os.path.join(home, "fonts.conf")
+        with open(path, "w", encoding="utf-8") as out:
+            out.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n'
+                      "<fontconfig><dir>%s</dir><cachedir>%s</cachedir></fontconfig>\n"
+                      % (fonts, os.path.join(home, "cache")))
+        return path
 
     def _prepare_wine(self):
         """The prefix exists and is set up before the clock of the window's start runs (a program of Wine's own
@@ -464,7 +500,7 @@ class Session:
     def close(self):
         if self.options.wine_run:
             # Wine's services in the prefix are bound to this session's display: end them with it.
-            subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=self.options.wine_prefix),
+            subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=self.wine_prefix()),
                            capture_output=True)
         for process in reversed(self.processes):
             if process.poll() is None:
@@ -695,8 +731,51 @@ def case_scaled(options):
         session.close()
 
 
+def ocr(session, languages, name):
+    """The text that Tesseract reads in the window's settled picture, made black on white (as it reads best) at
+    three, four and five times its size; the readings one after the other. At any one size it now and then takes
+    a small kana for a large one (measured: "アウップロード" at 400 % without the threshold); all three seldom do."""
+    session.settled_grey(name=name)
+    xwd = subprocess.run(["xwd", "-id", session.window, "-silent"], env=session.env, capture_output=True,
+                         check=True).stdout
+    readings = []
+    for scale in ("300%", "400%", "500%"):
+        image = subprocess.run(["convert", "xwd:-", "-colorspace", "Gray", "-negate", "-resize", scale,
+                                "-threshold", "55%", "png:-"], input=xwd, capture_output=True, check=True).stdout
+        readings.append(subprocess.run(["tesseract", "stdin", "stdout", "-l", languages, "--psm", "6"], input=image,
+                                       capture_output=True, check=True).stdout.decode(errors="replace"))
+    # Tesseract puts spaces between the characters of Japanese and Korean words now and then.
+    return "\n".join(readings).replace(" ", "")
+
+
+def case_no_japanese_font(options):
+    session = Session(options, wine_fonts=[])
+    try:
+        session.start_app()
+        text = ocr(session, "jpn", "no-japanese-font")
+        for label in ("アップロード", "ファイル一覧"):
+            check(label in text, "OCR of the window reads %s (it read: %r)" % (label, text[:300]))
+        session.close_window()
+    finally:
+        session.close()
+
+
+def case_korean_name(options):
+    session = Session(options, wine_fonts=[KOREAN_FONT])
+    try:
+        session.start_app()
+        dropped = drop_and_wait_for_url(session, session.write_file("한국어 메모.txt", 1200), None)
+        check(True, "the file with a Korean name was uploaded (%s)" % dropped)
+        text = ocr(session, "kor", "korean-name")
+        check("한국어" in text, "OCR of the window reads the Korean name (it read: %r)" % text[:300])
+        session.close_window()
+    finally:
+        session.close()
+
+
 CASES = {"opens": case_opens, "drag": case_drag, "close-stalled": case_close_stalled, "click": case_click,
-         "close-soon": case_close_soon, "uploads-drawn": case_uploads_drawn, "scaled": case_scaled}
+         "close-soon": case_close_soon, "uploads-drawn": case_uploads_drawn, "scaled": case_scaled,
+         "no-japanese-font": case_no_japanese_font, "korean-name": case_korean_name}
 
 
 def main(argv):

@@ -1,20 +1,13 @@
 #include "gui/fonts/font_ranges.h"
 
 #include <algorithm>
-#include <string_view>
 #include <utility>
+
+#include "embedded/ui_characters.h"
 
 namespace zanfer::gui {
 
 namespace {
-
-// Every non-ASCII character of the window's own texts: labels, buttons, titles, messages and the symbols
-// (the symbols also come from the built-in symbol font when the system has none).
-constexpr std::u32string_view UI_CHARACTERS =
-    U"—•…⚙✓✗⬆。「」かがきぎこしすせたつてでなにのはまみむるをんァアイエキクゲコサスズセットドパピフプペボメモャラリルロ"
-    U"ワンー"
-    U"一中了件作例保元入処切制削力名変大存完定戻択操新日更最期残理白確示空終編行表覧設認読込選限除隠集（）？"
-    U"⏎💾📁📄🔄🔒\uFFFD";
 
 using Range = std::pair<char32_t, char32_t>;
 

@@ -9,8 +9,8 @@
 
 namespace zanfer::gui {
 
-// The characters of the window's own texts: printable ASCII, the Japanese characters its labels use and its
-// symbols. Zero-terminated pairs of first and last character, as ImGui takes glyph ranges.
+// The characters of the window's own texts (ui_characters.txt): printable ASCII, the Japanese characters its
+// labels use and its symbols. Zero-terminated pairs of first and last character, as ImGui takes glyph ranges.
 std::span<const ImWchar> ui_ranges();
 // For ordinary text, where file names and messages show: the window's own characters, Latin-1, general
 // punctuation, kana, full-width forms and ImGui's set of common Japanese ideographs.

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "embedded/zanfer_japanese_font.h"
 #include "embedded/zanfer_symbol_font.h"
 #include "gui/fonts/font_atlas_builder.h"
 #include "gui/fonts/font_candidates.h"
@@ -83,7 +84,7 @@ struct MergedFace {
     std::span<const unsigned char> data;
     int face = 0;
     FontProbe probe;
-    std::optional<platform::FontFace> origin;  // the system file; none for the built-in symbols
+    std::optional<platform::FontFace> origin;  // the system file; none for the built-in fonts
 };
 
 // The common Japanese characters of ordinary text, rasterized on a thread of their own; `glyphs` may be read once
@@ -107,7 +108,7 @@ struct FontSet {
     // The glyph ranges the atlas's configurations point at: they must live as long as the atlas may rebuild.
     std::array<std::vector<ImWchar>, FONT_COUNT> ranges;
     std::vector<char32_t> grown;    // characters added since load_fonts, sorted
-    std::vector<MergedFace> faces;  // in merge order (ImGui's default font, with Latin-1 only, sits after "jp")
+    std::vector<MergedFace> faces;  // in merge order; ImGui's default font (no MergedFace) goes before the symbols
 };
 
 FontSet& font_set() {
@@ -243,6 +244,13 @@ void build(FontSet& set) {
     atlas->Build();
 }
 
+// A font built into the executable: the Japanese cut of the window's own texts or the symbols.
+MergedFace built_in_face(std::span<const unsigned char> data) {
+    std::optional<FontProbe> probe = FontProbe::open(data, 0);
+    IM_ASSERT(probe && "a built-in font is a font");
+    return {data, 0, std::move(*probe), std::nullopt};
+}
+
 // Fills `atlas` with the font set and builds it; needs no ImGui context.
 void build_font_set(ImFontAtlas& atlas, std::span<const platform::FontFace> candidates, bool common_japanese) {
     IM_ASSERT(!atlas.Locked && "the font set is built between frames");
@@ -271,18 +279,19 @@ void build_font_set(ImFontAtlas& atlas, std::span<const platform::FontFace> cand
             set.japanese = true;
         }
     }
-    const std::span<const unsigned char> symbols(&zanfer_symbol_font[0], zanfer_symbol_font_size);
-    std::optional<FontProbe> symbol_probe = FontProbe::open(symbols, 0);
-    IM_ASSERT(symbol_probe && "the built-in symbol font is a font");
-    set.faces.push_back({symbols, 0, std::move(*symbol_probe), std::nullopt});
+    const std::size_t built_in = set.faces.size();
+    set.faces.push_back(built_in_face({&zanfer_japanese_font[0], zanfer_japanese_font_size}));
+    set.faces.push_back(built_in_face({&zanfer_symbol_font[0], zanfer_symbol_font_size}));
 
-    // In ImGui's merging the first face added wins a glyph: "jp", then ImGui's default font, then the symbols.
+    // In ImGui's merging the first face added wins a glyph: "jp", then the built-in cut of the window's own
+    // texts (all they need where the system has no Japanese font), ImGui's default font, the symbols.
     for (std::size_t slot = 0; slot < FONT_COUNT; ++slot) {
         if (set.japanese) {
             add_face(set, slot, set.faces.front(), "jp");
         }
+        add_face(set, slot, set.faces[built_in], "built-in Japanese");
         add_default_face(set, slot);
-        add_face(set, slot, set.faces.back(), "symbols");
+        add_face(set, slot, set.faces[built_in + 1], "symbols");
     }
     build(set);
 }

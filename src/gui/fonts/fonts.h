@@ -1,5 +1,6 @@
-// The window's font set: the system's Japanese font first, ImGui's default font behind it for Latin text and
-// digits, the symbols built into the executable, and system fonts found later for characters none of them has.
+// The window's font set: the system's Japanese font first, then the cut of Noto Sans CJK JP built into the
+// executable, which holds the window's own texts where the system has no Japanese font, ImGui's default font for
+// Latin-1, the symbols built into the executable, and system fonts found later for characters none of them has.
 // One ImGui font per text style size, baked small and grown between frames as texts need more characters.
 #pragma once
 

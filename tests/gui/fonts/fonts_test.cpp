@@ -8,9 +8,12 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "embedded/ui_characters.h"
+#include "embedded/zanfer_japanese_font.h"
 #include "embedded/zanfer_symbol_font.h"
 #include "gui/fonts/font_atlas_builder.h"
 #include "gui/fonts/font_candidates.h"
@@ -121,12 +124,129 @@ TEST(SymbolFont, HoldsExactlyTheElevenSymbolsOfTheWindowsTexts) {
     EXPECT_EQ(font.numGlyphs, 12) << "the eleven symbols and the missing-glyph box";
 }
 
+const FontFace NOTO_CJK = platform::japanese_font_candidates().front();
+
+std::vector<unsigned char> glyph_pixels(const ImFontAtlas& atlas, const ImFontGlyph& glyph) {
+    const auto x0 = static_cast<int>(glyph.U0 * static_cast<float>(atlas.TexWidth) + 0.5F);
+    const auto y0 = static_cast<int>(glyph.V0 * static_cast<float>(atlas.TexHeight) + 0.5F);
+    const auto x1 = static_cast<int>(glyph.U1 * static_cast<float>(atlas.TexWidth) + 0.5F);
+    const auto y1 = static_cast<int>(glyph.V1 * static_cast<float>(atlas.TexHeight) + 0.5F);
+    std::vector<unsigned char> pixels;
+    for (int y = y0; y < y1; ++y) {
+        const unsigned char* row = atlas.TexPixelsAlpha8 + y * atlas.TexWidth;
+        pixels.insert(pixels.end(), row + x0, row + x1);
+    }
+    return pixels;
+}
+
+void expect_same_glyphs(const ImFontAtlas& ours, const ImFontAtlas& imgui) {
+    const ImFont& expected = *imgui.Fonts[0];
+    const ImFont& actual = *ours.Fonts[0];
+    ASSERT_EQ(actual.Glyphs.Size, expected.Glyphs.Size);
+    EXPECT_EQ(actual.Ascent, expected.Ascent);
+    EXPECT_EQ(actual.Descent, expected.Descent);
+    for (const ImFontGlyph& want : expected.Glyphs) {
+        const ImFontGlyph* got = actual.FindGlyphNoFallback(static_cast<ImWchar>(want.Codepoint));
+        ASSERT_NE(got, nullptr) << "U+" << std::hex << want.Codepoint;
+        EXPECT_EQ(got->AdvanceX, want.AdvanceX) << "U+" << std::hex << want.Codepoint;
+        EXPECT_EQ(got->X0, want.X0) << "U+" << std::hex << want.Codepoint;
+        EXPECT_EQ(got->Y0, want.Y0) << "U+" << std::hex << want.Codepoint;
+        EXPECT_EQ(got->X1, want.X1) << "U+" << std::hex << want.Codepoint;
+        EXPECT_EQ(got->Y1, want.Y1) << "U+" << std::hex << want.Codepoint;
+        EXPECT_EQ(glyph_pixels(ours, *got), glyph_pixels(imgui, want)) << "U+" << std::hex << want.Codepoint;
+    }
+}
+
+bool in_ranges(std::span<const ImWchar> ranges, char32_t character) {
+    for (std::size_t i = 0; i + 1 < ranges.size() && ranges[i] != 0; i += 2) {
+        if (ranges[i] <= character && character <= ranges[i + 1]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<char32_t> characters_of(std::span<const ImWchar> ranges) {
+    std::vector<char32_t> characters;
+    for (std::size_t i = 0; i + 1 < ranges.size() && ranges[i] != 0; i += 2) {
+        for (char32_t character = ranges[i]; character <= ranges[i + 1]; ++character) {
+            characters.push_back(character);
+        }
+    }
+    return characters;
+}
+
+// The built-in Japanese font is cut from the system's Noto Sans CJK JP at build time: every character of the
+// window's texts that the Japanese face has, and nothing else.
+class BuiltInJapaneseFont : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        noto_ = open_font_file(NOTO_CJK);
+        if (!noto_) {
+            GTEST_SKIP() << NOTO_CJK.file << " is not installed (scripts/setup installs it)";
+        }
+        const int offset = stbtt_GetFontOffsetForIndex(zanfer_japanese_font, 0);
+        ASSERT_NE(stbtt_InitFont(&built_in_, zanfer_japanese_font, offset), 0);
+        const unsigned char* data = noto_->bytes().data();
+        ASSERT_NE(stbtt_InitFont(&japanese_, data, stbtt_GetFontOffsetForIndex(data, NOTO_CJK.face)), 0);
+    }
+
+    std::optional<platform::MappedFile> noto_;
+    stbtt_fontinfo built_in_{};
+    stbtt_fontinfo japanese_{};
+};
+
+TEST_F(BuiltInJapaneseFont, HoldsExactlyTheCharactersOfTheWindowsTextsThatTheJapaneseFaceHas) {
+    const auto has = [](const stbtt_fontinfo& font, char32_t character) {
+        return stbtt_FindGlyphIndex(&font, static_cast<int>(character)) != 0;
+    };
+    std::ostringstream wrong;  // characters held that should not be, or missing
+    int held = 0;
+    for (char32_t character = 1; character <= 0x10FFFF; ++character) {
+        if (has(built_in_, character)) {
+            ++held;
+            if (!in_ranges(ui_ranges(), character) || !has(japanese_, character)) {
+                wrong << " +U+" << std::hex << static_cast<unsigned>(character);
+            }
+        }
+    }
+    for (const char32_t character : characters_of(ui_ranges())) {
+        if (has(japanese_, character) && !has(built_in_, character)) {
+            wrong << " -U+" << std::hex << static_cast<unsigned>(character);
+        }
+    }
+    EXPECT_EQ(wrong.str(), "");
+    EXPECT_GT(held, 95 + 100) << "printable ASCII and the window's kana and kanji";
+}
+
+// What the window draws where the system has no Japanese font is what it draws with Noto Sans CJK JP: the same
+// glyphs, pixel for pixel, at every size of its texts.
+TEST_F(BuiltInJapaneseFont, DrawsTheWindowsTextsAsTheJapaneseFaceDoes) {
+    const std::vector<ImWchar> ranges = ranges_with(ui_ranges(), {});
+    for (const TextStyle style : {TextStyle::Body, TextStyle::Heading, TextStyle::Small, TextStyle::Overlay}) {
+        const auto bake = [&](ImFontAtlas& atlas, std::span<const unsigned char> data, int face) {
+            ImFontConfig config;
+            config.FontDataOwnedByAtlas = false;
+            config.FontNo = face;
+            config.OversampleH = 1;
+            config.OversampleV = 1;
+            config.PixelSnapH = true;
+            atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(data.data()), static_cast<int>(data.size()),
+                                       style_font_size(style), &config, ranges.data());
+            ASSERT_TRUE(atlas.Build());
+        };
+        ImFontAtlas built_in;
+        bake(built_in, {zanfer_japanese_font, zanfer_japanese_font_size}, 0);
+        ImFontAtlas japanese;
+        bake(japanese, noto_->bytes(), NOTO_CJK.face);
+        expect_same_glyphs(built_in, japanese);
+    }
+}
+
 bool has_glyph(TextStyle style, char32_t character) {
     const ImFont* font = loaded_font(style);
     return font != nullptr && font->FindGlyphNoFallback(static_cast<ImWchar>(character)) != nullptr;
 }
-
-const FontFace NOTO_CJK = platform::japanese_font_candidates().front();
 
 // A window's fonts loaded from the system's Japanese font into a headless context.
 class LoadedFonts : public ::testing::Test {
@@ -336,15 +456,21 @@ TEST(FontsBakedApart, TakeTheCommonJapaneseCharactersWhenAskedLater) {
     EXPECT_FALSE(grow_fonts_if_needed());
 }
 
-TEST(NoJapaneseFont, DefaultFontAndSymbolsStillDrawAndTheWindowWorks) {
+TEST(NoJapaneseFont, BuiltInFontsDrawEveryCharacterOfTheWindowsTextsAndTheWindowWorks) {
     UiDriver driver;
     const std::vector<FontFace> none = {{"/nonexistent/YuGothR.ttc", 0}, {"/nonexistent/msgothic.ttc", 0}};
     load_fonts(none);
 
     EXPECT_FALSE(japanese_font_loaded());
-    for (const char32_t character : std::u32string_view(U"Az09%⬆📄📁🔄🔒💾⚙✓✗•⏎")) {
-        EXPECT_TRUE(has_glyph(TextStyle::Body, character)) << "U+" << std::hex << static_cast<unsigned>(character);
-        EXPECT_TRUE(has_glyph(TextStyle::Small, character)) << "U+" << std::hex << static_cast<unsigned>(character);
+    std::u32string characters = U"Az09%";
+    // U+FFFD is there for ImGui's own use: it draws "?" where a font has no replacement character.
+    std::erase(characters += UI_CHARACTERS, U'\uFFFD');
+    for (const TextStyle style :
+         {TextStyle::Body, TextStyle::Heading, TextStyle::Small, TextStyle::Monospace, TextStyle::Overlay}) {
+        for (const char32_t character : characters) {
+            EXPECT_TRUE(has_glyph(style, character))
+                << "style " << static_cast<int>(style) << " U+" << std::hex << static_cast<unsigned>(character);
+        }
     }
     int clicks = 0;
     const auto body = [&] {
@@ -394,37 +520,6 @@ void fill_atlas(ImFontAtlas& atlas, const std::vector<ImWchar>& ranges, const st
     if (!japanese.empty()) {
         atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(japanese.data()), static_cast<int>(japanese.size()),
                                    16.0F, &config);
-    }
-}
-
-std::vector<unsigned char> glyph_pixels(const ImFontAtlas& atlas, const ImFontGlyph& glyph) {
-    const auto x0 = static_cast<int>(glyph.U0 * static_cast<float>(atlas.TexWidth) + 0.5F);
-    const auto y0 = static_cast<int>(glyph.V0 * static_cast<float>(atlas.TexHeight) + 0.5F);
-    const auto x1 = static_cast<int>(glyph.U1 * static_cast<float>(atlas.TexWidth) + 0.5F);
-    const auto y1 = static_cast<int>(glyph.V1 * static_cast<float>(atlas.TexHeight) + 0.5F);
-    std::vector<unsigned char> pixels;
-    for (int y = y0; y < y1; ++y) {
-        const unsigned char* row = atlas.TexPixelsAlpha8 + y * atlas.TexWidth;
-        pixels.insert(pixels.end(), row + x0, row + x1);
-    }
-    return pixels;
-}
-
-void expect_same_glyphs(const ImFontAtlas& ours, const ImFontAtlas& imgui) {
-    const ImFont& expected = *imgui.Fonts[0];
-    const ImFont& actual = *ours.Fonts[0];
-    ASSERT_EQ(actual.Glyphs.Size, expected.Glyphs.Size);
-    EXPECT_EQ(actual.Ascent, expected.Ascent);
-    EXPECT_EQ(actual.Descent, expected.Descent);
-    for (const ImFontGlyph& want : expected.Glyphs) {
-        const ImFontGlyph* got = actual.FindGlyphNoFallback(static_cast<ImWchar>(want.Codepoint));
-        ASSERT_NE(got, nullptr) << "U+" << std::hex << want.Codepoint;
-        EXPECT_EQ(got->AdvanceX, want.AdvanceX) << "U+" << std::hex << want.Codepoint;
-        EXPECT_EQ(got->X0, want.X0) << "U+" << std::hex << want.Codepoint;
-        EXPECT_EQ(got->Y0, want.Y0) << "U+" << std::hex << want.Codepoint;
-        EXPECT_EQ(got->X1, want.X1) << "U+" << std::hex << want.Codepoint;
-        EXPECT_EQ(got->Y1, want.Y1) << "U+" << std::hex << want.Codepoint;
-        EXPECT_EQ(glyph_pixels(ours, *got), glyph_pixels(imgui, want)) << "U+" << std::hex << want.Codepoint;
     }
 }
 

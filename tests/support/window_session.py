@@ -106,8 +106,11 @@ def thread_stacks(pid):
     """Where each thread of a process that should have ended waits, when gdb is there to tell."""
     if shutil.which("gdb") is None:
         return ""
-    stacks = subprocess.run(["gdb", "-p", str(pid), "-batch", "-nx", "-ex", "thread apply all bt 30"],
-                            capture_output=True, text=True, timeout=120).stdout
+    try:
+        stacks = subprocess.run(["gdb", "-p", str(pid), "-batch", "-nx", "-ex", "thread apply all bt 30"],
+                                capture_output=True, text=True, timeout=120).stdout
+    except subprocess.TimeoutExpired:
+        return ""
     return ":\n" + "\n".join(line for line in stacks.splitlines() if line.startswith(("Thread", "#")))
 
 

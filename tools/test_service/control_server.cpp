@@ -154,7 +154,7 @@ void ControlServer::accept_loop() {
     }
 }
 
-// First message {"op":"start", "upload_limit_mb":..., "unknown_ca":...} makes the service and is answered with its
+// First message {"op":"start", "upload_limit_mb":..., "unknown_ca":..., "silent":...} makes the service and is answered with its
 // facts; every later one is an operation of the table. The service lives until the connection ends.
 void ControlServer::serve(int socket) const {
     try {
@@ -165,6 +165,7 @@ void ControlServer::serve(int socket) const {
         TestServiceOptions options;
         options.upload_limit_mb = start->value("upload_limit_mb", options.upload_limit_mb);
         options.unknown_ca = start->value("unknown_ca", false);
+        options.silent = start->value("silent", false);
         options.ca_dir = ca_dir_;
         options.host_name = "localhost";
         std::optional<TestService> service;

@@ -44,7 +44,9 @@ TestService::TestService(TestServiceOptions options) : impl_(std::make_unique<Im
         throw std::runtime_error("a test service in another process keeps its files on its own side");
     }
     impl_->facts =
-        impl_->call("start", {{"upload_limit_mb", options.upload_limit_mb}, {"unknown_ca", options.unknown_ca}});
+        impl_->call("start", {{"upload_limit_mb", options.upload_limit_mb},
+                                {"unknown_ca", options.unknown_ca},
+                                {"silent", options.silent}});
 }
 
 // Closing the channel stops the service on the other side.

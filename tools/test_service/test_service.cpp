@@ -48,7 +48,7 @@ struct TestService::Impl {
         std::filesystem::create_directories(storage);
         data.set_upload_limit_mb(options.upload_limit_mb);
 
-        server = std::make_unique<TlsServer>(certificates, log, options.plain_writes);
+        server = std::make_unique<TlsServer>(certificates, log, options.plain_writes, options.silent);
         server->new_task_queue = [] { return new httplib::ThreadPool(WORKER_THREADS); };
         port = server->bind_to_any_port("127.0.0.1");
         if (port <= 0) throw std::runtime_error("cannot bind the test service to 127.0.0.1");

@@ -34,6 +34,8 @@ struct TestServiceOptions {
     // The name clients reach the service by, in domain() and in the URLs it hands out. The certificate names both;
     // Wine's WinHTTP matches only host names, so a service driven from Wine goes by "localhost".
     std::string host_name = "127.0.0.1";
+    // Accepts connections and never speaks on them, not even to set up TLS: a host whose service has hung.
+    bool silent = false;
 };
 
 class TestService {

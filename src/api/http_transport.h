@@ -71,7 +71,8 @@ class HttpTransport {
 // is up nothing is timed, so a slow upload goes on as long as it moves.
 inline constexpr std::chrono::milliseconds CONNECT_TIMEOUT = std::chrono::seconds(30);
 
-// The platform's HTTP client, configured for this program: HTTP/1.1 only, the set-up limit and no other. Another `connect_timeout` than CONNECT_TIMEOUT is for tests, which cannot wait half a minute.
+// The platform's HTTP client, configured for this program: HTTP/1.1 only, the system's proxy, the set-up limit and
+// no other. Another `connect_timeout` than CONNECT_TIMEOUT is for tests, which cannot wait half a minute.
 std::unique_ptr<HttpTransport> make_default_transport(std::chrono::milliseconds connect_timeout = CONNECT_TIMEOUT);
 
 }  // namespace zanfer

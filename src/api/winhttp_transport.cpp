@@ -157,6 +157,27 @@ bool lift_limits_after_set_up(HINTERNET request, int limit_ms) {
     return WinHttpSetTimeouts(request, limit_ms, limit_ms, 0, 0) != FALSE;
 }
 
+// A proxy that asks who is connecting (407) gets the user's logon, through Negotiate or NTLM, the only schemes
+// that take it without a password typed here. The service itself never gets it: its own requests for
+// authentication are not answered (WINHTTP_DISABLE_AUTHENTICATION). False when the proxy offers neither scheme.
+bool answer_proxy_with_logon(HINTERNET request) {
+    DWORD supported = 0;
+    DWORD first = 0;
+    DWORD target = 0;
+    if (!WinHttpQueryAuthSchemes(request, &supported, &first, &target) || target != WINHTTP_AUTH_TARGET_PROXY) {
+        return false;
+    }
+    for (const DWORD scheme : {WINHTTP_AUTH_SCHEME_NEGOTIATE, WINHTTP_AUTH_SCHEME_NTLM}) {
+        if ((supported & scheme) != 0) {
+            // The logon goes to the proxy whatever zone it is in: this handle talks to no other host that asks.
+            set_option(request, WINHTTP_OPTION_AUTOLOGON_POLICY, WINHTTP_AUTOLOGON_SECURITY_LEVEL_LOW);
+            return WinHttpSetCredentials(request, WINHTTP_AUTH_TARGET_PROXY, scheme, nullptr, nullptr, nullptr) !=
+                   FALSE;
+        }
+    }
+    return false;
+}
+
 DWORD status_of(HINTERNET request) {
     DWORD status = 0;
     DWORD status_size = sizeof(status);
@@ -235,18 +256,27 @@ class WinHttpTransport final : public HttpTransport {
         void* optional = text && !text->empty() ? const_cast<char*>(text->data()) : WINHTTP_NO_REQUEST_DATA;
         const DWORD optional_length = text ? static_cast<DWORD>(text->size()) : 0;
 
-        if (!limit_set_up(handle.get(), connect_timeout_ms_) ||
-            !WinHttpSendRequest(handle.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, optional, optional_length, total, 0) ||
-            !lift_limits_after_set_up(handle.get(), connect_timeout_ms_)) {
-            return TransportFailure::Send;
-        }
-        // A service may refuse a body before it has all of it (too large, a wrong key) and close the connection
-        // under it; its answer is then the outcome, not the failed write.
-        if (stream && write_stream(handle.get(), *stream) == StreamOutcome::source_failed) {
-            return TransportFailure::Send;
-        }
-        if (!WinHttpReceiveResponse(handle.get(), nullptr)) {
-            return TransportFailure::Send;
+        bool proxy_answered = false;
+        for (;;) {
+            if (!limit_set_up(handle.get(), connect_timeout_ms_) ||
+                !WinHttpSendRequest(handle.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, optional, optional_length, total,
+                                    0) ||
+                !lift_limits_after_set_up(handle.get(), connect_timeout_ms_)) {
+                return TransportFailure::Send;
+            }
+            // A service may refuse a body before it has all of it (too large, a wrong key) and close the connection
+            // under it; its answer is then the outcome, not the failed write.
+            if (stream && write_stream(handle.get(), *stream) == StreamOutcome::source_failed) {
+                return TransportFailure::Send;
+            }
+            if (!WinHttpReceiveResponse(handle.get(), nullptr)) {
+                return TransportFailure::Send;
+            }
+            if (status_of(handle.get()) != HTTP_STATUS_PROXY_AUTH_REQ || proxy_answered ||
+                !answer_proxy_with_logon(handle.get()) || (stream && !stream->restart())) {
+                break;
+            }
+            proxy_answered = true;
         }
 
         HttpResponse response;
@@ -267,12 +297,22 @@ class WinHttpTransport final : public HttpTransport {
     int connect_timeout_ms_;
 };
 
+// The system's proxy as Windows Settings and a proxy script name it, where WinHTTP can resolve it itself (Windows
+// 8.1 and later); elsewhere WinHTTP's own setting (netsh winhttp) as before. No user agent: the requests carry no
+// User-Agent header at all.
+InternetHandle open_session() {
+    if (HINTERNET automatic = WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
+                                          WINHTTP_NO_PROXY_BYPASS, 0)) {
+        return InternetHandle(automatic);
+    }
+    return InternetHandle(
+        WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+}
+
 }  // namespace
 
 std::unique_ptr<HttpTransport> make_default_transport(std::chrono::milliseconds connect_timeout) {
-    // No user agent: the requests carry no User-Agent header at all.
-    InternetHandle session(
-        WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+    InternetHandle session = open_session();
     if (!session) {
         return nullptr;
     }

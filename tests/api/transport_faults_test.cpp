@@ -1,5 +1,5 @@
 // The platform's transport (libcurl on Linux, WinHTTP under Wine) between an upload and the loopback service when
-// the way there goes wrong: the message a user reads, and that nothing hangs.
+// the way there goes wrong or goes through a proxy: the message a user reads, and that nothing hangs.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +11,7 @@
 
 #include "api/api_client.h"
 #include "api/http_transport.h"
+#include "support/scoped_env.h"
 #include "support/service_trust.h"
 #include "support/temp_dir.h"
 #include "test_service/test_service.h"
@@ -133,6 +134,52 @@ TEST(SetUpLimit, DoesNotBoundARunningExchange) {
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_EQ(result.value(), "late");
 }
+
+// The system's proxy, as the environment names it (libcurl reads https_proxy; Wine's WinHTTP, http_proxy), and
+// the service's certificate still checked end to end through the proxy's CONNECT tunnel.
+class SystemProxy : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        trust_services({&service});
+        service.add_account(KEY, "alice", 100, 10);
+        proxy = "http://127.0.0.1:" + std::to_string(service.start_proxy());
+    }
+
+    TestService service;
+    TempDir dir;
+    std::string proxy;
+};
+
+TEST_F(SystemProxy, UploadAndFileListGoThroughItsTunnel) {
+    const ScopedEnv https_proxy("https_proxy", proxy);
+    const ScopedEnv http_proxy("http_proxy", proxy);
+    const ScopedEnv no_proxy("no_proxy", std::nullopt);
+    const ScopedEnv no_proxy_upper("NO_PROXY", std::nullopt);
+    const ApiClient client = ApiClient::from_settings({service.domain(), KEY});
+
+    const auto uploaded = client.upload_file(dir.write("through.txt", "via the proxy"), "", "", {});
+    ASSERT_TRUE(uploaded.ok()) << uploaded.error();
+    const auto files = client.list_files();
+    ASSERT_TRUE(files.ok()) << files.error();
+    ASSERT_EQ(files.value().size(), 1U);
+    EXPECT_EQ(files.value()[0].filename, "through.txt");
+    EXPECT_GE(service.proxy_tunnels(), 1U);
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 2U);
+    EXPECT_EQ(requests[0].body, "via the proxy");
+}
+
+#ifndef _WIN32
+// no_proxy is libcurl's (Wine's WinHTTP does not read it; Windows keeps its exceptions with the proxy setting).
+TEST_F(SystemProxy, HostsInNoProxyAreReachedDirectly) {
+    const ScopedEnv https_proxy("https_proxy", proxy);
+    const ScopedEnv no_proxy("no_proxy", "127.0.0.1");
+    const auto uploaded =
+        ApiClient::from_settings({service.domain(), KEY}).upload_file(dir.write("direct.txt", "d"), "", "", {});
+    ASSERT_TRUE(uploaded.ok()) << uploaded.error();
+    EXPECT_EQ(service.proxy_tunnels(), 0U);
+}
+#endif
 
 }  // namespace
 }  // namespace zanfer

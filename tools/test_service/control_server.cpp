@@ -96,6 +96,8 @@ const std::map<std::string, Operation, std::less<>>& operations() {
         {"requests", [](TestService& s, const json&) { return json(s.requests()); }},
         {"wait_for_requests",
          [](TestService& s, const json& r) { return json(s.wait_for_requests(r.at("n"), timeout_of(r))); }},
+        {"start_proxy", [](TestService& s, const json&) { return json(s.start_proxy()); }},
+        {"proxy_tunnels", [](TestService& s, const json&) { return json(s.proxy_tunnels()); }},
     };
     return table;
 }

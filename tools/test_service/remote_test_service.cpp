@@ -93,4 +93,8 @@ bool TestService::wait_for_requests(std::size_t n, std::chrono::milliseconds tim
     return impl_->call("wait_for_requests", {{"n", n}, {"timeout_ms", timeout.count()}});
 }
 
+int TestService::start_proxy() { return impl_->call("start_proxy"); }
+
+std::size_t TestService::proxy_tunnels() const { return impl_->call("proxy_tunnels"); }
+
 }  // namespace zanfer::testing

@@ -86,6 +86,12 @@ class TestService {
     // after an idle time, and returns once they are closed (false if that takes longer than 10 s).
     bool close_idle_connections();
 
+    // Starts an HTTP proxy (tinyproxy) on loopback beside the service, for clients to reach it through a CONNECT
+    // tunnel, and returns the proxy's port. Throws std::runtime_error when the proxy cannot be started.
+    int start_proxy();
+    // CONNECT requests the proxy was asked for this service's address so far.
+    std::size_t proxy_tunnels() const;
+
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -167,7 +167,7 @@ bool answer_proxy_with_logon(HINTERNET request) {
     if (!WinHttpQueryAuthSchemes(request, &supported, &first, &target) || target != WINHTTP_AUTH_TARGET_PROXY) {
         return false;
     }
-    for (const DWORD scheme : {WINHTTP_AUTH_SCHEME_NEGOTIATE, WINHTTP_AUTH_SCHEME_NTLM}) {
+    for (const DWORD scheme : {DWORD{WINHTTP_AUTH_SCHEME_NEGOTIATE}, DWORD{WINHTTP_AUTH_SCHEME_NTLM}}) {
         if ((supported & scheme) != 0) {
             // The logon goes to the proxy whatever zone it is in: this handle talks to no other host that asks.
             set_option(request, WINHTTP_OPTION_AUTOLOGON_POLICY, WINHTTP_AUTOLOGON_SECURITY_LEVEL_LOW);
@@ -297,13 +297,21 @@ class WinHttpTransport final : public HttpTransport {
     int connect_timeout_ms_;
 };
 
-// The system's proxy as Windows Settings and a proxy script name it, where WinHTTP can resolve it itself (Windows
-// 8.1 and later); elsewhere WinHTTP's own setting (netsh winhttp) as before. No user agent: the requests carry no
+// WinHTTP's own proxy setting (netsh winhttp), when it names a proxy, is the machine's explicit choice and keeps
+// its place. Otherwise the proxy of Windows Settings or its proxy script, where WinHTTP resolves them itself
+// (Windows 8.1 and later); where it refuses to, its own setting as before. No user agent: the requests carry no
 // User-Agent header at all.
 InternetHandle open_session() {
-    if (HINTERNET automatic = WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
-                                          WINHTTP_NO_PROXY_BYPASS, 0)) {
-        return InternetHandle(automatic);
+    WINHTTP_PROXY_INFO own{};
+    const bool own_named =
+        WinHttpGetDefaultProxyConfiguration(&own) && own.dwAccessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY;
+    GlobalFree(own.lpszProxy);
+    GlobalFree(own.lpszProxyBypass);
+    if (!own_named) {
+        if (HINTERNET automatic = WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
+                                              WINHTTP_NO_PROXY_BYPASS, 0)) {
+            return InternetHandle(automatic);
+        }
     }
     return InternetHandle(
         WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));

@@ -86,7 +86,7 @@ LoopbackProxy::LoopbackProxy(const std::filesystem::path& dir) : log_(dir / "tin
         const bool ended = ::waitpid(child_, &status, WNOHANG) == child_;
         if (ended || std::chrono::steady_clock::now() > deadline) {
             if (!ended) {
-                ::kill(child_, SIGTERM);
+                ::kill(child_, SIGKILL);
                 ::waitpid(child_, &status, 0);
             }
             child_ = -1;
@@ -98,7 +98,8 @@ LoopbackProxy::LoopbackProxy(const std::filesystem::path& dir) : log_(dir / "tin
 
 LoopbackProxy::~LoopbackProxy() {
     if (child_ > 0) {
-        ::kill(child_, SIGTERM);
+        // Not SIGTERM: a proxy started from the control service inherits its blocked signals and would never end.
+        ::kill(child_, SIGKILL);
         int status = 0;
         ::waitpid(child_, &status, 0);
         child_ = -1;

@@ -2,6 +2,7 @@
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <string_view>
@@ -14,8 +15,6 @@
 
 namespace zanfer {
 namespace {
-
-constexpr long CONNECT_TIMEOUT_SECONDS = 30;
 
 struct EasyDeleter {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
@@ -122,13 +121,16 @@ struct Attempt {
 
 // Runs one exchange on `handle`, whose earlier options are forgotten; its kept-alive connection is reused unless
 // `fresh_connection`.
-Attempt perform(CURL* handle, const HttpRequest& request, curl_slist* headers, bool fresh_connection) {
+Attempt perform(CURL* handle, const HttpRequest& request, curl_slist* headers, bool fresh_connection,
+                std::chrono::milliseconds connect_timeout) {
     curl_easy_reset(handle);
     Exchange exchange;
     curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, CONNECT_TIMEOUT_SECONDS);
+    // libcurl's connect phase is the whole set-up: name lookup, TCP, a proxy's CONNECT tunnel and the TLS handshake.
+    // Proxies come from https_proxy and no_proxy (and their kin), which libcurl reads itself.
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_timeout.count()));
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     // One connection per transport: a new one replaces the kept one instead of joining it.
     curl_easy_setopt(handle, CURLOPT_MAXCONNECTS, 1L);
@@ -185,7 +187,8 @@ Attempt perform(CURL* handle, const HttpRequest& request, curl_slist* headers, b
 
 class CurlTransport final : public HttpTransport {
   public:
-    CurlTransport() : kept_(curl_easy_init()) {}
+    explicit CurlTransport(std::chrono::milliseconds connect_timeout)
+        : connect_timeout_(connect_timeout), kept_(curl_easy_init()) {}
 
     bool ready() const { return kept_ != nullptr; }
 
@@ -216,16 +219,17 @@ class CurlTransport final : public HttpTransport {
             if (!own) {
                 return TransportFailure::Builder;
             }
-            return perform(own.get(), request, headers.get(), false).result;
+            return perform(own.get(), request, headers.get(), false, connect_timeout_).result;
         }
-        Attempt attempt = perform(kept_.get(), request, headers.get(), kept_connection_is_spoilt());
+        Attempt attempt =
+            perform(kept_.get(), request, headers.get(), kept_connection_is_spoilt(), connect_timeout_);
         if (!attempt.worth_retrying) {
             return std::move(attempt.result);
         }
         if (const auto* stream = std::get_if<BodyStream>(&request.body); stream != nullptr && !stream->restart()) {
             return std::move(attempt.result);
         }
-        return std::move(perform(kept_.get(), request, headers.get(), true).result);
+        return std::move(perform(kept_.get(), request, headers.get(), true, connect_timeout_).result);
     }
 
   private:
@@ -239,6 +243,7 @@ class CurlTransport final : public HttpTransport {
         return platform::socket_has_input(socket);
     }
 
+    std::chrono::milliseconds connect_timeout_;
     // Keeps its connection, DNS answers and TLS sessions from one exchange to the next.
     EasyHandle kept_;
     std::mutex busy_;
@@ -246,9 +251,9 @@ class CurlTransport final : public HttpTransport {
 
 }  // namespace
 
-std::unique_ptr<HttpTransport> make_default_transport() {
+std::unique_ptr<HttpTransport> make_default_transport(std::chrono::milliseconds connect_timeout) {
     ensure_global_init();
-    auto transport = std::make_unique<CurlTransport>();
+    auto transport = std::make_unique<CurlTransport>(connect_timeout);
     if (!transport->ready()) {
         return nullptr;
     }

@@ -2,6 +2,7 @@
 // goes in; a status, headers and body, or the kind of failure, come out.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -66,7 +67,12 @@ class HttpTransport {
     virtual TransportResult send(const HttpRequest& request) = 0;
 };
 
-// The platform's HTTP client, configured for this program: HTTP/1.1 only, a connect timeout and no other.
-std::unique_ptr<HttpTransport> make_default_transport();
+// The limit on setting a connection up: name lookup, TCP, a proxy's tunnel and TLS together. Once the connection
+// is up nothing is timed, so a slow upload goes on as long as it moves.
+inline constexpr std::chrono::milliseconds CONNECT_TIMEOUT = std::chrono::seconds(30);
+
+// The platform's HTTP client, configured for this program: HTTP/1.1 only, the system's proxy, the set-up limit and
+// no other. Another `connect_timeout` than CONNECT_TIMEOUT is for tests, which cannot wait half a minute.
+std::unique_ptr<HttpTransport> make_default_transport(std::chrono::milliseconds connect_timeout = CONNECT_TIMEOUT);
 
 }  // namespace zanfer

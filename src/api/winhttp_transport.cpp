@@ -4,6 +4,7 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -20,8 +21,6 @@
 
 namespace zanfer {
 namespace {
-
-constexpr int CONNECT_TIMEOUT_MS = 30'000;
 
 struct InternetDeleter {
     void operator()(HINTERNET handle) const { WinHttpCloseHandle(handle); }
@@ -123,23 +122,70 @@ std::optional<std::wstring> query_raw_headers(HINTERNET request) {
     return raw;
 }
 
-// Streams the body in pieces of at most UPLOAD_CHUNK_SIZE; false when the source or the connection failed.
-bool write_stream(HINTERNET request, const BodyStream& stream) {
+enum class StreamOutcome {
+    sent,
+    source_failed,      // the body could not be read, or ended before its declared length
+    connection_failed,  // the connection took no more: the service may have answered already
+};
+
+// Streams the body in pieces of at most UPLOAD_CHUNK_SIZE.
+StreamOutcome write_stream(HINTERNET request, const BodyStream& stream) {
     std::vector<char> buffer(UPLOAD_CHUNK_SIZE);
     std::uint64_t written = 0;
     while (written < stream.length) {
         const auto filled = stream.read(std::span<char>(buffer));
         // A source that ends before the declared length cannot be finished: the request is abandoned.
         if (!filled || *filled == 0 || *filled > stream.length - written) {
-            return false;
+            return StreamOutcome::source_failed;
         }
         DWORD sent = 0;
         if (!WinHttpWriteData(request, buffer.data(), static_cast<DWORD>(*filled), &sent) || sent != *filled) {
-            return false;
+            return StreamOutcome::connection_failed;
         }
         written += *filled;
     }
-    return true;
+    return StreamOutcome::sent;
+}
+
+// The limits of one request's steps. Setting up (name lookup, TCP, a proxy's tunnel, TLS and the request's head)
+// is bounded; WinHTTP times the TLS handshake with the send and receive limits, so they stay bounded until the
+// head is out and are lifted for the body and the answer, which may take as long as they take.
+bool limit_set_up(HINTERNET request, int limit_ms) {
+    return WinHttpSetTimeouts(request, limit_ms, limit_ms, limit_ms, limit_ms) != FALSE;
+}
+bool lift_limits_after_set_up(HINTERNET request, int limit_ms) {
+    return WinHttpSetTimeouts(request, limit_ms, limit_ms, 0, 0) != FALSE;
+}
+
+// A proxy that asks who is connecting (407) gets the user's logon, through Negotiate or NTLM, the only schemes
+// that take it without a password typed here. The service itself never gets it: its own requests for
+// authentication are not answered (WINHTTP_DISABLE_AUTHENTICATION). False when the proxy offers neither scheme.
+bool answer_proxy_with_logon(HINTERNET request) {
+    DWORD supported = 0;
+    DWORD first = 0;
+    DWORD target = 0;
+    if (!WinHttpQueryAuthSchemes(request, &supported, &first, &target) || target != WINHTTP_AUTH_TARGET_PROXY) {
+        return false;
+    }
+    for (const DWORD scheme : {DWORD{WINHTTP_AUTH_SCHEME_NEGOTIATE}, DWORD{WINHTTP_AUTH_SCHEME_NTLM}}) {
+        if ((supported & scheme) != 0) {
+            // The logon goes to the proxy whatever zone it is in: this handle talks to no other host that asks.
+            set_option(request, WINHTTP_OPTION_AUTOLOGON_POLICY, WINHTTP_AUTOLOGON_SECURITY_LEVEL_LOW);
+            return WinHttpSetCredentials(request, WINHTTP_AUTH_TARGET_PROXY, scheme, nullptr, nullptr, nullptr) !=
+                   FALSE;
+        }
+    }
+    return false;
+}
+
+DWORD status_of(HINTERNET request) {
+    DWORD status = 0;
+    DWORD status_size = sizeof(status);
+    if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &status_size, WINHTTP_NO_HEADER_INDEX)) {
+        return 0;
+    }
+    return status;
 }
 
 // Reads the whole body; false when the connection broke off first.
@@ -159,7 +205,8 @@ bool read_body(HINTERNET request, std::string& body) {
 
 class WinHttpTransport final : public HttpTransport {
   public:
-    explicit WinHttpTransport(InternetHandle session) : session_(std::move(session)) {}
+    WinHttpTransport(InternetHandle session, int connect_timeout_ms)
+        : session_(std::move(session)), connect_timeout_ms_(connect_timeout_ms) {}
 
     TransportResult send(const HttpRequest& request) override {
         const auto target = split_target(request.url);
@@ -208,21 +255,33 @@ class WinHttpTransport final : public HttpTransport {
         const DWORD total = length > 0xFFFFFFFFU ? WINHTTP_IGNORE_REQUEST_TOTAL_LENGTH : static_cast<DWORD>(length);
         void* optional = text && !text->empty() ? const_cast<char*>(text->data()) : WINHTTP_NO_REQUEST_DATA;
         const DWORD optional_length = text ? static_cast<DWORD>(text->size()) : 0;
-        if (!WinHttpSendRequest(handle.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, optional, optional_length, total, 0)) {
-            return TransportFailure::Send;
-        }
-        if (stream && !write_stream(handle.get(), *stream)) {
-            return TransportFailure::Send;
-        }
-        if (!WinHttpReceiveResponse(handle.get(), nullptr)) {
-            return TransportFailure::Send;
+
+        bool proxy_answered = false;
+        for (;;) {
+            if (!limit_set_up(handle.get(), connect_timeout_ms_) ||
+                !WinHttpSendRequest(handle.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, optional, optional_length, total,
+                                    0) ||
+                !lift_limits_after_set_up(handle.get(), connect_timeout_ms_)) {
+                return TransportFailure::Send;
+            }
+            // A service may refuse a body before it has all of it (too large, a wrong key) and close the connection
+            // under it; its answer is then the outcome, not the failed write.
+            if (stream && write_stream(handle.get(), *stream) == StreamOutcome::source_failed) {
+                return TransportFailure::Send;
+            }
+            if (!WinHttpReceiveResponse(handle.get(), nullptr)) {
+                return TransportFailure::Send;
+            }
+            if (status_of(handle.get()) != HTTP_STATUS_PROXY_AUTH_REQ || proxy_answered ||
+                !answer_proxy_with_logon(handle.get()) || (stream && !stream->restart())) {
+                break;
+            }
+            proxy_answered = true;
         }
 
         HttpResponse response;
-        DWORD status = 0;
-        DWORD status_size = sizeof(status);
-        if (!WinHttpQueryHeaders(handle.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                                 WINHTTP_HEADER_NAME_BY_INDEX, &status, &status_size, WINHTTP_NO_HEADER_INDEX)) {
+        const DWORD status = status_of(handle.get());
+        if (status == 0) {
             return TransportFailure::Send;
         }
         response.status = static_cast<long>(status);
@@ -235,25 +294,45 @@ class WinHttpTransport final : public HttpTransport {
 
   private:
     InternetHandle session_;
+    int connect_timeout_ms_;
 };
+
+// WinHTTP's own proxy setting (netsh winhttp), when it names a proxy, is the machine's explicit choice and keeps
+// its place. Otherwise the proxy of Windows Settings or its proxy script, where WinHTTP resolves them itself
+// (Windows 8.1 and later); where it refuses to, its own setting as before. No user agent: the requests carry no
+// User-Agent header at all.
+InternetHandle open_session() {
+    WINHTTP_PROXY_INFO own{};
+    const bool own_named =
+        WinHttpGetDefaultProxyConfiguration(&own) && own.dwAccessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY;
+    GlobalFree(own.lpszProxy);
+    GlobalFree(own.lpszProxyBypass);
+    if (!own_named) {
+        if (HINTERNET automatic = WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
+                                              WINHTTP_NO_PROXY_BYPASS, 0)) {
+            return InternetHandle(automatic);
+        }
+    }
+    return InternetHandle(
+        WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+}
 
 }  // namespace
 
-std::unique_ptr<HttpTransport> make_default_transport() {
-    // No user agent: the requests carry no User-Agent header at all.
-    InternetHandle session(
-        WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+std::unique_ptr<HttpTransport> make_default_transport(std::chrono::milliseconds connect_timeout) {
+    InternetHandle session = open_session();
     if (!session) {
         return nullptr;
     }
-    // Name lookup and connecting are bounded; once connected, nothing is timed (0 means no limit).
-    if (!WinHttpSetTimeouts(session.get(), CONNECT_TIMEOUT_MS, CONNECT_TIMEOUT_MS, 0, 0)) {
+    // Each request bounds its own set-up and then lifts the limits (limit_set_up); 0 means no limit.
+    const int limit_ms = static_cast<int>(connect_timeout.count());
+    if (!WinHttpSetTimeouts(session.get(), limit_ms, limit_ms, 0, 0)) {
         return nullptr;
     }
     // The wait for a response's head has a limit of its own (90 s by default) that a service still working on a
     // large upload could pass; it has none either. Older systems without the option keep their default.
     set_option(session.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, INFINITE);
-    return std::make_unique<WinHttpTransport>(std::move(session));
+    return std::make_unique<WinHttpTransport>(std::move(session), limit_ms);
 }
 
 }  // namespace zanfer

@@ -96,6 +96,8 @@ const std::map<std::string, Operation, std::less<>>& operations() {
         {"requests", [](TestService& s, const json&) { return json(s.requests()); }},
         {"wait_for_requests",
          [](TestService& s, const json& r) { return json(s.wait_for_requests(r.at("n"), timeout_of(r))); }},
+        {"start_proxy", [](TestService& s, const json&) { return json(s.start_proxy()); }},
+        {"proxy_tunnels", [](TestService& s, const json&) { return json(s.proxy_tunnels()); }},
     };
     return table;
 }
@@ -154,7 +156,7 @@ void ControlServer::accept_loop() {
     }
 }
 
-// First message {"op":"start", "upload_limit_mb":..., "unknown_ca":...} makes the service and is answered with its
+// First message {"op":"start", "upload_limit_mb":..., "unknown_ca":..., "silent":...} makes the service and is answered with its
 // facts; every later one is an operation of the table. The service lives until the connection ends.
 void ControlServer::serve(int socket) const {
     try {
@@ -165,6 +167,7 @@ void ControlServer::serve(int socket) const {
         TestServiceOptions options;
         options.upload_limit_mb = start->value("upload_limit_mb", options.upload_limit_mb);
         options.unknown_ca = start->value("unknown_ca", false);
+        options.silent = start->value("silent", false);
         options.ca_dir = ca_dir_;
         options.host_name = "localhost";
         std::optional<TestService> service;

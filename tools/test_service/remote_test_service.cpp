@@ -44,7 +44,9 @@ TestService::TestService(TestServiceOptions options) : impl_(std::make_unique<Im
         throw std::runtime_error("a test service in another process keeps its files on its own side");
     }
     impl_->facts =
-        impl_->call("start", {{"upload_limit_mb", options.upload_limit_mb}, {"unknown_ca", options.unknown_ca}});
+        impl_->call("start", {{"upload_limit_mb", options.upload_limit_mb},
+                                {"unknown_ca", options.unknown_ca},
+                                {"silent", options.silent}});
 }
 
 // Closing the channel stops the service on the other side.
@@ -90,5 +92,9 @@ std::vector<RecordedRequest> TestService::requests() const { return impl_->call(
 bool TestService::wait_for_requests(std::size_t n, std::chrono::milliseconds timeout) const {
     return impl_->call("wait_for_requests", {{"n", n}, {"timeout_ms", timeout.count()}});
 }
+
+int TestService::start_proxy() { return impl_->call("start_proxy"); }
+
+std::size_t TestService::proxy_tunnels() const { return impl_->call("proxy_tunnels"); }
 
 }  // namespace zanfer::testing

@@ -16,6 +16,18 @@ bool ends_with(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// A server must take a target in absolute form ("https://host/path") as well as the usual "/path" (RFC 9112,
+// 3.2.2); some clients send it inside a proxy's tunnel.
+std::string origin_form(const std::string& target) {
+    for (const std::string scheme : {"https://", "http://"}) {
+        if (starts_with(target, scheme)) {
+            const auto path = target.find('/', scheme.size());
+            return path == std::string::npos ? "/" : target.substr(path);
+        }
+    }
+    return target;
+}
+
 }  // namespace
 
 void Router::install(httplib::Server& server) {
@@ -43,7 +55,8 @@ void Router::install(httplib::Server& server) {
 }
 
 void Router::handle(const httplib::Request& req, httplib::Response& res, BodyReader reader) {
-    const std::string path = req.target.substr(0, req.target.find('?'));
+    const std::string target = origin_form(req.target);
+    const std::string path = target.substr(0, target.find('?'));
     const InFlight::Scope counted(req.method == "POST" && path == "/upload/raw" ? &uploads_ : nullptr);
     if (auto answer = scripts_.take(req.method, path)) {
         serve_scripted(*answer, scripts_, req, res, reader);

@@ -36,7 +36,17 @@ void serve_scripted(const ScriptedAnswer& answer, ScriptTable& scripts, const ht
         drop_connection(req, reader);
         return;
     }
-    read_body(req, reader, [](std::string_view) { return true; });
+    if (answer.behaviour == AnswerBehaviour::answer_early) {
+        // As a server refusing an oversized upload does: the answer goes out before the body is read, and the
+        // connection is closed with the body unread, which resets it, so the client's writes fail.
+        if (Connection* connection = TlsServer::current()) {
+            connection->mark_body_incomplete();
+            connection->reset_after_answer();
+        }
+        res.set_header("Connection", "close");
+    } else {
+        read_body(req, reader, [](std::string_view) { return true; });
+    }
     if (answer.behaviour == AnswerBehaviour::stall) {
         Connection* connection = TlsServer::current();
         // Recorded now, so a test can see the request arrive while its answer is held back.

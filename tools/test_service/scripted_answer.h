@@ -11,6 +11,7 @@ enum class AnswerBehaviour {
     normal,            // answer at once
     stall,             // hold the answer until release_stalled() or the service stops
     close_connection,  // drop the connection without answering (mid-body for uploads)
+    answer_early,      // answer once the head is in, leave the body unread and reset the connection under the sender
 };
 
 enum class AnswerRepeat { once, always };

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "test_service/certificates.h"
+#include "test_service/loopback_proxy.h"
 #include "test_service/request_log.h"
 #include "test_service/router.h"
 #include "test_service/script_table.h"
@@ -34,6 +35,7 @@ struct TestService::Impl {
     std::thread thread;
     int port = 0;
     std::string domain;
+    std::optional<LoopbackProxy> proxy;
 
     explicit Impl(TestServiceOptions options) {
         // OpenSSL writes to sockets with plain write(); a client gone mid-answer must not kill the process.
@@ -48,7 +50,7 @@ struct TestService::Impl {
         std::filesystem::create_directories(storage);
         data.set_upload_limit_mb(options.upload_limit_mb);
 
-        server = std::make_unique<TlsServer>(certificates, log, options.plain_writes);
+        server = std::make_unique<TlsServer>(certificates, log, options.plain_writes, options.silent);
         server->new_task_queue = [] { return new httplib::ThreadPool(WORKER_THREADS); };
         port = server->bind_to_any_port("127.0.0.1");
         if (port <= 0) throw std::runtime_error("cannot bind the test service to 127.0.0.1");
@@ -61,6 +63,7 @@ struct TestService::Impl {
     }
 
     ~Impl() {
+        proxy.reset();
         scripts.stop();
         server->shut_down_connections();
         server->stop();
@@ -122,6 +125,19 @@ std::uint64_t TestService::connections_accepted() const { return impl_->server->
 
 bool TestService::close_idle_connections() {
     return impl_->server->close_idle_connections(std::chrono::seconds(10));
+}
+
+}  // namespace zanfer::testing
+
+namespace zanfer::testing {
+
+int TestService::start_proxy() {
+    if (!impl_->proxy) impl_->proxy.emplace(impl_->work.path() / "proxy");
+    return impl_->proxy->port();
+}
+
+std::size_t TestService::proxy_tunnels() const {
+    return impl_->proxy ? impl_->proxy->tunnels_to(impl_->port) : 0;
 }
 
 }  // namespace zanfer::testing

@@ -34,6 +34,8 @@ struct TestServiceOptions {
     // The name clients reach the service by, in domain() and in the URLs it hands out. The certificate names both;
     // Wine's WinHTTP matches only host names, so a service driven from Wine goes by "localhost".
     std::string host_name = "127.0.0.1";
+    // Accepts connections and never speaks on them, not even to set up TLS: a host whose service has hung.
+    bool silent = false;
 };
 
 class TestService {
@@ -83,6 +85,12 @@ class TestService {
     // Closes every connection as soon as it waits for its next request, as servers do with kept-alive connections
     // after an idle time, and returns once they are closed (false if that takes longer than 10 s).
     bool close_idle_connections();
+
+    // Starts an HTTP proxy (tinyproxy) on loopback beside the service, for clients to reach it through a CONNECT
+    // tunnel, and returns the proxy's port. Throws std::runtime_error when the proxy cannot be started.
+    int start_proxy();
+    // CONNECT requests the proxy was asked for this service's address so far.
+    std::size_t proxy_tunnels() const;
 
   private:
     struct Impl;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,8 @@ namespace zanfer::testing {
 namespace {
 
 thread_local Connection* current_connection = nullptr;
+
+constexpr std::chrono::milliseconds RESET_GRACE{200};
 
 }  // namespace
 
@@ -44,8 +47,8 @@ void Connection::kill() {
     stream_.kill();
 }
 
-TlsServer::TlsServer(const CertificateFiles& certificates, RequestLog& log, bool plain_writes)
-    : log_(log), plain_writes_(plain_writes) {
+TlsServer::TlsServer(const CertificateFiles& certificates, RequestLog& log, bool plain_writes, bool silent)
+    : log_(log), plain_writes_(plain_writes), silent_(silent) {
     ctx_ = SSL_CTX_new(TLS_server_method());
     if (ctx_ == nullptr) throw std::runtime_error("SSL_CTX_new failed");
     SSL_CTX_set_min_proto_version(ctx_, TLS1_2_VERSION);
@@ -64,6 +67,7 @@ void TlsServer::shut_down_connections() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
     for (const auto& [id, active] : active_) ::shutdown(active.fd, SHUT_RDWR);
+    closed_.notify_all();
 }
 
 bool TlsServer::close_idle_connections(std::chrono::milliseconds timeout) {
@@ -89,6 +93,13 @@ bool TlsServer::process_and_close_socket(socket_t sock) {
             return true;
         }
         active_.emplace(id, Active{sock, nullptr});
+    }
+    if (silent_) {
+        std::unique_lock lock(mutex_);
+        closed_.wait(lock, [&] { return stopping_.load(); });
+        ::close(sock);
+        active_.erase(id);
+        return true;
     }
     // Answers go out at once instead of waiting for the acknowledgement of the previous segment, which a client
     // delays by up to 40 ms.
@@ -139,6 +150,13 @@ void TlsServer::serve_requests(TlsStream& stream, Connection& connection) {
         stream.stop_capture();
         connection.commit();
         if (!stream.flush()) return;
+        if (connection.resets_after_answer()) {
+            // A moment for the answer to be read by a client that reads while it sends, which then stops sending;
+            // one that only writes is meanwhile blocked on full buffers, and the reset fails its write.
+            std::this_thread::sleep_for(RESET_GRACE);
+            stream.kill();
+            return;
+        }
         if (!ok || connection_closed || stream.killed() || stopping_) return;
     }
 }

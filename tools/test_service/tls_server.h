@@ -35,6 +35,9 @@ class Connection {
     // Commits, then drops the connection without an answer.
     void kill();
     bool killed() const { return stream_.killed(); }
+    // Once the answer has gone out, the connection is reset rather than read on.
+    void reset_after_answer() { reset_after_answer_ = true; }
+    bool resets_after_answer() const { return reset_after_answer_; }
 
   private:
     TlsStream& stream_;
@@ -45,13 +48,15 @@ class Connection {
     bool has_pending_ = false;
     bool body_added_ = false;
     bool body_incomplete_ = false;
+    bool reset_after_answer_ = false;
 };
 
 class TlsServer : public httplib::Server {
   public:
     // Throws std::runtime_error when the certificate or key cannot be loaded. `plain_writes` turns the small-write
     // tuning off (Nagle's algorithm on, every write of httplib sent as it comes), to compare against.
-    TlsServer(const CertificateFiles& certificates, RequestLog& log, bool plain_writes = false);
+    // `silent`: connections are accepted and held, and nothing is ever read or sent on them.
+    TlsServer(const CertificateFiles& certificates, RequestLog& log, bool plain_writes = false, bool silent = false);
     ~TlsServer() override;
 
     // The connection whose request the calling handler thread is serving, or null.
@@ -78,6 +83,7 @@ class TlsServer : public httplib::Server {
     SSL_CTX* ctx_ = nullptr;
     RequestLog& log_;
     const bool plain_writes_;
+    const bool silent_;
     std::atomic<bool> stopping_{false};
     std::atomic<std::uint64_t> next_id_{1};
     std::mutex mutex_;

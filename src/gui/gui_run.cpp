@@ -76,12 +76,14 @@ int run(RuntimeHandle runtime, Settings settings) {
         atlas = baking.get();
         return atlas.get();
     };
-    auto shell = create_shell(options, error);
+    const auto shell = create_shell(options, error);
     if (!shell) {
         // Started by a double click, the user has no terminal to read this in.
         platform::show_error_message("zanfer-uploader", options.title, "the window could not be opened: " + error);
         return 1;
     }
+    // The window holds the icon in its own form now.
+    options.icon = WindowIcon{};
     use_font_set();
     // Sizes are logical points: on a display with a scale, text, ImGui's spacings and the views' own sizes grow
     // with the window. The fonts were baked at 1 before the scale was known; they are baked again before the
@@ -91,7 +93,7 @@ int run(RuntimeHandle runtime, Settings settings) {
         apply_display_scale(applied_scale);
         grow_fonts_if_needed();
     }
-    auto app = create_app(std::move(runtime), std::move(settings), shell->repaint_handle());
+    const auto app = create_app(std::move(runtime), std::move(settings), shell->repaint_handle());
 
     const RepaintHandle repaint = shell->repaint_handle();
     bool first_frame = true;
@@ -132,11 +134,6 @@ int run(RuntimeHandle runtime, Settings settings) {
     while (shell->begin_frame(input)) {
         run_frame(input);
     }
-    // The process ends as soon as this returns, and the window, its graphics context and its display connection
-    // end with it. Taking them down one by one first (the renderer's threads joined, the connection's last round
-    // trips) would only keep a closed window on the screen longer, for seconds on a busy machine.
-    (void)shell.release();
-    (void)app.release();
     return 0;
 }
 

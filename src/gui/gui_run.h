@@ -7,8 +7,7 @@
 namespace zanfer::gui {
 
 // Opens the window and runs it until the user closes it. Returns the exit status: 0 when the window was
-// closed, non-zero after a fatal start-up failure, whose diagnostic is already on standard error. The process
-// is to end at once with it: a closed window is left to the system to take down.
+// closed, non-zero after a fatal start-up failure, whose diagnostic is already on standard error.
 int run(RuntimeHandle runtime, Settings settings);
 
 }  // namespace zanfer::gui

@@ -27,14 +27,15 @@ if(WIN32)
     target_compile_definitions(zanfer_imgui PUBLIC IMGUI_ENABLE_WIN32_DEFAULT_IME_FUNCTIONS)
     target_link_libraries(zanfer_imgui PUBLIC imm32)
 
-    # ImGui's Win32 platform backend and its OpenGL 3 renderer, the latter calling OpenGL through the shell's
-    # function table instead of ImGui's bundled loader (see imgui_impl_opengl3_build_win32.cpp).
+    # ImGui's Win32 platform backend and its Direct3D 11 renderer, the latter with the project's font texture
+    # reload (see imgui_impl_dx11_build.cpp). The renderer compiles its two small shaders at start through
+    # d3dcompiler_47.dll, which every Windows 10 and 11 has.
     add_library(zanfer_imgui_backends STATIC
         ${ZANFER_IMGUI_DIR}/backends/imgui_impl_win32.cpp
-        ${PROJECT_SOURCE_DIR}/src/gui/shell/imgui_impl_opengl3_build_win32.cpp
+        ${PROJECT_SOURCE_DIR}/src/gui/shell/imgui_impl_dx11_build.cpp
     )
     # No gamepad: the window needs none, and the backend would load XInput by bare name at start.
     target_compile_definitions(zanfer_imgui_backends PRIVATE IMGUI_IMPL_WIN32_DISABLE_GAMEPAD)
     # dwmapi: the Win32 backend's transparency helper, unused but linked with the rest of its file.
-    target_link_libraries(zanfer_imgui_backends PUBLIC zanfer_imgui opengl32 gdi32 dwmapi)
+    target_link_libraries(zanfer_imgui_backends PUBLIC zanfer_imgui d3d11 d3dcompiler gdi32 dwmapi)
 endif()

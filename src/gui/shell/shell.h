@@ -1,4 +1,4 @@
-// The window shell: the native window with its OpenGL context, the event wait, repaint requests from any thread,
+// The window shell: the native window with its graphics device, the event wait, repaint requests from any thread,
 // the clipboard, and the files dropped on and dragged over the window. Nothing else in the program knows SDL
 // or Win32; one implementation file per platform.
 #pragma once

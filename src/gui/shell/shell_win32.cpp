@@ -1,4 +1,4 @@
-// The Windows window shell: a Win32 window with a WGL OpenGL 3 context and ImGui's Win32 and OpenGL 3 backends.
+// The Windows window shell: a Win32 window drawn through Direct3D 11, with ImGui's Win32 and DX11 backends.
 // The loop sleeps in the message wait until input, a repaint request (a posted message, from any thread) or an
 // animation frame is due; files come in through an OLE drop target, which also tells while a drag is over the
 // window.
@@ -18,11 +18,10 @@
 #include <vector>
 
 #include "gui/shell/frame_pacer.h"
-#include "gui/shell/gl_loader.h"
+#include "gui/shell/d3d11_renderer_win32.h"
 #include "gui/shell/shell.h"
 #include "gui/shell/window_icon.h"
 #include "imgui.h"
-#include "imgui_impl_opengl3.h"
 #include "imgui_impl_win32.h"
 #include "platform/file_drop_target.h"
 #include "platform/text_clipboard.h"
@@ -37,9 +36,6 @@
 #endif
 #include <windows.h>
 // windows.h first: these build on its types.
-#include <GL/gl.h>
-#include <GL/glext.h>
-#include <GL/wglext.h>
 #include <imm.h>
 #include <ole2.h>
 
@@ -154,21 +150,12 @@ class Win32Shell final : public Shell {
             SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         }
         drop_target_.reset();  // before the window it is registered for
-        if (imgui_opengl_) {
-            ImGui_ImplOpenGL3_Shutdown();
-        }
+        renderer_.reset();
         if (imgui_win32_) {
             ImGui_ImplWin32_Shutdown();
         }
         if (ImGui::GetCurrentContext() != nullptr) {
             ImGui::DestroyContext();
-        }
-        if (gl_context_ != nullptr) {
-            wglMakeCurrent(nullptr, nullptr);
-            wglDeleteContext(gl_context_);
-        }
-        if (device_context_ != nullptr) {
-            ReleaseDC(window_, device_context_);
         }
         if (window_ != nullptr) {
             DestroyWindow(window_);
@@ -192,7 +179,7 @@ class Win32Shell final : public Shell {
             return false;
         }
         ole_ = true;
-        if (!create_window(options, error) || !create_gl_context(error)) {
+        if (!create_window(options, error)) {
             return false;
         }
         set_icon(options.icon);
@@ -206,9 +193,8 @@ class Win32Shell final : public Shell {
             error = "the Win32 backend of ImGui did not start";
             return false;
         }
-        imgui_opengl_ = ImGui_ImplOpenGL3_Init("#version 130");
-        if (!imgui_opengl_) {
-            error = "the OpenGL 3 backend of ImGui did not start";
+        renderer_ = D3D11Renderer::create(window_, error);
+        if (!renderer_) {
             return false;
         }
 
@@ -248,14 +234,18 @@ class Win32Shell final : public Shell {
 
     void end_frame(bool animate) override {
         ImGui::Render();
-        RECT client{};
-        GetClientRect(window_, &client);
-        glViewport(0, 0, client.right - client.left, client.bottom - client.top);
         const ImVec4 background = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
-        glClearColor(background.x, background.y, background.z, 1.0F);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        SwapBuffers(device_context_);
+        renderer_->draw(ImGui::GetDrawData(), {background.x, background.y, background.z, 1.0F});
+        if (renderer_->lost()) {
+            // The driver was updated or reset: the next frame draws through a new device, fonts uploaded anew.
+            renderer_.reset();
+            std::string error;
+            renderer_ = D3D11Renderer::create(window_, error);
+            if (!renderer_) {
+                closed_ = true;
+            }
+            changed_ = true;
+        }
         pacer_.frame_drawn(animate, GetTickCount64());
         in_frame_ = false;
     }
@@ -273,10 +263,7 @@ class Win32Shell final : public Shell {
         }
     }
 
-    void reload_fonts_texture() override {
-        ImGui_ImplOpenGL3_DestroyFontsTexture();
-        ImGui_ImplOpenGL3_CreateFontsTexture();
-    }
+    void reload_fonts_texture() override { renderer_->reload_fonts_texture(); }
 
     float display_scale() const override { return scale_; }
 
@@ -288,7 +275,7 @@ class Win32Shell final : public Shell {
     void start_frame(FrameInput& input) {
         pacer_.frame_started();
         in_frame_ = true;
-        ImGui_ImplOpenGL3_NewFrame();
+        renderer_->new_frame();
         ImGui_ImplWin32_NewFrame();
         ImGui::NewFrame();
         if (drop_target_ != nullptr) {
@@ -459,7 +446,6 @@ class Win32Shell final : public Shell {
         const HINSTANCE instance = GetModuleHandleW(nullptr);
         WNDCLASSEXW window_class{};
         window_class.cbSize = sizeof(window_class);
-        window_class.style = CS_OWNDC;  // the OpenGL context keeps the window's device context
         window_class.lpfnWndProc = &Win32Shell::window_procedure;
         window_class.hInstance = instance;
         window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW, whatever UNICODE says
@@ -507,65 +493,6 @@ class Win32Shell final : public Shell {
         return SIZE{rect.right - rect.left, rect.bottom - rect.top};
     }
 
-    bool create_gl_context(std::string& error) {
-        device_context_ = GetDC(window_);
-        if (device_context_ == nullptr) {
-            error = windows_error("GetDC");
-            return false;
-        }
-        PIXELFORMATDESCRIPTOR wanted{};
-        wanted.nSize = sizeof(wanted);
-        wanted.nVersion = 1;
-        wanted.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-        wanted.iPixelType = PFD_TYPE_RGBA;
-        wanted.cColorBits = 32;
-        wanted.iLayerType = PFD_MAIN_PLANE;
-        const int format = ChoosePixelFormat(device_context_, &wanted);
-        if (format == 0 || SetPixelFormat(device_context_, format, &wanted) == 0) {
-            error = windows_error("SetPixelFormat");
-            return false;
-        }
-        // A first context of whatever version, through which the driver hands out the function that makes a
-        // context of a chosen version.
-        HGLRC first = wglCreateContext(device_context_);
-        if (first == nullptr || wglMakeCurrent(device_context_, first) == 0) {
-            error = windows_error("wglCreateContext");
-            if (first != nullptr) {
-                wglDeleteContext(first);
-            }
-            return false;
-        }
-        gl_context_ = first;
-        const auto create_context = reinterpret_cast<PFNWGLCREATECONTEXTATTRIBSARBPROC>(     // NOLINT
-            reinterpret_cast<void (*)()>(wglGetProcAddress("wglCreateContextAttribsARB")));  // NOLINT
-        if (create_context != nullptr) {
-            const std::array<int, 5> attributes = {WGL_CONTEXT_MAJOR_VERSION_ARB, 3, WGL_CONTEXT_MINOR_VERSION_ARB, 0,
-                                                   0};
-            if (HGLRC chosen = create_context(device_context_, nullptr, attributes.data())) {
-                if (wglMakeCurrent(device_context_, chosen) != 0) {
-                    wglDeleteContext(first);
-                    gl_context_ = chosen;
-                } else {
-                    wglDeleteContext(chosen);
-                    wglMakeCurrent(device_context_, first);
-                }
-            }
-        }
-        GLint major = 0;
-        glGetIntegerv(GL_MAJOR_VERSION, &major);
-        if (major < 3 || !load_gl_functions()) {
-            error = "OpenGL 3 is not available";
-            return false;
-        }
-        // Where the driver cannot wait for the display, the message wait paces frames anyway.
-        const auto swap_interval = reinterpret_cast<PFNWGLSWAPINTERVALEXTPROC>(      // NOLINT
-            reinterpret_cast<void (*)()>(wglGetProcAddress("wglSwapIntervalEXT")));  // NOLINT
-        if (swap_interval != nullptr) {
-            swap_interval(1);
-        }
-        return true;
-    }
-
     void set_icon(const WindowIcon& icon) {
         // The title bar and the task switcher each want their own size; the system scales from ours otherwise.
         for (const auto& [which, metric_x, metric_y] :
@@ -593,11 +520,9 @@ class Win32Shell final : public Shell {
     bool ole_ = false;
     bool class_registered_ = false;
     HWND window_ = nullptr;
-    HDC device_context_ = nullptr;
-    HGLRC gl_context_ = nullptr;
     std::vector<HICON> icons_;
     bool imgui_win32_ = false;
-    bool imgui_opengl_ = false;
+    std::unique_ptr<D3D11Renderer> renderer_;
     std::unique_ptr<platform::FileDropTarget> drop_target_;
     std::shared_ptr<Waker> waker_ = std::make_shared<Waker>();
     float scale_ = 1.0F;

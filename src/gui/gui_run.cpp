@@ -22,7 +22,7 @@
 namespace zanfer::gui {
 namespace {
 
-WindowOptions window_options(WindowIcon icon) {
+WindowOptions window_options() {
     WindowOptions options;
     options.app_name = "Zanfer Uploader";
     options.title = "Zanfer Uploader  ver0.81";
@@ -30,7 +30,6 @@ WindowOptions window_options(WindowIcon icon) {
     options.initial_height = 640;
     options.min_width = 900;
     options.min_height = 480;
-    options.icon = std::move(icon);
     options.accept_dropped_files = true;
     return options;
 }
@@ -64,26 +63,28 @@ int run(RuntimeHandle runtime, Settings settings) {
     std::future<std::unique_ptr<ImFontAtlas>> baking = std::async(
         std::launch::async | std::launch::deferred, [] { return build_font_atlas(CommonJapanese::Later); });
     std::unique_ptr<ImFontAtlas> atlas;  // shared by the shell's ImGui context, so it outlives the shell
+    // The icon's PNG is decoded beside them too; the window takes it once it exists.
+    std::future<WindowIcon> decoding = std::async(std::launch::async | std::launch::deferred, [] {
+        WindowIcon icon;
+        if (std::string error; !load_window_icon(icon, error)) {
+            std::fprintf(stderr, "icon load: %s\n", error.c_str());
+        }
+        return icon;
+    });
 
-    WindowIcon icon;
-    std::string error;
-    if (!load_window_icon(icon, error)) {
-        std::fprintf(stderr, "icon load: %s\n", error.c_str());
-        return 1;
-    }
-    WindowOptions options = window_options(std::move(icon));
+    WindowOptions options = window_options();
+    options.icon = [&] { return decoding.get(); };
     options.font_atlas = [&] {
         atlas = baking.get();
         return atlas.get();
     };
+    std::string error;
     const auto shell = create_shell(options, error);
     if (!shell) {
         // Started by a double click, the user has no terminal to read this in.
         platform::show_error_message("zanfer-uploader", options.title, "the window could not be opened: " + error);
         return 1;
     }
-    // The window holds the icon in its own form now.
-    options.icon = WindowIcon{};
     use_font_set();
     // Sizes are logical points: on a display with a scale, text, ImGui's spacings and the views' own sizes grow
     // with the window. The fonts were baked at 1 before the scale was known; they are baked again before the

@@ -43,6 +43,16 @@ std::vector<ImWchar> build_ui_ranges() {
     return merged(std::move(pairs));
 }
 
+std::vector<ImWchar> build_ui_ranges_below_symbols() {
+    std::vector<Range> pairs;
+    for (const auto& [first, last] : pairs_of(ui_ranges())) {
+        if (first <= 0xFFFF) {
+            pairs.emplace_back(first, std::min<char32_t>(last, 0xFFFF));
+        }
+    }
+    return merged(std::move(pairs));
+}
+
 std::vector<ImWchar> build_body_ranges() {
     std::vector<Range> pairs = pairs_of(ui_ranges());
     // ImGui's Japanese set: ASCII and Latin-1, CJK punctuation, kana, half- and full-width forms, and the
@@ -63,6 +73,11 @@ std::vector<ImWchar> build_body_ranges() {
 
 std::span<const ImWchar> ui_ranges() {
     static const std::vector<ImWchar> ranges = build_ui_ranges();
+    return ranges;
+}
+
+std::span<const ImWchar> ui_ranges_below_symbols() {
+    static const std::vector<ImWchar> ranges = build_ui_ranges_below_symbols();
     return ranges;
 }
 

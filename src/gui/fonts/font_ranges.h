@@ -12,6 +12,10 @@ namespace zanfer::gui {
 // The characters of the window's own texts (ui_characters.txt): printable ASCII, the Japanese characters its
 // labels use and its symbols. Zero-terminated pairs of first and last character, as ImGui takes glyph ranges.
 std::span<const ImWchar> ui_ranges();
+// The same without the characters beyond U+FFFF (the symbols of the buttons, which only ordinary text draws).
+// ImGui gives every font a lookup table as long as its highest character, 8 bytes an entry: 1 MB for a font that
+// holds U+1F512, half that for one that stops at U+FFFF.
+std::span<const ImWchar> ui_ranges_below_symbols();
 // For ordinary text, where file names and messages show: the window's own characters, Latin-1, general
 // punctuation, kana, full-width forms and ImGui's set of common Japanese ideographs.
 std::span<const ImWchar> body_ranges();

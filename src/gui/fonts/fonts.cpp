@@ -117,9 +117,13 @@ FontSet& font_set() {
 }
 
 // Only ordinary text shows file names and messages, so only its size holds the common Japanese characters (once
-// they are asked for); the other sizes draw the window's own texts and grow when they draw anything else.
+// they are asked for); the other sizes draw the window's own texts but the buttons' symbols, and grow when they
+// draw anything else.
 std::span<const ImWchar> base_ranges(const FontSet& set, std::size_t slot) {
-    return FONT_STYLES[slot] == TextStyle::Body && set.common_japanese ? body_ranges() : ui_ranges();
+    if (FONT_STYLES[slot] != TextStyle::Body) {
+        return ui_ranges_below_symbols();
+    }
+    return set.common_japanese ? body_ranges() : ui_ranges();
 }
 
 // Every character of zero-terminated ranges.

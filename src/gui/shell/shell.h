@@ -30,7 +30,8 @@ struct WindowOptions {
     float initial_height = 0;
     float min_width = 0;
     float min_height = 0;
-    WindowIcon icon;
+    // Called once, as soon as the window exists: the icon it shows (none when empty or unset).
+    std::function<WindowIcon()> icon;
     bool accept_dropped_files = true;
     // Called once the window and its graphics context exist, just before the ImGui context is created: the
     // context shares the atlas it gives (kept alive by the caller beyond the shell). Unset: the context's own.

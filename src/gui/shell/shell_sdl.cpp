@@ -213,7 +213,7 @@ class SdlShell final : public Shell {
         if (options.min_width > 0 && options.min_height > 0) {
             SDL_SetWindowMinimumSize(window_, scaled(options.min_width, scale_), scaled(options.min_height, scale_));
         }
-        if (!set_icon(options.icon, error)) {
+        if (options.icon && !set_icon(options.icon(), error)) {
             return false;
         }
 

@@ -182,7 +182,9 @@ class Win32Shell final : public Shell {
         if (!create_window(options, error)) {
             return false;
         }
-        set_icon(options.icon);
+        if (options.icon) {
+            set_icon(options.icon());
+        }
 
         IMGUI_CHECKVERSION();
         ImGui::CreateContext(options.font_atlas ? options.font_atlas() : nullptr);

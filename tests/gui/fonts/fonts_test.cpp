@@ -273,11 +273,19 @@ TEST_F(LoadedFonts, JapaneseFontFirstInEverySizeWithTheSymbolsBehindIt) {
     EXPECT_TRUE(japanese_font_loaded());
     for (const TextStyle style :
          {TextStyle::Body, TextStyle::Heading, TextStyle::Small, TextStyle::Monospace, TextStyle::Overlay}) {
-        for (const char32_t character : std::u32string_view(U"A0アップロード設定⬆📄📁🔄🔒💾⚙✓✗•⏎")) {
+        for (const char32_t character : std::u32string_view(U"A0アップロード設定⬆⚙✓✗•⏎")) {
             EXPECT_TRUE(has_glyph(style, character))
                 << "style " << static_cast<int>(style) << " U+" << std::hex << static_cast<unsigned>(character);
         }
         EXPECT_FLOAT_EQ(loaded_font(style)->FontSize, style_font_size(style));
+    }
+    // The buttons' symbols beyond U+FFFF are ordinary text's alone: the other fonts' lookup tables end at U+FFFF
+    // instead of running to U+1F512.
+    for (const char32_t character : std::u32string_view(U"📄📁🔄🔒💾")) {
+        EXPECT_TRUE(has_glyph(TextStyle::Body, character)) << "U+" << std::hex << static_cast<unsigned>(character);
+    }
+    for (const TextStyle style : {TextStyle::Heading, TextStyle::Small, TextStyle::Monospace, TextStyle::Overlay}) {
+        EXPECT_LE(loaded_font(style)->IndexLookup.Size, 0x10000) << "style " << static_cast<int>(style);
     }
     EXPECT_EQ(style_font(TextStyle::Strong), loaded_font(TextStyle::Body));
     EXPECT_EQ(ImGui::GetIO().FontDefault, loaded_font(TextStyle::Body));
@@ -468,6 +476,10 @@ TEST(NoJapaneseFont, BuiltInFontsDrawEveryCharacterOfTheWindowsTextsAndTheWindow
     for (const TextStyle style :
          {TextStyle::Body, TextStyle::Heading, TextStyle::Small, TextStyle::Monospace, TextStyle::Overlay}) {
         for (const char32_t character : characters) {
+            // The buttons' symbols (beyond U+FFFF) are ordinary text's; another style grows by them if it draws one.
+            if (style != TextStyle::Body && character > 0xFFFF) {
+                continue;
+            }
             EXPECT_TRUE(has_glyph(style, character))
                 << "style " << static_cast<int>(style) << " U+" << std::hex << static_cast<unsigned>(character);
         }
@@ -483,6 +495,7 @@ TEST(NoJapaneseFont, BuiltInFontsDrawEveryCharacterOfTheWindowsTextsAndTheWindow
     };
     driver.frame(body);
     grow_fonts_if_needed();
+    EXPECT_TRUE(has_glyph(TextStyle::Heading, U'📄'));
     EXPECT_TRUE(driver.click("⚙ 設定", body));
     EXPECT_EQ(clicks, 1);
 }

@@ -71,8 +71,22 @@ void draw_like_a_toolkit(int width, int height) {
     glAttachShader(program, compiled(GL_FRAGMENT_SHADER, FRAGMENT_SHADER));
     glLinkProgram(program);
     glUseProgram(program);
-    const float projection[16] = {2.0F / static_cast<float>(width), 0, 0, 0, 0, -2.0F / static_cast<float>(height),
-                                  0, 0, 0, 0, -1, 0, -1, 1, 0, 1};
+    const float projection[16] = {2.0F / static_cast<float>(width),
+                                  0,
+                                  0,
+                                  0,
+                                  0,
+                                  -2.0F / static_cast<float>(height),
+                                  0,
+                                  0,
+                                  0,
+                                  0,
+                                  -1,
+                                  0,
+                                  -1,
+                                  1,
+                                  0,
+                                  1};
     glUniformMatrix4fv(glGetUniformLocation(program, "ProjMtx"), 1, GL_FALSE, projection);
     glUniform1i(glGetUniformLocation(program, "Texture"), 0);
 
@@ -111,8 +125,8 @@ void draw_like_a_toolkit(int width, int height) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
                  GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned)),
-                 indices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned)), indices.data(),
+                 GL_STREAM_DRAW);
     const auto attribute = [&](const char* name, GLint size, GLenum type, GLboolean normalised, std::size_t offset) {
         const auto location = static_cast<GLuint>(glGetAttribLocation(program, name));
         glEnableVertexAttribArray(location);
@@ -152,8 +166,7 @@ int main(int argc, char** argv) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     const auto flags = static_cast<Uint32>(SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    SDL_Window* window =
-        SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WIDTH, HEIGHT, flags);
+    SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WIDTH, HEIGHT, flags);
     if (window == nullptr) {
         std::fprintf(stderr, "bare_window: SDL_CreateWindow: %s\n", SDL_GetError());
         return 1;

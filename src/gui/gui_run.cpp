@@ -60,8 +60,8 @@ int run(RuntimeHandle runtime, Settings settings) {
     // the slowest steps of the start. (Should no thread start, the baking runs when the shell asks for it.) The
     // first frame shows only the window's own texts; the common Japanese characters, which file names and
     // messages need, are rasterized on another thread once it is on the screen, while the window takes input.
-    std::future<std::unique_ptr<ImFontAtlas>> baking = std::async(
-        std::launch::async | std::launch::deferred, [] { return build_font_atlas(CommonJapanese::Later); });
+    std::future<std::unique_ptr<ImFontAtlas>> baking =
+        std::async(std::launch::async | std::launch::deferred, [] { return build_font_atlas(CommonJapanese::Later); });
     std::unique_ptr<ImFontAtlas> atlas;  // shared by the shell's ImGui context, so it outlives the shell
     // The icon's PNG is decoded beside them too; the window takes it once it exists.
     std::future<WindowIcon> decoding = std::async(std::launch::async | std::launch::deferred, [] {

@@ -43,11 +43,12 @@ TEST_P(WindowE2e, Holds) {
 // close-soon: closes at the start-up request, at random moments of the first seconds and right after an upload
 // each end the process within 1.5 s, 3 s under AddressSanitizer (no close is left unseen while frames are drawn).
 // uploads-drawn: every finished upload is drawn as done without any input (no repaint request is lost).
+// file-list: with a key, a click on the files tab lists the account's files.
 // scaled: on a display whose Xft.dpi is 192 the window opens at 2200 × 1280 and shows the 96-dpi window, twice as
 // large.
 INSTANTIATE_TEST_SUITE_P(Cases, WindowE2e,
-                         ::testing::Values("opens", "drag", "close-stalled", "click", "close-soon --repeat 9",
-                                           "uploads-drawn --repeat 20", "scaled"),
+                         ::testing::Values("opens", "drag", "close-stalled", "click", "file-list",
+                                           "close-soon --repeat 9", "uploads-drawn --repeat 20", "scaled"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              std::string name;
                              for (const char* c = param.param; *c != '\0' && *c != ' '; ++c) {

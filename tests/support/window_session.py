@@ -13,6 +13,7 @@ CASE is one of:
                  second, with status 0.
   click          a click whose press and release come at once (as a touchpad's tap does) opens the settings
                  window.
+  file-list      with an API key in the settings, a click on the files tab lists the account's files.
   close-soon     --repeat times: the window is closed as it asks for the upload limit, at a random moment of
                  its first two seconds, or right after an upload has been drawn as done; each close ends the
                  process within 1.5 s with status 0.
@@ -200,10 +201,11 @@ class Image:
 
 
 class Session:
-    def __init__(self, options, service_args=(), screen=SCREEN, wine_fonts=None):
+    def __init__(self, options, service_args=(), screen=SCREEN, wine_fonts=None, api_key=""):
         """wine_fonts: None for the window sessions' prefix; otherwise a prefix of its own in which Wine sees these
-        font files of this machine and no other."""
+        font files of this machine and no other. api_key: the key the settings file gives the program."""
         self.options = options
+        self.api_key = api_key
         self.screen = screen
         self.wine_fonts = wine_fonts
         self.dir = tempfile.mkdtemp(prefix="zanfer-window-")
@@ -297,7 +299,7 @@ class Session:
         # still name it by its address.)
         domain = self.domain.replace("127.0.0.1:", "localhost:", 1) if self.options.wine_run else self.domain
         with open(os.path.join(app_dir, "ZanferUploader.setting"), "w", encoding="utf-8") as out:
-            out.write("DOMAIN=%s\nAPI_KEY=\n" % domain)
+            out.write("DOMAIN=%s\nAPI_KEY=%s\n" % (domain, self.api_key))
 
     # --- the program ---
     def _wine_env(self):
@@ -636,6 +638,28 @@ def case_click(options):
         session.close()
 
 
+def case_file_list(options):
+    key = "list-key-0123456789"
+    session = Session(options, service_args=["--account", key + ":demo:1024:100", "--sample-files", key],
+                      api_key=key)
+    try:
+        session.start_app()
+        before = list(session.wait_for_screen(drawn, "the first frame is drawn").samples())
+
+        def table_shown(image):
+            # The quota bar and the rows of the sample files fill much of the window's upper half.
+            return sum(1 for a, b in zip(before, image.samples()) if a != b) >= len(before) // 20
+
+        # "📄 ファイル一覧" is the top bar's second tab.
+        session.click(300, 15)
+        session.expect_request("GET", "/myfiles")
+        session.wait_for_screen(table_shown, "the file list is drawn", name="file-list")
+        check(True, "the files tab shows the account's files")
+        session.close_window()
+    finally:
+        session.close()
+
+
 def drop_and_wait_for_url(session, path, previous):
     """Drops the file on the window and waits, without any other input, for a new URL on the clipboard: the
     window drew a frame after the upload's job ended."""
@@ -776,7 +800,7 @@ def case_korean_name(options):
         session.close()
 
 
-CASES = {"opens": case_opens, "drag": case_drag, "close-stalled": case_close_stalled, "click": case_click,
+CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "close-stalled": case_close_stalled, "click": case_click,
          "close-soon": case_close_soon, "uploads-drawn": case_uploads_drawn, "scaled": case_scaled,
          "no-japanese-font": case_no_japanese_font, "korean-name": case_korean_name}
 

@@ -39,7 +39,6 @@ std::optional<std::size_t> slot_of(TextStyle style) {
     return std::nullopt;
 }
 
-
 // Font files mapped into memory, each once for the life of the process; the atlases point into them.
 class FontFileCache {
   public:
@@ -100,8 +99,8 @@ struct FontSet {
     ImGuiID shutdown_hook = 0;
     float scale = 1.0F;
     bool scale_changed = false;
-    bool common_japanese = true;   // whether ordinary text holds the common Japanese characters
-    bool common_pending = false;   // asked for and not yet built
+    bool common_japanese = true;              // whether ordinary text holds the common Japanese characters
+    bool common_pending = false;              // asked for and not yet built
     std::shared_ptr<CommonBake> common_bake;  // on its way; the set forgets it when it is replaced
     bool japanese = false;
     std::array<ImFont*, FONT_COUNT> fonts{};

@@ -99,8 +99,10 @@ std::unique_ptr<D3D11Renderer> D3D11Renderer::create(HWND window, std::string& e
         }
     }
     if (FAILED(result)) {
-        error = "no Direct3D 11 device could be made, neither the graphics driver's nor Windows' software one "
-                "(error " + hresult_text(result) + ")";
+        error =
+            "no Direct3D 11 device could be made, neither the graphics driver's nor Windows' software one "
+            "(error " +
+            hresult_text(result) + ")";
         return nullptr;
     }
     made->target = back_buffer_target(*made->device.Get(), *made->swap_chain.Get());

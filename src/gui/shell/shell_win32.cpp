@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "gui/shell/frame_pacer.h"
 #include "gui/shell/d3d11_renderer_win32.h"
+#include "gui/shell/frame_pacer.h"
 #include "gui/shell/shell.h"
 #include "gui/shell/window_icon.h"
 #include "imgui.h"

@@ -86,6 +86,16 @@ std::span<const ImWchar> body_ranges() {
     return ranges;
 }
 
+std::vector<ImWchar> characters_of(std::span<const ImWchar> ranges) {
+    std::vector<ImWchar> characters;
+    for (const auto& [first, last] : pairs_of(ranges)) {
+        for (char32_t character = first; character <= last; ++character) {
+            characters.push_back(static_cast<ImWchar>(character));
+        }
+    }
+    return characters;
+}
+
 std::vector<ImWchar> ranges_with(std::span<const ImWchar> base, std::span<const char32_t> extra) {
     std::vector<Range> pairs = pairs_of(base);
     pairs.reserve(pairs.size() + extra.size());

@@ -20,6 +20,9 @@ std::span<const ImWchar> ui_ranges_below_symbols();
 // punctuation, kana, full-width forms and ImGui's set of common Japanese ideographs.
 std::span<const ImWchar> body_ranges();
 
+// Every character of zero-terminated ranges, in order.
+std::vector<ImWchar> characters_of(std::span<const ImWchar> ranges);
+
 // `base` together with each of `extra`, merged into sorted, non-overlapping, zero-terminated ranges.
 std::vector<ImWchar> ranges_with(std::span<const ImWchar> base, std::span<const char32_t> extra);
 

@@ -125,17 +125,6 @@ std::span<const ImWchar> base_ranges(const FontSet& set, std::size_t slot) {
     return set.common_japanese ? body_ranges() : ui_ranges();
 }
 
-// Every character of zero-terminated ranges.
-std::vector<ImWchar> characters_of(std::span<const ImWchar> ranges) {
-    std::vector<ImWchar> characters;
-    for (std::size_t i = 0; i + 1 < ranges.size() && ranges[i] != 0; i += 2) {
-        for (unsigned character = ranges[i]; character <= ranges[i + 1]; ++character) {
-            characters.push_back(static_cast<ImWchar>(character));
-        }
-    }
-    return characters;
-}
-
 float requested_scale = 1.0F;
 
 void forget_font_set(ImGuiContext* context, ImGuiContextHook* /*hook*/) {

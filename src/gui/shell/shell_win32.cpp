@@ -439,7 +439,7 @@ class Win32Shell final : public Shell {
     // Messages after which the window may look different.
     static bool changes_window(UINT message) {
         return (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
-               (message >= WM_KEYFIRST && message <= WM_KEYLAST) || message == WM_MOUSELEAVE || message == WM_SIZE ||
+               (message >= WM_KEYFIRST && message <= WM_KEYLAST) || message == WM_MOUSELEAVE ||
                message == WM_SETFOCUS || message == WM_KILLFOCUS || message == WM_ACTIVATE ||
                message == WM_ACTIVATEAPP || message == WM_CAPTURECHANGED || message == WM_DISPLAYCHANGE;
     }

@@ -166,16 +166,6 @@ bool in_ranges(std::span<const ImWchar> ranges, char32_t character) {
     return false;
 }
 
-std::vector<char32_t> characters_of(std::span<const ImWchar> ranges) {
-    std::vector<char32_t> characters;
-    for (std::size_t i = 0; i + 1 < ranges.size() && ranges[i] != 0; i += 2) {
-        for (char32_t character = ranges[i]; character <= ranges[i + 1]; ++character) {
-            characters.push_back(character);
-        }
-    }
-    return characters;
-}
-
 // The built-in Japanese font is cut from the system's Noto Sans CJK JP at build time: every character of the
 // window's texts that the Japanese face has, and nothing else.
 class BuiltInJapaneseFont : public ::testing::Test {

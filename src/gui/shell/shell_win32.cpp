@@ -265,7 +265,12 @@ class Win32Shell final : public Shell {
         }
     }
 
-    void reload_fonts_texture() override { renderer_->reload_fonts_texture(); }
+    void reload_fonts_texture() override {
+        // No renderer once a lost device could not be made anew: the loop is ending.
+        if (renderer_) {
+            renderer_->reload_fonts_texture();
+        }
+    }
 
     float display_scale() const override { return scale_; }
 

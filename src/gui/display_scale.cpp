@@ -1,7 +1,7 @@
 #include "gui/display_scale.h"
 
 #include "gui/fonts/fonts.h"
-#include "gui/views/points.h"
+#include "gui/fonts/points.h"
 #include "imgui.h"
 
 namespace zanfer::gui {

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "gui/fonts/glyph_coverage.h"
+#include "gui/fonts/points.h"
 #include "gui/fonts/text_styles.h"
-#include "gui/views/points.h"
 #include "gui/views/views.h"
 #include "imgui.h"
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/fonts/points.h"
 #include "gui/support/ui_driver.h"
-#include "gui/views/points.h"
 #include "imgui.h"
 
 namespace zanfer::gui {

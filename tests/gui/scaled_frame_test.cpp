@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "core/runtime.h"
+#include "gui/fonts/points.h"
 #include "gui/frame.h"
 #include "gui/state/event_channel.h"
 #include "gui/state/uploader_app.h"
 #include "gui/support/ui_driver.h"
-#include "gui/views/points.h"
 #include "imgui.h"
 #include "imgui_internal.h"
 

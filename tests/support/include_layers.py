@@ -2,7 +2,10 @@
 """Checks that every #include in src/ points to the file's own layer or one below it.
 
 Layers, lowest first: platform, core, api, then the two faces console and gui, and app on top, the only one that
-may know both faces. Prints each include that points upward or sideways and exits 1 when there is one.
+may know both faces. Inside gui the same holds for its rooms, lowest first: shell (the window, its input and the
+repaint handle), fonts (with points, the unit sizes are given in), state, views, and the root files (the frame,
+the display scale and gui::run), where the rooms meet. Prints each include that points upward or sideways and
+exits 1 when there is one.
 
 usage: include_layers.py SRC_DIR
 """
@@ -19,7 +22,35 @@ ALLOWED = {
     "gui": {"platform", "core", "api", "gui"},
     "app": {"platform", "core", "api", "console", "gui", "app"},
 }
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/')
+# The rooms of gui and what each may include of gui, itself included; "" is the root of gui.
+GUI_ROOMS = {
+    "shell": {"shell"},
+    "fonts": {"shell", "fonts"},
+    "state": {"shell", "fonts", "state"},
+    "views": {"shell", "fonts", "state", "views"},
+    "": {"shell", "fonts", "state", "views", ""},
+}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/([^"]*)"')
+
+
+def gui_room(path_below_gui):
+    """The room of a path below src/gui (or of an include below "gui/"): its first folder, or "" at the root."""
+    parts = path_below_gui.split("/")
+    return parts[0] if len(parts) > 1 else ""
+
+
+def fault_of(layer, room, included_layer, included_rest):
+    if included_layer not in ALLOWED:
+        return None
+    if included_layer not in ALLOWED[layer]:
+        return "%s includes" % layer
+    if layer == "gui" and included_layer == "gui":
+        included_room = gui_room(included_rest)
+        if included_room not in GUI_ROOMS:
+            return "gui/%s includes a room that is no known room:" % room
+        if included_room not in GUI_ROOMS[room]:
+            return "gui/%s includes" % (room or "(root)")
+    return None
 
 
 def main(argv):
@@ -31,6 +62,12 @@ def main(argv):
                 faults.append("%s: a folder that is no known layer" % layer)
             continue
         for folder, _, names in os.walk(os.path.join(src, layer)):
+            room = None
+            if layer == "gui":
+                room = gui_room(os.path.relpath(os.path.join(folder, "x"), os.path.join(src, "gui")))
+                if room not in GUI_ROOMS:
+                    faults.append("gui/%s: a folder that is no known room" % room)
+                    continue
             for name in sorted(names):
                 if not name.endswith((".h", ".cpp")):
                     continue
@@ -38,13 +75,15 @@ def main(argv):
                 with open(path, encoding="utf-8") as source:
                     for number, line in enumerate(source, 1):
                         match = INCLUDE.match(line)
-                        if match and match.group(1) in ALLOWED and match.group(1) not in ALLOWED[layer]:
-                            faults.append("%s:%d: %s includes %s" % (os.path.relpath(path, src), number, layer,
-                                                                     line.strip()))
+                        if not match:
+                            continue
+                        fault = fault_of(layer, room, match.group(1), match.group(2))
+                        if fault:
+                            faults.append("%s:%d: %s %s" % (os.path.relpath(path, src), number, fault, line.strip()))
     for fault in faults:
         print(fault)
     if not faults:
-        print("every include points to its own layer or one below it")
+        print("every include points to its own layer or room, or one below it")
     return 1 if faults else 0
 
 

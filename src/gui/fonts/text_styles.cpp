@@ -2,7 +2,7 @@
 
 #include "gui/fonts/fonts.h"
 #include "gui/fonts/glyph_coverage.h"
-#include "gui/views/points.h"
+#include "gui/fonts/points.h"
 #include "imgui_internal.h"
 
 namespace zanfer::gui {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/frame.h"
-#include "gui/state/repaint_handle.h"
+#include "gui/shell/frame_input.h"
+#include "gui/shell/repaint_handle.h"
 
 struct ImFontAtlas;
 

@@ -9,8 +9,8 @@
 
 #include "core/runtime.h"
 #include "core/settings.h"
+#include "gui/shell/repaint_handle.h"
 #include "gui/state/event_channel.h"
-#include "gui/state/repaint_handle.h"
 #include "gui/state/task_event.h"
 
 namespace zanfer::gui {

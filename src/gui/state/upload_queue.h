@@ -10,8 +10,8 @@
 
 #include "core/runtime.h"
 #include "core/settings.h"
+#include "gui/shell/repaint_handle.h"
 #include "gui/state/jobs.h"
-#include "gui/state/repaint_handle.h"
 #include "gui/state/task_event.h"
 #include "gui/state/upload_entry.h"
 

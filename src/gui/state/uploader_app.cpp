@@ -7,7 +7,7 @@
 
 #include "api/local_file.h"
 #include "core/unicode_text.h"
-#include "gui/views/view_text.h"
+#include "gui/state/state_text.h"
 
 namespace zanfer::gui {
 namespace {

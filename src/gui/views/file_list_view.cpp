@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/format_size.h"
+#include "gui/fonts/points.h"
 #include "gui/fonts/text_styles.h"
 #include "gui/views/group_frame.h"
-#include "gui/views/points.h"
 #include "gui/views/view_layout.h"
 #include "gui/views/view_text.h"
 #include "gui/views/views.h"

@@ -1,6 +1,6 @@
 #include "gui/views/group_frame.h"
 
-#include "gui/views/points.h"
+#include "gui/fonts/points.h"
 #include "imgui.h"
 
 namespace zanfer::gui {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "gui/fonts/glyph_coverage.h"
+#include "gui/fonts/points.h"
 #include "gui/fonts/text_styles.h"
 #include "gui/views/group_frame.h"
 #include "gui/views/password_field.h"
-#include "gui/views/points.h"
 #include "gui/views/view_layout.h"
 #include "gui/views/view_text.h"
 #include "gui/views/views.h"

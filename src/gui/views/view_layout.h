@@ -1,8 +1,8 @@
 // Small layout pieces the views share.
 #pragma once
 
+#include "gui/fonts/points.h"
 #include "gui/fonts/text_styles.h"
-#include "gui/views/points.h"
 #include "imgui.h"
 
 namespace zanfer::gui {

@@ -11,9 +11,6 @@
 
 namespace zanfer::gui {
 
-// "ファイルが大きすぎます（最大100MB）" for a limit below 1 GiB, "…（最大1.5GB）" from 1 GiB on.
-std::string size_limit_message(std::uint64_t limit_bytes);
-
 // A progress bar's text: "最終処理中..." once the fraction (as a 32-bit float) reaches 1, else "37%".
 std::string progress_text(double fraction);
 
@@ -26,14 +23,6 @@ bool keep_printable_ascii(std::string& text);
 // The quota bar's text and fill, "12 / 1024 MB" and min(used / max, 1), always a number from 0 to 1.
 std::string quota_text(const QuotaInfo& quota);
 float quota_fraction(const QuotaInfo& quota);
-
-// "https://" + domain + "/f/" + id, both inserted verbatim.
-std::string file_url(std::string_view domain, std::string_view id);
-
-// The edit dialog's allow-list text: entries split at line feeds and commas, trimmed of Unicode white space,
-// empties dropped; and the text the dialog starts from, the entries joined by line feeds.
-std::vector<std::string> parse_ip_allowlist(std::string_view text);
-std::string join_ip_allowlist(const std::vector<std::string>& entries);
 
 // The file table's cells.
 std::string remaining_days_text(std::int64_t days);   // "3日"

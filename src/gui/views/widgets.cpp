@@ -8,8 +8,8 @@
 #include <string>
 
 #include "gui/fonts/glyph_coverage.h"
+#include "gui/fonts/points.h"
 #include "gui/fonts/text_styles.h"
-#include "gui/views/points.h"
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "platform/open_url.h"

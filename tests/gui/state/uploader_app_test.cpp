@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gui/support/app_state.h"
+#include "gui/state/state_text.h"
 #include "gui/views/view_text.h"
 
 namespace zanfer::gui {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "gui/state/state_text.h"
 #include "gui/support/app_harness.h"
-#include "gui/views/view_text.h"
 #include "imgui_internal.h"
 
 namespace zanfer::testing {

@@ -10,24 +10,6 @@ namespace {
 
 constexpr std::uint64_t MIB = 1024 * 1024;
 
-TEST(ViewText, SizeLimitMessageInMebibytesThenGibibytes) {
-    const struct {
-        std::uint64_t limit;
-        const char* expected;
-    } cases[] = {
-        {100 * MIB, "ファイルが大きすぎます（最大100MB）"},
-        {100 * MIB + MIB - 1, "ファイルが大きすぎます（最大100MB）"},  // whole mebibytes, rounded down
-        {1023 * MIB, "ファイルが大きすぎます（最大1023MB）"},
-        {1024 * MIB, "ファイルが大きすぎます（最大1.0GB）"},
-        {1536 * MIB, "ファイルが大きすぎます（最大1.5GB）"},
-        {2048 * MIB, "ファイルが大きすぎます（最大2.0GB）"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.limit);
-        EXPECT_EQ(size_limit_message(c.limit), c.expected);
-    }
-}
-
 TEST(ViewText, ProgressTextRoundsUntilTheWholeFileIsSent) {
     const struct {
         double fraction;

@@ -1,4 +1,4 @@
-#include "gui/views/points.h"
+#include "gui/fonts/points.h"
 
 namespace zanfer::gui {
 namespace {

@@ -1,0 +1,65 @@
+#include "gui/state/state_text.h"
+
+#include <cstdio>
+
+#include "core/unicode_text.h"
+
+namespace zanfer::gui {
+namespace {
+
+constexpr std::uint64_t MIB = 1024 * 1024;
+constexpr std::uint64_t GIB = 1024 * MIB;
+
+}  // namespace
+
+std::string size_limit_message(std::uint64_t limit_bytes) {
+    const std::uint64_t mebibytes = limit_bytes / MIB;
+    std::string limit;
+    if (limit_bytes < GIB) {
+        limit = std::to_string(mebibytes) + "MB";
+    } else {
+        char text[64];
+        std::snprintf(text, sizeof(text), "%.1fGB", static_cast<double>(mebibytes) / 1024.0);
+        limit = text;
+    }
+    return "ファイルが大きすぎます（最大" + limit + "）";
+}
+
+std::string file_url(std::string_view domain, std::string_view id) {
+    std::string url = "https://";
+    url += domain;
+    url += "/f/";
+    url += id;
+    return url;
+}
+
+std::vector<std::string> parse_ip_allowlist(std::string_view text) {
+    std::vector<std::string> entries;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const auto end = text.find_first_of("\n,", start);
+        const auto piece = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        const auto trimmed = trim_white_space(piece);
+        if (!trimmed.empty()) {
+            entries.emplace_back(trimmed);
+        }
+        if (end == std::string_view::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return entries;
+}
+
+std::string join_ip_allowlist(const std::vector<std::string>& entries) {
+    std::string text;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i != 0) {
+            text += '\n';
+        }
+        text += entries[i];
+    }
+    return text;
+}
+
+}  // namespace zanfer::gui

@@ -1,0 +1,23 @@
+// The texts and values the state writes into its rows, its status line and its dialogs' state, computed as plain
+// functions so they are tested without a window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zanfer::gui {
+
+// "ファイルが大きすぎます（最大100MB）" for a limit below 1 GiB, "…（最大1.5GB）" from 1 GiB on.
+std::string size_limit_message(std::uint64_t limit_bytes);
+
+// "https://" + domain + "/f/" + id, both inserted verbatim.
+std::string file_url(std::string_view domain, std::string_view id);
+
+// The edit dialog's allow-list text: entries split at line feeds and commas, trimmed of Unicode white space,
+// empties dropped; and the text the dialog starts from, the entries joined by line feeds.
+std::vector<std::string> parse_ip_allowlist(std::string_view text);
+std::string join_ip_allowlist(const std::vector<std::string>& entries);
+
+}  // namespace zanfer::gui

@@ -391,11 +391,19 @@ class Session:
         started = time.monotonic()
         if limit is None:
             limit = exit_limit(self.options, EXIT_LIMIT)
-        try:
-            status = self.app.wait(timeout=max(5, 2 * limit))
-        except subprocess.TimeoutExpired:
-            raise CheckFailed("the program still runs %d s after its window was closed%s" %
-                              (max(5, 2 * limit), thread_stacks(self.app.pid))) from None
+        # When the window went away tells a close the program did not see from an end that took long.
+        gone = None
+        deadline = started + max(5, 2 * limit)
+        while self.app.poll() is None and time.monotonic() < deadline:
+            if gone is None and subprocess.run(["xdotool", "getwindowname", self.window], env=self.env,
+                                               capture_output=True).returncode != 0:
+                gone = time.monotonic() - started
+            time.sleep(0.02)
+        if self.app.poll() is None:
+            raise CheckFailed("the program still runs %d s after its window was closed (%s)%s" %
+                              (max(5, 2 * limit), "the window is still there" if gone is None else
+                               "the window went away after %.3f s" % gone, thread_stacks(self.app.pid)))
+        status = self.app.wait()
         elapsed = time.monotonic() - started
         if self.options.wine_run and status == -signal.SIGKILL:
             # Wine's server ends a process that asked to end by stopping its threads one by one, and kills it
@@ -404,7 +412,8 @@ class Session:
             print("note: Wine's server ended the closing program with SIGKILL", flush=True)
             status = 0
         check(status == 0, "the program ended with status 0 (was %s)" % status)
-        check(elapsed <= limit, "the program ended within %.1f s of the close (%.3f s)" % (limit, elapsed))
+        check(elapsed <= limit, "the program ended within %.1f s of the close (%.3f s; its window went away %s)" %
+              (limit, elapsed, "after %.3f s" % gone if gone is not None else "with it"))
         self.app_stderr.close()
         with open(self.app_stderr.name, "rb") as err:
             report = err.read().decode(errors="replace")

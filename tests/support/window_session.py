@@ -391,13 +391,17 @@ class Session:
         started = time.monotonic()
         if limit is None:
             limit = exit_limit(self.options, EXIT_LIMIT)
-        # When the window went away tells a close the program did not see from an end that took long.
+        # When the window went away tells a close the program did not see from an end that took long. It is looked
+        # for every tenth of a second only: each look is a process, and the machine is busy enough.
         gone = None
         deadline = started + max(5, 2 * limit)
+        looked = 0.0
         while self.app.poll() is None and time.monotonic() < deadline:
-            if gone is None and subprocess.run(["xdotool", "getwindowname", self.window], env=self.env,
-                                               capture_output=True).returncode != 0:
-                gone = time.monotonic() - started
+            if gone is None and time.monotonic() - looked >= 0.1:
+                looked = time.monotonic()
+                if subprocess.run(["xdotool", "getwindowname", self.window], env=self.env,
+                                  capture_output=True).returncode != 0:
+                    gone = time.monotonic() - started
             time.sleep(0.02)
         if self.app.poll() is None:
             raise CheckFailed("the program still runs %d s after its window was closed (%s)%s" %
@@ -717,7 +721,10 @@ def case_close_soon(options):
 def case_close_any_moment(options):
     session = Session(options)
     try:
-        pace = random.Random(options.seed)
+        # The moments differ from run to run unless --seed is given; the seed is printed to replay a failed run.
+        seed = options.seed if options.seed is not None else random.randrange(1 << 30)
+        print("seed %d" % seed, flush=True)
+        pace = random.Random(seed)
         limit = exit_limit(options, CLOSE_ANY_MOMENT_EXIT_LIMIT)
         failures = []
         for attempt in range(1, options.repeat + 1):
@@ -849,9 +856,10 @@ def case_korean_name(options):
         session.close()
 
 
-CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "close-stalled": case_close_stalled, "click": case_click,
-         "close-soon": case_close_soon, "close-any-moment": case_close_any_moment, "uploads-drawn": case_uploads_drawn, "scaled": case_scaled,
-         "no-japanese-font": case_no_japanese_font, "korean-name": case_korean_name}
+CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "close-stalled": case_close_stalled,
+         "click": case_click, "close-soon": case_close_soon, "close-any-moment": case_close_any_moment,
+         "uploads-drawn": case_uploads_drawn, "scaled": case_scaled, "no-japanese-font": case_no_japanese_font,
+         "korean-name": case_korean_name}
 
 
 def main(argv):

@@ -11,16 +11,16 @@
 namespace zanfer {
 namespace {
 
-// `entry` is a case's name, then its options ("close-soon --repeat 9").
-CommandOutput run_case(const std::string& entry) {
+// `entry` is a case's name, then its options ("close-soon --repeat 9"); `uploader` the executable it runs.
+CommandOutput run_case(const std::string& entry, const std::string& uploader, bool sanitized) {
     const std::string name = entry.substr(0, entry.find(' '));
     const std::string options = name.size() < entry.size() ? entry.substr(name.size()) : "";
-    std::string command = std::string("python3 '") + ZANFER_WINDOW_SESSION_SCRIPT + "' --uploader '" +
-                          ZANFER_UPLOADER_PATH + "' --service '" + ZANFER_TEST_SERVICE_PATH + "' --drag '" +
-                          ZANFER_XDND_DRAG_PATH + "'";
-#ifdef ZANFER_SANITIZED
-    command += " --sanitized";
-#endif
+    std::string command = std::string("python3 ") + shell_quoted(ZANFER_WINDOW_SESSION_SCRIPT) + " --uploader " +
+                          shell_quoted(uploader) + " --service " + shell_quoted(ZANFER_TEST_SERVICE_PATH) +
+                          " --drag " + shell_quoted(ZANFER_XDND_DRAG_PATH);
+    if (sanitized) {
+        command += " --sanitized";
+    }
     // Screenshots for a person to look at, kept only when asked for.
     if (const char* shots = std::getenv("ZANFER_WINDOW_SHOTS")) {
         command += std::string(" --shots '") + shots + "/" + name + "'";
@@ -28,6 +28,15 @@ CommandOutput run_case(const std::string& entry) {
     command += options + " " + name + " 2>&1";
     return run_command(command);
 }
+
+#ifdef ZANFER_SANITIZED
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+// A case run against this build's own executable.
+CommandOutput run_case(const std::string& entry) { return run_case(entry, ZANFER_UPLOADER_PATH, SANITIZED); }
 
 class WindowE2e : public ::testing::TestWithParam<const char*> {};
 
@@ -56,6 +65,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowE2e,
                              }
                              return name;
                          });
+
+// The release build named by the environment (ZANFER_RELEASE_BUILD: a build directory holding zanfer-uploader;
+// scripts/test names the package's build once it is made), closed 50 times, each at a random moment of the first
+// two seconds after its window shows, by a client that is not the window manager, with two processes spinning
+// beside it: every close ends the process within 2 s with status 0. Its timing is not the debug build's, and a
+// close the loop slept through showed only there.
+TEST(WindowE2eRelease, EveryCloseInTheFirstSecondsEndsTheProcessUnderLoad) {
+    const char* build = std::getenv("ZANFER_RELEASE_BUILD");  // NOLINT(concurrency-mt-unsafe): read-only
+    if (build == nullptr || *build == '\0') {
+        GTEST_SKIP() << "ZANFER_RELEASE_BUILD names no release build";
+    }
+    const CommandOutput run =
+        run_case("close-any-moment --repeat 50 --busy 2", std::string(build) + "/zanfer-uploader", false);
+    EXPECT_EQ(run.status, 0) << run.output;
+}
 
 }  // namespace
 }  // namespace zanfer

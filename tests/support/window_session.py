@@ -3,7 +3,7 @@
 service, driven from outside as a person would (drags, the close button) and checked by screenshots.
 
 usage: window_session.py --uploader EXE --service EXE --drag EXE [--wine-run SCRIPT [--trust EXE | --no-request]]
-                         [--sanitized] [--shots DIR] [--repeat N] [--seed N] CASE
+                         [--sanitized] [--shots DIR] [--repeat N] [--seed N] [--busy N] CASE
 
 CASE is one of:
   opens          the window opens with its title, its icon and a drawn first frame; the upload-limit request
@@ -17,6 +17,9 @@ CASE is one of:
   close-soon     --repeat times: the window is closed as it asks for the upload limit, at a random moment of
                  its first two seconds, or right after an upload has been drawn as done; each close ends the
                  process within 1.5 s with status 0.
+  close-any-moment  --repeat times: the window is closed at a random moment of the first two seconds after it
+                 shows, by a client that is not the window manager (as a desktop's task bar or a script does);
+                 every close ends the process within 2 s with status 0. All tries run; the failures are counted.
   uploads-drawn  --repeat files dropped one after another: each upload's URL reaches the clipboard without any
                  other input (the window drew a frame after each job ended).
   scaled         on a display whose X resources say Xft.dpi: 192 (a desktop set to 200 %), the window opens at
@@ -35,7 +38,9 @@ where the Windows build cannot make one. The cases about fonts run in prefixes o
 set-up steps and with Wine seeing no font of this machine but the ones they name. --sanitized says the executable
 runs under AddressSanitizer, which makes every step, the end of the process included, several times slower: the
 limits on the time from a close to the process's end are doubled then. Screenshots are kept in --shots when given.
-Prints one line per check; exits 0 when all held, 1 with the reason otherwise.
+--busy N runs N processes that only spin beside the case, as a busy desktop or CI machine has: timing faults (an
+event lost in a race) often show only then. Prints one line per check; exits 0 when all held, 1 with the reason
+otherwise.
 """
 import argparse
 import os
@@ -68,6 +73,9 @@ EXIT_LIMIT = 1.0
 # its first frames and its start-up requests are answered.
 CLOSE_SOON_WITHIN = 2.0
 CLOSE_SOON_EXIT_LIMIT = 1.5
+# close-any-moment: the most a close at any moment of the first seconds may take to end the process, start-up
+# that the close interrupts included, on a machine busy with other work.
+CLOSE_ANY_MOMENT_EXIT_LIMIT = 2.0
 # scaled: the most that the halved 192-dpi picture may differ from the 96-dpi one, in grey levels a pixel on
 # average and as the share of pixels far apart. (Measured: 0.5 and 0.2 %; a picture 10 pixels off, 4.6 and 1.9 %.)
 SCALED_MEAN_LIMIT = 1.5
@@ -210,6 +218,7 @@ class Session:
         self.wine_fonts = wine_fonts
         self.dir = tempfile.mkdtemp(prefix="zanfer-window-")
         self.processes = []
+        self.wine_ready = False
         self.service = None
         self.display = None
         self.app = None
@@ -356,7 +365,10 @@ class Session:
     def start_app(self, inner_size=INNER_SIZE):
         self.app_stderr = open(os.path.join(self.dir, "app.err"), "wb")
         if self.options.wine_run:
-            self._prepare_wine()
+            # Once a session: the prefix stays set up and trusting this service's CA for the session's other starts.
+            if not self.wine_ready:
+                self._prepare_wine()
+                self.wine_ready = True
             command, env, timeout = [self.options.wine_run, self.executable], self._wine_env(), WINE_START_TIMEOUT
         else:
             command, env, timeout = [self.executable], dict(self.env, SSL_CERT_FILE=self.ca), START_TIMEOUT
@@ -379,11 +391,23 @@ class Session:
         started = time.monotonic()
         if limit is None:
             limit = exit_limit(self.options, EXIT_LIMIT)
-        try:
-            status = self.app.wait(timeout=max(5, 2 * limit))
-        except subprocess.TimeoutExpired:
-            raise CheckFailed("the program still runs %d s after its window was closed%s" %
-                              (max(5, 2 * limit), thread_stacks(self.app.pid))) from None
+        # When the window went away tells a close the program did not see from an end that took long. It is looked
+        # for every tenth of a second only: each look is a process, and the machine is busy enough.
+        gone = None
+        deadline = started + max(5, 2 * limit)
+        looked = 0.0
+        while self.app.poll() is None and time.monotonic() < deadline:
+            if gone is None and time.monotonic() - looked >= 0.1:
+                looked = time.monotonic()
+                if subprocess.run(["xdotool", "getwindowname", self.window], env=self.env,
+                                  capture_output=True).returncode != 0:
+                    gone = time.monotonic() - started
+            time.sleep(0.02)
+        if self.app.poll() is None:
+            raise CheckFailed("the program still runs %d s after its window was closed (%s)%s" %
+                              (max(5, 2 * limit), "the window is still there" if gone is None else
+                               "the window went away after %.3f s" % gone, thread_stacks(self.app.pid)))
+        status = self.app.wait()
         elapsed = time.monotonic() - started
         if self.options.wine_run and status == -signal.SIGKILL:
             # Wine's server ends a process that asked to end by stopping its threads one by one, and kills it
@@ -392,7 +416,8 @@ class Session:
             print("note: Wine's server ended the closing program with SIGKILL", flush=True)
             status = 0
         check(status == 0, "the program ended with status 0 (was %s)" % status)
-        check(elapsed <= limit, "the program ended within %.1f s of the close (%.3f s)" % (limit, elapsed))
+        check(elapsed <= limit, "the program ended within %.1f s of the close (%.3f s; its window went away %s)" %
+              (limit, elapsed, "after %.3f s" % gone if gone is not None else "with it"))
         self.app_stderr.close()
         with open(self.app_stderr.name, "rb") as err:
             report = err.read().decode(errors="replace")
@@ -693,6 +718,37 @@ def case_close_soon(options):
         session.close()
 
 
+def case_close_any_moment(options):
+    session = Session(options)
+    try:
+        # The moments differ from run to run unless --seed is given; the seed is printed to replay a failed run.
+        seed = options.seed if options.seed is not None else random.randrange(1 << 30)
+        print("seed %d" % seed, flush=True)
+        pace = random.Random(seed)
+        limit = exit_limit(options, CLOSE_ANY_MOMENT_EXIT_LIMIT)
+        failures = []
+        for attempt in range(1, options.repeat + 1):
+            session.start_app()
+            delay = pace.uniform(0, CLOSE_SOON_WITHIN)
+            time.sleep(delay)
+            try:
+                session.close_window(limit=limit)
+                print("close %d of %d, %.2f s after the window showed, held" % (attempt, options.repeat, delay),
+                      flush=True)
+            except CheckFailed as failure:
+                failures.append(attempt)
+                print("close %d of %d, %.2f s after the window showed, FAILED: %s" %
+                      (attempt, options.repeat, delay, failure), flush=True)
+                if session.app.poll() is None:
+                    session.app.kill()
+                    session.app.wait()
+        check(not failures, "%d of %d closes ended the process within %.1f s with status 0%s" %
+              (options.repeat - len(failures), options.repeat, limit,
+               "" if not failures else " (failed: %s)" % ", ".join(map(str, failures))))
+    finally:
+        session.close()
+
+
 def case_uploads_drawn(options):
     session = Session(options)
     try:
@@ -800,9 +856,10 @@ def case_korean_name(options):
         session.close()
 
 
-CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "close-stalled": case_close_stalled, "click": case_click,
-         "close-soon": case_close_soon, "uploads-drawn": case_uploads_drawn, "scaled": case_scaled,
-         "no-japanese-font": case_no_japanese_font, "korean-name": case_korean_name}
+CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "close-stalled": case_close_stalled,
+         "click": case_click, "close-soon": case_close_soon, "close-any-moment": case_close_any_moment,
+         "uploads-drawn": case_uploads_drawn, "scaled": case_scaled, "no-japanese-font": case_no_japanese_font,
+         "korean-name": case_korean_name}
 
 
 def main(argv):
@@ -817,6 +874,7 @@ def main(argv):
     parser.add_argument("--shots")
     parser.add_argument("--repeat", type=int, default=1)
     parser.add_argument("--seed", type=int)
+    parser.add_argument("--busy", type=int, default=0)
     parser.add_argument("case", choices=sorted(CASES))
     options = parser.parse_args(argv)
     # Screenshots for a person to look at, kept only when asked for.
@@ -826,11 +884,16 @@ def main(argv):
     if options.wine_run:
         options.wine_prefix = os.environ.get("ZANFER_WINE_WINDOW_PREFIX") or os.path.join(
             os.path.dirname(os.path.abspath(options.uploader)), "wine-prefix-window")
+    busy = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(options.busy)]
     try:
         CASES[options.case](options)
     except CheckFailed as failure:
         print("FAILED:", failure, flush=True)
         return 1
+    finally:
+        for process in busy:
+            process.kill()
+            process.wait()
     return 0
 
 

@@ -1,6 +1,7 @@
 // The Linux window shell: an SDL2 window with an OpenGL 3 context and ImGui's SDL and OpenGL 3 backends. The
-// loop sleeps in the event wait until input, a repaint request or an animation frame is due; the hover state of a
-// file drag comes from the X11 drag-and-drop messages, since SDL2 reports only the drop itself.
+// loop sleeps in the event wait until input, a repaint request or an animation frame is due (and looks at the queue
+// again after a bounded time even then); the hover state of a file drag comes from the X11 drag-and-drop messages,
+// since SDL2 reports only the drop itself.
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -248,11 +249,11 @@ class SdlShell final : public Shell {
         for (;;) {
             SDL_Event event;
             bool got = false;
-            const int timeout = wait_timeout();
+            // Never SDL_WaitEvent: the wait ends at least every FramePacer::LONGEST_WAIT_MS and the queue is pumped
+            // again, so that an X event the wait did not wake for (a close among them) is still seen.
+            const auto timeout = static_cast<int>(pacer_.wait_ms(SDL_GetTicks64()));
             if (timeout == 0) {
                 got = SDL_PollEvent(&event) != 0;
-            } else if (timeout < 0) {
-                got = SDL_WaitEvent(&event) != 0;
             } else {
                 got = SDL_WaitEventTimeout(&event, timeout) != 0;
             }
@@ -333,12 +334,6 @@ class SdlShell final : public Shell {
         SDL_SetWindowIcon(window_, surface);
         SDL_FreeSurface(surface);
         return true;
-    }
-
-    // Milliseconds to wait for an event, as SDL takes them: -1 until something happens.
-    int wait_timeout() const {
-        const auto wait = pacer_.wait_ms(SDL_GetTicks64());
-        return wait ? static_cast<int>(*wait) : -1;
     }
 
     // Feeds one event to ImGui or to the shell's own state. True when the window may look different after it.

@@ -513,11 +513,9 @@ class Win32Shell final : public Shell {
         }
     }
 
-    // Milliseconds to wait for a message, as Windows takes them: INFINITE until something happens.
-    DWORD wait_timeout() const {
-        const auto wait = pacer_.wait_ms(GetTickCount64());
-        return wait ? static_cast<DWORD>(*wait) : INFINITE;
-    }
+    // Milliseconds to wait for a message. Never INFINITE: the queue is looked at again at least every
+    // FramePacer::LONGEST_WAIT_MS, so that a message the wait did not wake for (a close among them) is still seen.
+    DWORD wait_timeout() const { return static_cast<DWORD>(pacer_.wait_ms(GetTickCount64())); }
 
     static constexpr DWORD WINDOW_STYLE = WS_OVERLAPPEDWINDOW;
     static constexpr UINT_PTR HELD_FRAME_TIMER = 1;

@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
 namespace zanfer::gui {
 namespace {
 
 constexpr auto INTERVAL = FramePacer::ANIMATION_INTERVAL_MS;
+constexpr auto LONGEST = FramePacer::LONGEST_WAIT_MS;
 
 // A pacer past its first frames: nothing to settle, nothing animating, last frame at t = 1000.
 FramePacer settled(bool animate) {
@@ -26,16 +25,19 @@ TEST(FramePacer, TheFirstFramesAndThoseAfterAChangeAreDueAtOnce) {
         pacer.frame_started();
         pacer.frame_drawn(false, 0);
     }
-    EXPECT_EQ(pacer.wait_ms(0), std::nullopt);
+    EXPECT_FALSE(pacer.frame_due(0));
 
     pacer.changed();
     EXPECT_TRUE(pacer.frame_due(5));
 }
 
-TEST(FramePacer, AnIdleWindowWaitsForAnEvent) {
+// The wait for an event is bounded even at rest: an event the system's wait missed is found when it ends.
+TEST(FramePacer, AnIdleWindowDrawsNothingButLooksAtItsQueueAgainAfterTheLongestWait) {
     const FramePacer pacer = settled(false);
-    EXPECT_EQ(pacer.wait_ms(1000 + 10 * INTERVAL), std::nullopt);
-    EXPECT_FALSE(pacer.frame_due(1000 + 10 * INTERVAL));
+    for (const std::uint64_t now : {std::uint64_t{1000}, 1000 + 10 * INTERVAL, 1000 + 100 * LONGEST}) {
+        EXPECT_EQ(pacer.wait_ms(now), LONGEST) << "at " << now;
+        EXPECT_FALSE(pacer.frame_due(now)) << "at " << now;
+    }
 }
 
 TEST(FramePacer, AnAnimationWaitsOutTheRestOfItsInterval) {

@@ -9,6 +9,49 @@
 namespace zanfer::console {
 namespace {
 
+// What reaches the terminal from a name or a service text: controls in a visible form, everything else as it is.
+TEST(ConsoleText, ControlCharactersAreShownEscaped) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"plain text", "photo 2024 (1).jpg", "photo 2024 (1).jpg"},
+        {"Japanese and an emoji", "写真 \xF0\x9F\x93\xB7.png", "写真 \xF0\x9F\x93\xB7.png"},
+        {"a backslash alone", "a\\x1B.txt", "a\\x1B.txt"},
+        {"the title and a cleared screen", "\x1B]0;owned\x07\x1B[2J.txt", "\\x1B]0;owned\\x07\\x1B[2J.txt"},
+        {"every C0 control at its edges", std::string("\0\x01\x1F", 3), "\\x00\\x01\\x1F"},
+        {"line ends, tab and carriage return", "a\r\nb\tc", "a\\x0D\\x0Ab\\x09c"},
+        {"DEL", "a\x7F", "a\\x7F"},
+        {"C1 controls as characters",
+         "\xC2\x80\xC2\x9B"
+         "31m\xC2\x9F",
+         "\\u0080\\u009B31m\\u009F"},
+        {"the first character past C1", "\xC2\xA0\xC2\xA9", "\xC2\xA0\xC2\xA9"},
+        {"a stray C1 byte",
+         "a\x9B"
+         "2Jb",
+         "a\\x9B"
+         "2Jb"},
+        {"C1 bytes inside a character stay", "\xE5\x86\x99\xE7\x9C\x9F", "\xE5\x86\x99\xE7\x9C\x9F"},
+        {"a cut character: its lead stays, its C1 byte does not", "\xE5\x86", "\xE5\\x86"},
+        {"other invalid bytes stay", "\xFF\xC0\xA0", "\xFF\xC0\xA0"},
+        {"an encoded surrogate is no character", "\xED\xA0\x80", "\xED\xA0\\x80"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(visible_text(c.text), c.shown) << c.what;
+    }
+}
+
+// The program's own layout stays: only the name and the service's text are escaped.
+TEST(ConsoleText, LinesEscapeTheirTextAndKeepTheirLayout) {
+    EXPECT_EQ(file_line(1, 1, "\x1B[2J.txt", 3), "[1/1] \\x1B[2J.txt  (3 B)\n");
+    EXPECT_EQ(result_line(false, "bad\nrequest\x1B]0;t\x07"), "      [NG] bad\\x0Arequest\\x1B]0;t\\x07\n");
+    EXPECT_EQ(result_line(true, "https://x/f/\xC2\x9B"), "      [OK] https://x/f/\\u009B\n");
+    EXPECT_NE(banner(Settings{"x\x1B.example", ""}).find("  Domain : x\\x1B.example\n"), std::string::npos);
+    EXPECT_EQ(progress_line(0.5).front(), '\r');
+}
+
 TEST(ConsoleText, BannerShowsDomainAndMode) {
     const std::string head =
         "======================================\n"

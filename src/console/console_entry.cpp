@@ -24,7 +24,7 @@ void run(RuntimeHandle runtime, std::vector<std::filesystem::path> uploads, Sett
         full_paths.push_back(error ? path : std::move(full));
     }
     const auto window = platform::open_console_window(full_paths);
-    if (window == platform::ConsoleWindow::handed_over) {
+    if (window == platform::ConsoleWindow::handed_over || window == platform::ConsoleWindow::taken_back) {
         return;
     }
 

@@ -2,10 +2,11 @@
 """Runs a program with its standard output on a pseudo-terminal or a pipe and copies that output, byte for byte,
 to our own standard output. Exits with the program's exit status.
 
-usage: run_console.py (--pty | --pipe) [--cwd DIR] [--env NAME=VALUE]... [--key TEXT [--prompt PROMPT]
+usage: run_console.py (--pty | --pipe | --socket) [--cwd DIR] [--env NAME=VALUE]... [--key TEXT [--prompt PROMPT]
                       [--window WINDOW]] [--clipboard FILE] -- PROGRAM [ARG]...
 
-The program starts with an environment holding only the --env entries. The terminal is put in raw mode first so
+The program starts with an environment holding only the --env entries. With --socket its standard output is a
+connected stream socket, as a service's is when the journal keeps it. The terminal is put in raw mode first so
 the line discipline does not turn LF into CR LF: what arrives is what the program wrote.
 
 With --key and --pty the terminal stays in its ordinary echoing mode and becomes the program's controlling
@@ -28,6 +29,7 @@ import fcntl
 import os
 import select
 import signal
+import socket
 import subprocess
 import sys
 import termios
@@ -46,7 +48,7 @@ def main(argv):
     i = 0
     while i < len(argv) and argv[i] != "--":
         option = argv[i]
-        if option in ("--pty", "--pipe"):
+        if option in ("--pty", "--pipe", "--socket"):
             mode = option[2:]
         elif option == "--cwd":
             i += 1
@@ -82,6 +84,19 @@ def main(argv):
         finished = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, env=env, cwd=cwd)
         sys.stdout.buffer.write(finished.stdout)
         return finished.returncode
+    if mode == "socket":
+        ours, theirs = socket.socketpair()
+        child = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=theirs, env=env, cwd=cwd)
+        theirs.close()
+        output = bytearray()
+        while True:
+            data = ours.recv(65536)
+            if not data:
+                break
+            output += data
+        status = child.wait()
+        sys.stdout.buffer.write(bytes(output))
+        return status if status >= 0 else 128 - status
 
     master, slave = os.openpty()
     if key is None:

@@ -49,8 +49,9 @@ void run(RuntimeHandle runtime, std::vector<std::filesystem::path> uploads, Sett
 
     const RunOutcome outcome = run_with(uploads, settings, services);
     if (window == platform::ConsoleWindow::unseen) {
-        platform::notify_desktop("Zanfer Uploader", notification_text(outcome.succeeded, outcome.failed, uploads.size(),
-                                                                      outcome.last_url, outcome.copied));
+        platform::notify_desktop("Zanfer Uploader",
+                                 notification_text(outcome.succeeded, outcome.failed, uploads.size(), outcome.failures,
+                                                   outcome.last_url, outcome.copied));
     }
 }
 

@@ -171,8 +171,16 @@ std::string closing_rule() {
 }
 
 std::string notification_text(std::size_t succeeded, std::size_t failed, std::size_t total,
-                              const std::optional<std::string>& last_url, bool copied) {
+                              const std::vector<FailedUpload>& failures, const std::optional<std::string>& last_url,
+                              bool copied) {
     std::string text = done_line(succeeded, failed, total);
+    for (std::size_t i = 0; i < failures.size() && i < NOTIFIED_FAILURES; ++i) {
+        // One line each, whatever the name or the message holds.
+        append(text, "\n", visible_text(failures[i].name), ": ", visible_text(failures[i].message));
+    }
+    if (failures.size() > NOTIFIED_FAILURES) {
+        append(text, "\nand ", std::to_string(failures.size() - NOTIFIED_FAILURES), " more");
+    }
     if (last_url) {
         append(text, "\n", *last_url);
     }

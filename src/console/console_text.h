@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/settings.h"
 
@@ -38,9 +39,20 @@ std::string summary(std::size_t succeeded, std::size_t failed, std::size_t total
 // The closing rule and the empty line after it.
 std::string closing_rule();
 
-// The summary as a desktop notification shows it, for a run whose output nobody watches: the outcome, the last
-// URL and whether it reached the clipboard, one per line.
+// An upload that failed, as the summary names it.
+struct FailedUpload {
+    std::string name;
+    std::string message;
+};
+
+// How many failed uploads a notification names; the rest are counted.
+inline constexpr std::size_t NOTIFIED_FAILURES = 3;
+
+// The summary as a desktop notification shows it, for a run whose output nobody watches: the outcome, the first
+// failed files with their messages ("name: message", then "and N more"), the last URL and whether it reached the
+// clipboard, one per line.
 std::string notification_text(std::size_t succeeded, std::size_t failed, std::size_t total,
-                              const std::optional<std::string>& last_url, bool copied);
+                              const std::vector<FailedUpload>& failures, const std::optional<std::string>& last_url,
+                              bool copied);
 
 }  // namespace zanfer::console

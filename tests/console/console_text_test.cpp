@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zanfer::console {
 namespace {
@@ -110,19 +111,62 @@ TEST(ConsoleText, SummaryTakesOneOfTwoForms) {
     EXPECT_EQ(closing_rule(), rule + "\n");
 }
 
-TEST(ConsoleText, NotificationCarriesTheSummaryAndTheLastUrl) {
+TEST(ConsoleText, NotificationCarriesTheSummaryTheFailuresAndTheLastUrl) {
+    const FailedUpload big{"big.iso", "File too large"};
+    const FailedUpload gone{"gone.txt", "No such file or directory (os error 2)"};
+    const FailedUpload odd{"a\nb.txt", "bad\x1B[2J"};
+    const FailedUpload key{"key.txt", "Unauthorized"};
+    const FailedUpload pipe{"pipe", "Not a regular file"};
     const struct {
         std::size_t succeeded, failed, total;
+        std::vector<FailedUpload> failures;
         std::optional<std::string> last_url;
         bool copied;
         std::string text;
     } cases[] = {
-        {1, 0, 1, "https://x/f/1", true, "Done: 1/1 succeeded\nhttps://x/f/1\nLast URL copied to clipboard"},
-        {2, 1, 3, "https://x/f/3", false, "Done: 2 succeeded  1 failed  (total 3)\nhttps://x/f/3"},
-        {0, 2, 2, std::nullopt, false, "Done: 0 succeeded  2 failed  (total 2)"},
+        {1, 0, 1, {}, "https://x/f/1", true, "Done: 1/1 succeeded\nhttps://x/f/1\nLast URL copied to clipboard"},
+        {2,
+         1,
+         3,
+         {big},
+         "https://x/f/3",
+         false,
+         "Done: 2 succeeded  1 failed  (total 3)\nbig.iso: File too large\nhttps://x/f/3"},
+        {0,
+         2,
+         2,
+         {big, gone},
+         std::nullopt,
+         false,
+         "Done: 0 succeeded  2 failed  (total 2)\nbig.iso: File too large\n"
+         "gone.txt: No such file or directory (os error 2)"},
+        {1,
+         3,
+         4,
+         {big, odd, gone},
+         "https://x/f/4",
+         true,
+         "Done: 1 succeeded  3 failed  (total 4)\nbig.iso: File too large\na\\x0Ab.txt: bad\\x1B[2J\n"
+         "gone.txt: No such file or directory (os error 2)\nhttps://x/f/4\nLast URL copied to clipboard"},
+        {0,
+         5,
+         5,
+         {big, gone, key, pipe, big},
+         std::nullopt,
+         false,
+         "Done: 0 succeeded  5 failed  (total 5)\nbig.iso: File too large\n"
+         "gone.txt: No such file or directory (os error 2)\nkey.txt: Unauthorized\nand 2 more"},
+        {0,
+         4,
+         4,
+         {big, gone, key, pipe},
+         std::nullopt,
+         false,
+         "Done: 0 succeeded  4 failed  (total 4)\nbig.iso: File too large\n"
+         "gone.txt: No such file or directory (os error 2)\nkey.txt: Unauthorized\nand 1 more"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(notification_text(c.succeeded, c.failed, c.total, c.last_url, c.copied), c.text);
+        EXPECT_EQ(notification_text(c.succeeded, c.failed, c.total, c.failures, c.last_url, c.copied), c.text);
     }
 }
 

@@ -4,6 +4,7 @@
 // called, and a terminal runs the command it was given (or not, or late) with that command's output in a file.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -107,6 +108,7 @@ class Desktop {
     bool has(const std::string& name) const { return fs::exists(dir_ / name); }
     std::string read(const std::string& name) const { return dir_.read(name); }
     fs::path executable() const { return dir_ / "zanfer-uploader"; }
+    fs::path path(const std::string& name) const { return dir_ / name; }
 
     // Waits for a file that something the run left behind writes; the deadline only ends a broken run.
     bool wait_for(const std::string& name) const {
@@ -288,20 +290,24 @@ TEST_F(OwnTerminal, EveryHandOffUploadsOnceAndNotifiesWhenNoTerminalShowsIt) {
     }
 }
 
-// Where no terminal can be had the files still go, and the summary comes as a desktop notification.
+// Where no terminal can be had the files still go, and the summary comes as a desktop notification that names the
+// files that failed and why (as markup, which the notification server reads).
 TEST_F(OwnTerminal, WithoutATerminalTheSummaryComesAsANotification) {
     Desktop desktop(Settings{service.domain(), ""});
     desktop.add_notifier();
     const auto file = desktop.write("photo.jpg", "0123456789");
+    const auto pipe = desktop.path("<b>&.fifo");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
 
-    const auto run = desktop.run({file}, service.ca_path(), {});
+    const auto run = desktop.run({pipe, file}, service.ca_path(), {});
 
     EXPECT_EQ(run.status, 0) << desktop.read("stderr");
     ASSERT_EQ(service.files().size(), 1U);
     EXPECT_EQ(desktop.read("clipboard"), url_of(0));
     EXPECT_EQ(desktop.read("notification"),
               recorded({"--app-name=Zanfer Uploader", "--icon=zanfer-uploader", "--", "Zanfer Uploader",
-                        "Done: 1/1 succeeded\n" + url_of(0) + "\nLast URL copied to clipboard"}));
+                        "Done: 1 succeeded  1 failed  (total 2)\n&lt;b&gt;&amp;.fifo: Not a regular file\n" +
+                            url_of(0) + "\nLast URL copied to clipboard"}));
 }
 
 // Output on a pipe or a file stays there, and a run away from any desktop writes where it was told, even with a

@@ -77,6 +77,7 @@ std::optional<rlimit> open_files_for_children() {
 }
 
 // A descriptor moved above the standard streams (close-on-exec), so no stream set up before it can overwrite it.
+// The standard streams of a program started with one of them closed are where new descriptors land first.
 int above_standard_streams(int descriptor) {
     return descriptor > STDERR_FILENO ? descriptor : ::fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
 }
@@ -115,7 +116,8 @@ bool place_stream(int source, int target) {
             sources.at(target) = above_standard_streams(stream.descriptor);
         } else if (stream.kind == ChildStream::Kind::null_device) {
             // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
-            sources.at(target) = ::open("/dev/null", (target == 0 ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
+            const int null_device = ::open("/dev/null", (target == 0 ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
+            sources.at(target) = null_device < 0 ? -1 : above_standard_streams(null_device);
         }
         ready = ready && (stream.kind == ChildStream::Kind::inherited || sources.at(target) >= 0);
     }

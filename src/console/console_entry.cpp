@@ -24,7 +24,7 @@ void run(RuntimeHandle runtime, std::vector<std::filesystem::path> uploads, Sett
         full_paths.push_back(error ? path : std::move(full));
     }
     const auto window = platform::open_console_window(full_paths);
-    if (window == platform::ConsoleWindow::handed_over) {
+    if (window == platform::ConsoleWindow::handed_over || window == platform::ConsoleWindow::taken_back) {
         return;
     }
 
@@ -49,8 +49,9 @@ void run(RuntimeHandle runtime, std::vector<std::filesystem::path> uploads, Sett
 
     const RunOutcome outcome = run_with(uploads, settings, services);
     if (window == platform::ConsoleWindow::unseen) {
-        platform::notify_desktop("Zanfer Uploader", notification_text(outcome.succeeded, outcome.failed, uploads.size(),
-                                                                      outcome.last_url, outcome.copied));
+        platform::notify_desktop("Zanfer Uploader",
+                                 notification_text(outcome.succeeded, outcome.failed, uploads.size(), outcome.failures,
+                                                   outcome.last_url, outcome.copied));
     }
 }
 

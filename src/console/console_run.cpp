@@ -18,12 +18,14 @@ RunOutcome run_with(const std::vector<std::filesystem::path>& uploads, const Set
     const std::size_t total = uploads.size();
     std::size_t succeeded = 0;
     std::size_t failed = 0;
+    std::vector<FailedUpload> failures;
     std::optional<std::string> last_url;
     const ProgressCallback progress = [&services](double fraction) { services.write(progress_line(fraction)); };
 
     for (std::size_t index = 1; index <= total; ++index) {
         const auto& path = uploads[index - 1];
-        services.write(file_line(index, total, local_file_name(path), local_file_size(path)));
+        std::string name = local_file_name(path);
+        services.write(file_line(index, total, name, local_file_size(path)));
         auto result = services.upload(path, progress);
         services.write("\n");
         if (result.ok()) {
@@ -32,6 +34,7 @@ RunOutcome run_with(const std::vector<std::filesystem::path>& uploads, const Set
             ++succeeded;
         } else {
             services.write(result_line(false, result.error()));
+            failures.push_back({.name = std::move(name), .message = result.error()});
             ++failed;
         }
         services.write("\n");
@@ -47,7 +50,11 @@ RunOutcome run_with(const std::vector<std::filesystem::path>& uploads, const Set
     if (own_console) {
         services.prompt_for_key(KEY_PROMPT);
     }
-    return {.succeeded = succeeded, .failed = failed, .last_url = std::move(last_url), .copied = copied};
+    return {.succeeded = succeeded,
+            .failed = failed,
+            .failures = std::move(failures),
+            .last_url = std::move(last_url),
+            .copied = copied};
 }
 
 }  // namespace zanfer::console

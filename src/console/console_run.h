@@ -11,6 +11,7 @@
 
 #include "api/api_client.h"
 #include "api/api_result.h"
+#include "console/console_text.h"
 #include "core/runtime.h"
 #include "core/settings.h"
 
@@ -34,6 +35,7 @@ struct RunServices {
 struct RunOutcome {
     std::size_t succeeded = 0;
     std::size_t failed = 0;
+    std::vector<FailedUpload> failures;  // in the order they were sent
     std::optional<std::string> last_url;
     bool copied = false;  // the last URL reached the clipboard
 };

@@ -51,6 +51,36 @@ std::string percentage(double fraction) {
     return length > 0 ? std::string(text.data(), static_cast<std::size_t>(length)) : std::string();
 }
 
+// The length of the well-formed UTF-8 character of two or more bytes that starts `text`, or 0.
+std::size_t multibyte_length(std::string_view text) {
+    const auto byte = [&text](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0U; };
+    const auto continues = [&byte](std::size_t i, unsigned low = 0x80, unsigned high = 0xBF) {
+        return byte(i) >= low && byte(i) <= high;
+    };
+    const unsigned lead = byte(0);
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        return continues(1) ? 2 : 0;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        // No overlongs after E0, no surrogates after ED.
+        const bool second = lead == 0xE0 ? continues(1, 0xA0) : lead == 0xED ? continues(1, 0x80, 0x9F) : continues(1);
+        return second && continues(2) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        // No overlongs after F0, nothing past U+10FFFF after F4.
+        const bool second = lead == 0xF0 ? continues(1, 0x90) : lead == 0xF4 ? continues(1, 0x80, 0x8F) : continues(1);
+        return second && continues(2) && continues(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+void append_escape(std::string& out, std::string_view prefix, unsigned code) {
+    constexpr std::string_view DIGITS = "0123456789ABCDEF";
+    out += prefix;
+    out += DIGITS[(code >> 4U) & 0xFU];
+    out += DIGITS[code & 0xFU];
+}
+
 // "Done: ..." without indent or line end.
 std::string done_line(std::size_t succeeded, std::size_t failed, std::size_t total) {
     std::string text;
@@ -65,13 +95,31 @@ std::string done_line(std::size_t succeeded, std::size_t failed, std::size_t tot
 
 }  // namespace
 
+std::string visible_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const auto byte = static_cast<unsigned char>(text.front());
+        const std::size_t length = byte < 0x80 ? 1 : multibyte_length(text);
+        if (byte < 0x20 || byte == 0x7F || (length == 0 && byte <= 0x9F)) {
+            append_escape(out, "\\x", byte);
+        } else if (length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[1]) <= 0x9F) {
+            append_escape(out, "\\u00", static_cast<unsigned char>(text[1]));
+        } else {
+            out += text.substr(0, std::max<std::size_t>(length, 1));
+        }
+        text.remove_prefix(std::max<std::size_t>(length, 1));
+    }
+    return out;
+}
+
 std::string banner(const Settings& settings) {
     std::string text;
     text += DOUBLE_RULE;
     text += "  Zanfer Uploader\n";
     text += DOUBLE_RULE;
     text += "\n";
-    append(text, "  Domain : ", settings.domain, "\n");
+    append(text, "  Domain : ", visible_text(settings.domain), "\n");
     text += "  Mode   : ";
     text += settings.api_key.empty() ? "Guest (no API key)" : "Authenticated";
     text += "\n\n";
@@ -80,7 +128,8 @@ std::string banner(const Settings& settings) {
 
 std::string file_line(std::size_t index, std::size_t total, std::string_view name, std::uint64_t size) {
     std::string text;
-    append(text, "[", std::to_string(index), "/", std::to_string(total), "] ", name, "  (", format_size(size), ")\n");
+    append(text, "[", std::to_string(index), "/", std::to_string(total), "] ", visible_text(name), "  (",
+           format_size(size), ")\n");
     return text;
 }
 
@@ -104,7 +153,7 @@ std::string progress_line(double fraction) {
 
 std::string result_line(bool succeeded, std::string_view text) {
     std::string line = succeeded ? "      [OK] " : "      [NG] ";
-    line += text;
+    line += visible_text(text);
     line += "\n";
     return line;
 }
@@ -122,8 +171,16 @@ std::string closing_rule() {
 }
 
 std::string notification_text(std::size_t succeeded, std::size_t failed, std::size_t total,
-                              const std::optional<std::string>& last_url, bool copied) {
+                              const std::vector<FailedUpload>& failures, const std::optional<std::string>& last_url,
+                              bool copied) {
     std::string text = done_line(succeeded, failed, total);
+    for (std::size_t i = 0; i < failures.size() && i < NOTIFIED_FAILURES; ++i) {
+        // One line each, whatever the name or the message holds.
+        append(text, "\n", visible_text(failures[i].name), ": ", visible_text(failures[i].message));
+    }
+    if (failures.size() > NOTIFIED_FAILURES) {
+        append(text, "\nand ", std::to_string(failures.size() - NOTIFIED_FAILURES), " more");
+    }
     if (last_url) {
         append(text, "\n", *last_url);
     }

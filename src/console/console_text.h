@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/settings.h"
 
@@ -14,16 +15,22 @@ inline constexpr std::string_view CLIPBOARD_LINE = "  Last URL copied to clipboa
 inline constexpr std::string_view KEY_PROMPT = "  Press any key to exit...";
 inline constexpr std::size_t PROGRESS_BAR_WIDTH = 25;
 
+// `text` with every control character in a visible form, so a file name or a text from the service cannot move
+// the cursor, set the terminal's title or clear its screen: the C0 controls and DEL as "\x1B", the C1 controls
+// (U+0080 to U+009F) as "\u009B", and a stray byte 0x80 to 0x9F that belongs to no UTF-8 character, which a
+// terminal in an 8-bit mode takes as a C1 control, as "\x9B". Everything else, invalid UTF-8 included, is kept.
+std::string visible_text(std::string_view text);
+
 // The title box, the domain and the mode, and the empty line after them.
 std::string banner(const Settings& settings);
 
-// "[index/total] name  (size)" with its line end.
+// "[index/total] name  (size)" with its line end; the name's control characters made visible.
 std::string file_line(std::size_t index, std::size_t total, std::string_view name, std::uint64_t size);
 
 // CR, the bar and the percentage, without a line end: each call overwrites the previous one.
 std::string progress_line(double fraction);
 
-// The "[OK]" or "[NG]" line of one upload.
+// The "[OK]" or "[NG]" line of one upload; the text's control characters made visible.
 std::string result_line(bool succeeded, std::string_view text);
 
 // The rule above the summary and the summary itself.
@@ -32,9 +39,20 @@ std::string summary(std::size_t succeeded, std::size_t failed, std::size_t total
 // The closing rule and the empty line after it.
 std::string closing_rule();
 
-// The summary as a desktop notification shows it, for a run whose output nobody watches: the outcome, the last
-// URL and whether it reached the clipboard, one per line.
+// An upload that failed, as the summary names it.
+struct FailedUpload {
+    std::string name;
+    std::string message;
+};
+
+// How many failed uploads a notification names; the rest are counted.
+inline constexpr std::size_t NOTIFIED_FAILURES = 3;
+
+// The summary as a desktop notification shows it, for a run whose output nobody watches: the outcome, the first
+// failed files with their messages ("name: message", then "and N more"), the last URL and whether it reached the
+// clipboard, one per line.
 std::string notification_text(std::size_t succeeded, std::size_t failed, std::size_t total,
-                              const std::optional<std::string>& last_url, bool copied);
+                              const std::vector<FailedUpload>& failures, const std::optional<std::string>& last_url,
+                              bool copied);
 
 }  // namespace zanfer::console

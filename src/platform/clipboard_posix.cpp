@@ -81,11 +81,14 @@ bool copy_to_clipboard(std::string_view text) {
         Descriptor read_end(ends[0]);
         Descriptor write_end(ends[1]);
         // The child gets the read end as standard input; the pipe's own descriptors are close-on-exec, so the
-        // child holds no write end and sees the end of its input once we close ours.
+        // child holds no write end and sees the end of its input once we close ours. The helper stays in the
+        // background to serve the text until another program takes the clipboard: it must hold none of our
+        // streams open (a reader of our output would wait for it), and a session of its own keeps it through the
+        // hang-up that ends our process group when the terminal we ran in closes.
         const auto child = spawn_process(command, {.input = ChildStream::from(read_end.get()),
-                                                   .output = ChildStream::inherited(),
-                                                   .error = ChildStream::inherited(),
-                                                   .new_session = false});
+                                                   .output = ChildStream::null_device(),
+                                                   .error = ChildStream::null_device(),
+                                                   .new_session = true});
         if (!child) {
             continue;  // not installed: try the next one
         }

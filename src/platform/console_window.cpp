@@ -1,5 +1,7 @@
 #include "platform/console_window.h"
 
+#include <algorithm>
+
 namespace zanfer::platform {
 
 ConsolePlan plan_console(const RunSurroundings& surroundings) {
@@ -15,7 +17,8 @@ ConsolePlan plan_console(const RunSurroundings& surroundings) {
         case OutputKind::terminal:
         case OutputKind::pipe:  // someone reads it
             return ConsolePlan::as_is;
-        case OutputKind::file:  // the output stays there; it may be the session's log, which nobody reads
+        case OutputKind::file:    // the output stays there; it may be the session's log, which nobody reads
+        case OutputKind::socket:  // a service's log is kept, and is no place for a terminal window
             return ConsolePlan::notify;
         case OutputKind::unwatched:
             break;
@@ -23,25 +26,64 @@ ConsolePlan plan_console(const RunSurroundings& surroundings) {
     return ConsolePlan::open_terminal_window;
 }
 
-std::vector<std::vector<std::string>> terminal_commands(const std::vector<std::string>& command) {
-    // The desktop's choice first (xdg-terminal-exec, Debian's x-terminal-emulator), then the desktops' own
-    // terminals, then the others; each with the option after which the rest is the command and its arguments.
-    const std::vector<std::vector<std::string>> terminals = {
-        {"xdg-terminal-exec"},    {"x-terminal-emulator", "-e"},
-        {"gnome-terminal", "--"}, {"konsole", "-e"},
-        {"xfce4-terminal", "-x"}, {"mate-terminal", "-x"},
-        {"terminator", "-x"},     {"kitty"},
-        {"alacritty", "-e"},      {"foot"},
+namespace {
+
+// The terminals a desktop comes with, by the name it gives itself in XDG_CURRENT_DESKTOP.
+std::vector<std::vector<std::string>> desktop_terminals(std::string_view desktop) {
+    if (desktop == "GNOME") {
+        return {{"kgx", "--"}, {"gnome-terminal", "--"}};
+    }
+    if (desktop == "X-Cinnamon") {
+        return {{"gnome-terminal", "--"}};
+    }
+    if (desktop == "KDE") {
+        return {{"konsole", "-e"}};
+    }
+    if (desktop == "XFCE") {
+        return {{"xfce4-terminal", "-x"}};
+    }
+    if (desktop == "MATE") {
+        return {{"mate-terminal", "-x"}};
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> terminal_commands(const std::vector<std::string>& command,
+                                                        std::string_view desktop) {
+    // Each with the option after which the rest is the command and its arguments.
+    std::vector<std::vector<std::string>> terminals = {{"xdg-terminal-exec"}};
+    // XDG_CURRENT_DESKTOP lists names, most specific first ("ubuntu:GNOME").
+    while (!desktop.empty()) {
+        const auto end = desktop.find(':');
+        for (auto& own : desktop_terminals(desktop.substr(0, end))) {
+            terminals.push_back(std::move(own));
+        }
+        desktop.remove_prefix(end == std::string_view::npos ? desktop.size() : end + 1);
+    }
+    const std::vector<std::vector<std::string>> others = {
+        {"x-terminal-emulator", "-e"},
+        {"kgx", "--"},
+        {"gnome-terminal", "--"},
+        {"konsole", "-e"},
+        {"xfce4-terminal", "-x"},
+        {"mate-terminal", "-x"},
+        {"terminator", "-x"},
+        {"kitty"},
+        {"alacritty", "-e"},
+        {"foot"},
         {"xterm", "-e"},
     };
-    std::vector<std::vector<std::string>> commands;
-    commands.reserve(terminals.size());
-    for (const auto& terminal : terminals) {
-        auto full = terminal;
-        full.insert(full.end(), command.begin(), command.end());
-        commands.push_back(std::move(full));
+    for (const auto& other : others) {
+        if (std::find(terminals.begin(), terminals.end(), other) == terminals.end()) {
+            terminals.push_back(other);
+        }
     }
-    return commands;
+    for (auto& terminal : terminals) {
+        terminal.insert(terminal.end(), command.begin(), command.end());
+    }
+    return terminals;
 }
 
 }  // namespace zanfer::platform

@@ -1,6 +1,6 @@
 // Where a console run shows itself when it was started with no terminal to write to: a console window of its own
-// on Windows; on a POSIX desktop a terminal window that runs the program again, or, where none can be had, a
-// desktop notification of the summary.
+// on Windows; on a POSIX desktop a terminal window that runs the program again, or, where none can be had (or the
+// run in it never comes), a desktop notification of the summary.
 #pragma once
 
 #include <filesystem>
@@ -16,12 +16,18 @@ enum class ConsoleWindow {
     own,          // the run shows in a window of its own: it ends with the prompt and waits for a key
     handed_over,  // a terminal window ran the same files in a new run of the program: nothing is left to do here
     unseen,       // standard output as it stands, but nobody watches it: the summary goes to a notification too
+    taken_back,   // this run was opened for files that the run which opened it uploads itself: it does nothing
 };
 
 // Decides and does what it takes. Windows opens a console when standard output is none. POSIX, started from the
 // desktop with no terminal (files dropped on the launcher), runs the executable again with `files` in a terminal
-// window (xdg-terminal-exec, x-terminal-emulator, then the common terminals) and returns when that has ended.
+// window (see terminal_commands) and, once the run there has confirmed that it takes the files, returns when the
+// terminal has ended. When the terminal fails, or the run in it does not confirm within HAND_OFF_PATIENCE, this
+// run takes the files back and uploads them unseen; the one in the terminal then does nothing.
 ConsoleWindow open_console_window(const std::vector<std::filesystem::path>& files);
+
+// How long a terminal window has to start the run in it: a desktop's terminal, started cold, takes a few seconds.
+inline constexpr int HAND_OFF_PATIENCE_SECONDS = 10;
 
 // Shows a desktop notification from the program (POSIX: notify-send, when there is one); Windows runs always
 // have a console, so there it does nothing.
@@ -32,7 +38,8 @@ enum class OutputKind {
     terminal,
     pipe,
     file,
-    unwatched,  // no standard output, the null device, a socket (a session's log)
+    socket,     // a service's log (the journal): kept, but nobody reads it as it is written
+    unwatched,  // no standard output, the null device
 };
 struct RunSurroundings {
     bool in_own_window = false;  // this run is the one a terminal window was opened for
@@ -43,10 +50,14 @@ struct RunSurroundings {
 enum class ConsolePlan { as_is, own_window, open_terminal_window, notify };
 ConsolePlan plan_console(const RunSurroundings& surroundings);
 
-// The argument vectors that run `command` in a new terminal window, in the order they are tried.
-std::vector<std::vector<std::string>> terminal_commands(const std::vector<std::string>& command);
+// The argument vectors that run `command` in a new terminal window, in the order they are tried: the desktop's
+// chosen terminal (xdg-terminal-exec), then the terminal of the desktop named by `desktop` (XDG_CURRENT_DESKTOP:
+// GNOME's Console and Terminal, KDE's Konsole, Xfce's, MATE's), then Debian's x-terminal-emulator, then the others.
+std::vector<std::vector<std::string>> terminal_commands(const std::vector<std::string>& command,
+                                                        std::string_view desktop);
 
-// Marks the environment of the run that a terminal window was opened for.
+// Marks the environment of the run that a terminal window was opened for; its value is where that run claims the
+// files from the run that opened the window.
 inline constexpr std::string_view OWN_WINDOW_VARIABLE = "ZANFER_UPLOADER_OWN_TERMINAL";
 
 }  // namespace zanfer::platform

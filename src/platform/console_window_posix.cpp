@@ -10,17 +10,20 @@
 #include <vector>
 
 #include "platform/executable_path.h"
+#include "platform/posix_hand_off.h"
 #include "platform/posix_process.h"
 
 namespace zanfer::platform {
 namespace {
 
 // NOLINTBEGIN(concurrency-mt-unsafe): nothing in the program sets variables
-bool environment_has(const char* name) {
+std::string environment_value(const char* name) {
     const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
+    return value != nullptr ? value : "";
 }
 // NOLINTEND(concurrency-mt-unsafe)
+
+bool environment_has(const char* name) { return !environment_value(name).empty(); }
 
 bool has_controlling_terminal() {
     int terminal = -1;
@@ -48,6 +51,9 @@ OutputKind output_kind() {
     if (S_ISREG(status.st_mode)) {
         return OutputKind::file;
     }
+    if (S_ISSOCK(status.st_mode)) {
+        return OutputKind::socket;
+    }
     return OutputKind::unwatched;
 }
 
@@ -58,8 +64,8 @@ RunSurroundings surroundings() {
             .output = output_kind()};
 }
 
-// This process's environment with the mark of a run in its own window.
-std::vector<std::string> marked_environment() {
+// This process's environment with the mark of a run in its own window, which names where to claim the files.
+std::vector<std::string> marked_environment(const std::string& claim_address) {
     const std::string mark = std::string(OWN_WINDOW_VARIABLE) + "=";
     std::vector<std::string> variables;
     // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic): environ is a null-terminated C array
@@ -68,24 +74,26 @@ std::vector<std::string> marked_environment() {
             variables.emplace_back(*entry);
         }
     }
-    variables.push_back(mark + "1");
+    variables.push_back(mark + claim_address);
     return variables;
 }
 
-// True when one of the terminals started; it is waited for, so the run in it is over (or, for terminals that hand
-// the command to a server of theirs, under way) when this returns. The files go as separate arguments, never
-// through a shell.
+// True when the run in a terminal window has taken the files; it is waited for, so the run in it is over (or, for
+// terminals that hand the command to a server of theirs, under way) when this returns. False when no terminal
+// could be started, the one started failed, or the run in it did not claim the files in time: they are this run's
+// to upload. The files go as separate arguments, never through a shell.
 bool run_in_terminal_window(const std::vector<std::filesystem::path>& files) {
     // The executable itself, so the new run is this program whatever PATH holds.
     const auto executable = executable_path();
-    if (!executable) {
+    auto listener = HandOffListener::open();
+    if (!executable || !listener) {
         return false;
     }
     std::vector<std::string> command{executable->string()};
     for (const auto& file : files) {
         command.push_back(file.string());
     }
-    const auto variables = marked_environment();
+    const auto variables = marked_environment(listener->address());
     std::vector<const char*> environment;
     environment.reserve(variables.size() + 1);
     for (const auto& variable : variables) {
@@ -93,13 +101,18 @@ bool run_in_terminal_window(const std::vector<std::filesystem::path>& files) {
     }
     environment.push_back(nullptr);
 
-    for (const auto& terminal : terminal_commands(command)) {
+    for (const auto& terminal : terminal_commands(command, environment_value("XDG_CURRENT_DESKTOP"))) {
         const auto child = spawn_process(terminal, {}, environment.data());
         if (!child) {
             continue;  // not installed: the next one
         }
-        wait_for_success(*child);
-        return true;
+        // The first terminal that starts is the only one tried: when it fails, the files go from here at once,
+        // rather than after a round of terminals that may each fail the same way or wait out the patience.
+        const auto outcome = listener->wait(*child, std::chrono::seconds(HAND_OFF_PATIENCE_SECONDS));
+        if (outcome == HandOffOutcome::claimed && !listener->terminal_ended()) {
+            wait_for_success(*child);
+        }
+        return outcome == HandOffOutcome::claimed;
     }
     return false;
 }
@@ -132,7 +145,9 @@ ConsoleWindow open_console_window(const std::vector<std::filesystem::path>& file
         case ConsolePlan::as_is:
             return ConsoleWindow::as_is;
         case ConsolePlan::own_window:
-            return ConsoleWindow::own;
+            return claim_hand_off(environment_value(std::string(OWN_WINDOW_VARIABLE).c_str()))
+                       ? ConsoleWindow::own
+                       : ConsoleWindow::taken_back;
         case ConsolePlan::notify:
             return ConsoleWindow::unseen;
         case ConsolePlan::open_terminal_window:

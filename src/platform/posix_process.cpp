@@ -1,12 +1,17 @@
 #include "platform/posix_process.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <string_view>
 #include <utility>
+
+#include "platform/open_file_limit.h"
 
 namespace zanfer::platform {
 
@@ -31,51 +36,117 @@ void Descriptor::close() {
 
 namespace {
 
-// The file actions and attributes, destroyed however the spawn ends.
-class SpawnSetup {
-  public:
-    SpawnSetup() {
-        if (::posix_spawn_file_actions_init(&actions_) != 0) {
-            return;
-        }
-        if (::posix_spawnattr_init(&attributes_) != 0) {
-            ::posix_spawn_file_actions_destroy(&actions_);
-            return;
-        }
-        ready_ = true;
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-    SpawnSetup(SpawnSetup&&) = delete;
-    SpawnSetup& operator=(SpawnSetup&&) = delete;
-    ~SpawnSetup() {
-        if (ready_) {
-            ::posix_spawnattr_destroy(&attributes_);
-            ::posix_spawn_file_actions_destroy(&actions_);
-        }
-    }
-
-    bool ready() const { return ready_; }
-    posix_spawn_file_actions_t* actions() { return &actions_; }
-    posix_spawnattr_t* attributes() { return &attributes_; }
-
-  private:
-    posix_spawn_file_actions_t actions_{};
-    posix_spawnattr_t attributes_{};
-    bool ready_ = false;
+// Everything the child needs, made before the fork: after it, in a program with threads, the child may only make
+// system calls (no allocation, no lock), until it replaces itself with the program.
+struct ChildPlan {
+    std::vector<std::string> candidates;  // the program's possible paths, in PATH order
+    std::vector<char*> arguments;
+    char* const* environment = nullptr;
+    const SpawnOptions* options = nullptr;
+    std::optional<rlimit> open_files;  // the limit to give back, when the program raised its own
 };
 
-void add_stream(posix_spawn_file_actions_t* actions, const ChildStream& stream, int target, int null_flags) {
-    switch (stream.kind) {
-        case ChildStream::Kind::inherited:
-            break;
-        case ChildStream::Kind::null_device:
-            ::posix_spawn_file_actions_addopen(actions, target, "/dev/null", null_flags, 0);
-            break;
-        case ChildStream::Kind::descriptor:
-            ::posix_spawn_file_actions_adddup2(actions, stream.descriptor, target);
-            break;
+// The places `name` is looked for, as execvp looks: as it stands when it holds a slash, else in each folder of
+// PATH (an empty entry is the current folder), with the system's default path when PATH is not set.
+std::vector<std::string> program_candidates(const std::string& name) {
+    if (name.find('/') != std::string::npos) {
+        return {name};
     }
+    const char* path = std::getenv("PATH");  // NOLINT(concurrency-mt-unsafe): nothing in the program sets variables
+    std::string_view folders = path != nullptr ? path : "/bin:/usr/bin";
+    std::vector<std::string> candidates;
+    for (;;) {
+        const auto end = folders.find(':');
+        const auto folder = folders.substr(0, end);
+        candidates.push_back(folder.empty() ? name : std::string(folder) + "/" + name);
+        if (end == std::string_view::npos) {
+            break;
+        }
+        folders.remove_prefix(end + 1);
+    }
+    return candidates;
+}
+
+std::optional<rlimit> open_files_for_children() {
+    const auto starting = starting_open_file_limit();
+    rlimit now{};
+    if (!starting || ::getrlimit(RLIMIT_NOFILE, &now) != 0 || *starting >= now.rlim_cur) {
+        return std::nullopt;
+    }
+    return rlimit{.rlim_cur = static_cast<rlim_t>(*starting), .rlim_max = now.rlim_max};
+}
+
+// A descriptor moved above the standard streams (close-on-exec), so no stream set up before it can overwrite it.
+// The standard streams of a program started with one of them closed are where new descriptors land first.
+int above_standard_streams(int descriptor) {
+    return descriptor > STDERR_FILENO ? descriptor : ::fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+}
+
+// `source` becomes `target` for the program; dup2 leaves the close-on-exec flag of a descriptor put onto itself.
+bool place_stream(int source, int target) {
+    if (source == target) {
+        return ::fcntl(target, F_SETFD, 0) == 0;
+    }
+    return ::dup2(source, target) == target;
+}
+
+// In the child, between fork and exec: system calls only. Reports the failure's errno on `report` and ends.
+[[noreturn]] void become_program(const ChildPlan& plan, int report) {
+    report = above_standard_streams(report);
+    // Handlers of the parent must not run here; what it ignores stays ignored, but for SIGPIPE.
+    for (int signal = 1; signal < NSIG; ++signal) {
+        struct sigaction action {};
+        if (::sigaction(signal, nullptr, &action) != 0) {
+            continue;
+        }
+        if (signal == SIGPIPE || (action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN)) {
+            action.sa_handler = SIG_DFL;
+            action.sa_flags = 0;
+            ::sigaction(signal, &action, nullptr);
+        }
+    }
+    bool ready = !plan.options->new_session || ::setsid() >= 0;
+
+    const std::array<const ChildStream*, 3> streams = {&plan.options->input, &plan.options->output,
+                                                       &plan.options->error};
+    std::array<int, 3> sources = {-1, -1, -1};
+    for (std::size_t target = 0; target < streams.size(); ++target) {
+        const ChildStream& stream = *streams.at(target);
+        if (stream.kind == ChildStream::Kind::descriptor) {
+            sources.at(target) = above_standard_streams(stream.descriptor);
+        } else if (stream.kind == ChildStream::Kind::null_device) {
+            // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
+            const int null_device = ::open("/dev/null", (target == 0 ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
+            sources.at(target) = null_device < 0 ? -1 : above_standard_streams(null_device);
+        }
+        ready = ready && (stream.kind == ChildStream::Kind::inherited || sources.at(target) >= 0);
+    }
+    for (std::size_t target = 0; target < streams.size(); ++target) {
+        if (sources.at(target) >= 0) {
+            ready = ready && place_stream(sources.at(target), static_cast<int>(target));
+        }
+    }
+    if (plan.open_files) {
+        ::setrlimit(RLIMIT_NOFILE, &*plan.open_files);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+
+    int error = errno;
+    if (ready) {
+        // As execvp: a folder where the program is not, or may not be run, is passed over.
+        bool denied = false;
+        for (const auto& candidate : plan.candidates) {
+            ::execve(candidate.c_str(), plan.arguments.data(), plan.environment);
+            error = errno;
+            denied = denied || error == EACCES;
+        }
+        error = denied ? EACCES : error;
+    }
+    while (::write(report, &error, sizeof error) < 0 && errno == EINTR) {
+    }
+    ::_exit(127);
 }
 
 }  // namespace
@@ -85,41 +156,48 @@ std::optional<pid_t> spawn_process(const std::vector<std::string>& command, cons
     if (command.empty()) {
         return std::nullopt;
     }
-    SpawnSetup setup;
-    if (!setup.ready()) {
+    ChildPlan plan;
+    plan.candidates = program_candidates(command.front());
+    plan.arguments.reserve(command.size() + 1);
+    for (const auto& argument : command) {
+        plan.arguments.push_back(const_cast<char*>(argument.c_str()));  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+    }
+    plan.arguments.push_back(nullptr);
+    // execve's prototype predates const; it only reads the environment.
+    plan.environment = const_cast<char* const*>(environment);  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+    plan.options = &options;
+    plan.open_files = open_files_for_children();
+
+    // The child tells through this pipe why it could not become the program; a successful exec closes it.
+    std::array<int, 2> ends = {-1, -1};
+    if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
         return std::nullopt;
     }
-    add_stream(setup.actions(), options.input, STDIN_FILENO, O_RDONLY);
-    add_stream(setup.actions(), options.output, STDOUT_FILENO, O_WRONLY);
-    add_stream(setup.actions(), options.error, STDERR_FILENO, O_WRONLY);
+    Descriptor report_read(ends[0]);
+    Descriptor report_write(ends[1]);
 
-    // Whatever this thread blocks or ignores is none of the child's business.
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    ::posix_spawnattr_setsigmask(setup.attributes(), &none);
-    ::posix_spawnattr_setsigdefault(setup.attributes(), &defaults);
-    int flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-    if (options.new_session) {
-        flags |= POSIX_SPAWN_SETSID;
+    // No signal is taken between the fork and the reset of the child's handlers.
+    sigset_t all;
+    sigfillset(&all);
+    sigset_t previous;
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        become_program(plan, report_write.get());
     }
-    ::posix_spawnattr_setflags(setup.attributes(), static_cast<short>(flags));
-
-    // posix_spawnp's prototype predates const; it only reads the arguments and the environment.
-    std::vector<char*> arguments;
-    arguments.reserve(command.size() + 1);
-    for (const auto& argument : command) {
-        arguments.push_back(const_cast<char*>(argument.c_str()));  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (child < 0) {
+        return std::nullopt;
     }
-    arguments.push_back(nullptr);
-    auto* const* child_environment =
-        const_cast<char* const*>(environment);  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+    report_write.close();
 
-    pid_t child = -1;
-    if (::posix_spawnp(&child, arguments[0], setup.actions(), setup.attributes(), arguments.data(),
-                       child_environment) != 0) {
+    int error = 0;
+    ssize_t got = -1;
+    do {
+        got = ::read(report_read.get(), &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    if (got > 0) {
+        wait_for_success(child);
         return std::nullopt;
     }
     return child;

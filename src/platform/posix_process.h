@@ -1,5 +1,5 @@
-// Starting helper programs on POSIX systems: an owned descriptor and one posix_spawnp call set up the same way
-// for every caller.
+// Starting helper programs on POSIX systems: an owned descriptor and one way of starting a child, set up the same
+// way for every caller.
 #pragma once
 
 #include <sys/types.h>
@@ -50,8 +50,10 @@ struct SpawnOptions {
     bool new_session = false;
 };
 
-// Starts `command`, looked up on PATH, with an empty signal mask and SIGPIPE at its default whatever this thread
-// blocks or ignores. The caller reaps the child. Nothing when the command is empty or cannot be started.
+// Starts `command`, looked up on PATH, with an empty signal mask, SIGPIPE at its default whatever this thread
+// blocks or ignores, and the open-file limit the program started
+// with. The caller reaps the child. Nothing when the command is empty or cannot be started (not found, not
+// runnable, a stream that cannot be set up).
 std::optional<pid_t> spawn_process(const std::vector<std::string>& command, const SpawnOptions& options,
                                    const char* const* environment = environ);
 

@@ -361,6 +361,24 @@ TEST_P(ConsoleEndToEnd, NamedPipeWithoutWriterIsRefusedAndTheNextFileIsSent) {
     EXPECT_EQ(app.clipboard(), url_of(1));
 }
 
+// A name or an answer that holds escape sequences must not retitle the terminal or clear it: the controls show.
+TEST_P(ConsoleEndToEnd, ControlCharactersInNamesAndAnswersAreShownEscaped) {
+    service.script("POST", "/upload/raw", answer(400, R"({"detail":"bad\u001b[2J\u001b]0;owned\u0007 name"})"));
+    const Installation app(Settings{service.domain(), ""}, Clipboard::recorder, GetParam());
+    // Windows forbids controls in file names; there the answer alone carries them.
+    const std::string name = GetParam().windows ? "plain.txt" : "a\x1B]0;owned\x07\x1B[2J\xC2\x9B.txt";
+    const std::string shown_name = GetParam().windows ? "plain.txt" : "a\\x1B]0;owned\\x07\\x1B[2J\\u009B.txt";
+    const auto file = app.write(name, "0123456789");
+
+    const auto run = app.run(GetParam().mode, service.ca_path(), {file});
+
+    EXPECT_EQ(GetParam().shown(run.output),
+              GetParam().expected(banner(service.domain(), false) + "[1/1] " + shown_name + "  (10 B)\n" + FULL_BAR +
+                                  "\n      [NG] bad\\x1B[2J\\x1B]0;owned\\x07 name\n\n" + RULE +
+                                  "  Done: 0 succeeded  1 failed  (total 1)\n" + RULE + "\n"));
+    EXPECT_EQ(run.status, 0);
+}
+
 TEST_P(ConsoleEndToEnd, UnreachableServiceFailsEveryUploadWithoutClipboard) {
     std::string domain;
     {

@@ -92,7 +92,7 @@ TEST_F(ConsoleRun, FailureInTheMiddleKeepsGoingAndCopiesTheLastSuccess) {
     world.answers.emplace("c", std::string("https://u/3"));
     world.clipboard_works = false;
 
-    run_with({a, b, c}, guest, world.services());
+    const RunOutcome outcome = run_with({a, b, c}, guest, world.services());
 
     EXPECT_EQ(world.uploaded, (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(world.output, BANNER +
@@ -101,6 +101,13 @@ TEST_F(ConsoleRun, FailureInTheMiddleKeepsGoingAndCopiesTheLastSuccess) {
                                 "[3/3] c  (1 B)\n\n      [OK] https://u/3\n\n" +
                                 RULE + "  Done: 2 succeeded  1 failed  (total 3)\n" + RULE + "\n");
     EXPECT_EQ(world.clipboard, std::vector<std::string>{"https://u/3"});
+    EXPECT_EQ(outcome.succeeded, 2U);
+    EXPECT_EQ(outcome.failed, 1U);
+    ASSERT_EQ(outcome.failures.size(), 1U);
+    EXPECT_EQ(outcome.failures[0].name, "b");
+    EXPECT_EQ(outcome.failures[0].message, "File too large");
+    EXPECT_EQ(outcome.last_url, "https://u/3");
+    EXPECT_FALSE(outcome.copied);
 }
 
 TEST_F(ConsoleRun, AllFailedSkipsClipboard) {

@@ -5,9 +5,53 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zanfer::console {
 namespace {
+
+// What reaches the terminal from a name or a service text: controls in a visible form, everything else as it is.
+TEST(ConsoleText, ControlCharactersAreShownEscaped) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"plain text", "photo 2024 (1).jpg", "photo 2024 (1).jpg"},
+        {"Japanese and an emoji", "写真 \xF0\x9F\x93\xB7.png", "写真 \xF0\x9F\x93\xB7.png"},
+        {"a backslash alone", "a\\x1B.txt", "a\\x1B.txt"},
+        {"the title and a cleared screen", "\x1B]0;owned\x07\x1B[2J.txt", "\\x1B]0;owned\\x07\\x1B[2J.txt"},
+        {"every C0 control at its edges", std::string("\0\x01\x1F", 3), "\\x00\\x01\\x1F"},
+        {"line ends, tab and carriage return", "a\r\nb\tc", "a\\x0D\\x0Ab\\x09c"},
+        {"DEL", "a\x7F", "a\\x7F"},
+        {"C1 controls as characters",
+         "\xC2\x80\xC2\x9B"
+         "31m\xC2\x9F",
+         "\\u0080\\u009B31m\\u009F"},
+        {"the first character past C1", "\xC2\xA0\xC2\xA9", "\xC2\xA0\xC2\xA9"},
+        {"a stray C1 byte",
+         "a\x9B"
+         "2Jb",
+         "a\\x9B"
+         "2Jb"},
+        {"C1 bytes inside a character stay", "\xE5\x86\x99\xE7\x9C\x9F", "\xE5\x86\x99\xE7\x9C\x9F"},
+        {"a cut character: its lead stays, its C1 byte does not", "\xE5\x86", "\xE5\\x86"},
+        {"other invalid bytes stay", "\xFF\xC0\xA0", "\xFF\xC0\xA0"},
+        {"an encoded surrogate is no character", "\xED\xA0\x80", "\xED\xA0\\x80"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(visible_text(c.text), c.shown) << c.what;
+    }
+}
+
+// The program's own layout stays: only the name and the service's text are escaped.
+TEST(ConsoleText, LinesEscapeTheirTextAndKeepTheirLayout) {
+    EXPECT_EQ(file_line(1, 1, "\x1B[2J.txt", 3), "[1/1] \\x1B[2J.txt  (3 B)\n");
+    EXPECT_EQ(result_line(false, "bad\nrequest\x1B]0;t\x07"), "      [NG] bad\\x0Arequest\\x1B]0;t\\x07\n");
+    EXPECT_EQ(result_line(true, "https://x/f/\xC2\x9B"), "      [OK] https://x/f/\\u009B\n");
+    EXPECT_NE(banner(Settings{"x\x1B.example", ""}).find("  Domain : x\\x1B.example\n"), std::string::npos);
+    EXPECT_EQ(progress_line(0.5).front(), '\r');
+}
 
 TEST(ConsoleText, BannerShowsDomainAndMode) {
     const std::string head =
@@ -67,19 +111,62 @@ TEST(ConsoleText, SummaryTakesOneOfTwoForms) {
     EXPECT_EQ(closing_rule(), rule + "\n");
 }
 
-TEST(ConsoleText, NotificationCarriesTheSummaryAndTheLastUrl) {
+TEST(ConsoleText, NotificationCarriesTheSummaryTheFailuresAndTheLastUrl) {
+    const FailedUpload big{"big.iso", "File too large"};
+    const FailedUpload gone{"gone.txt", "No such file or directory (os error 2)"};
+    const FailedUpload odd{"a\nb.txt", "bad\x1B[2J"};
+    const FailedUpload key{"key.txt", "Unauthorized"};
+    const FailedUpload pipe{"pipe", "Not a regular file"};
     const struct {
         std::size_t succeeded, failed, total;
+        std::vector<FailedUpload> failures;
         std::optional<std::string> last_url;
         bool copied;
         std::string text;
     } cases[] = {
-        {1, 0, 1, "https://x/f/1", true, "Done: 1/1 succeeded\nhttps://x/f/1\nLast URL copied to clipboard"},
-        {2, 1, 3, "https://x/f/3", false, "Done: 2 succeeded  1 failed  (total 3)\nhttps://x/f/3"},
-        {0, 2, 2, std::nullopt, false, "Done: 0 succeeded  2 failed  (total 2)"},
+        {1, 0, 1, {}, "https://x/f/1", true, "Done: 1/1 succeeded\nhttps://x/f/1\nLast URL copied to clipboard"},
+        {2,
+         1,
+         3,
+         {big},
+         "https://x/f/3",
+         false,
+         "Done: 2 succeeded  1 failed  (total 3)\nbig.iso: File too large\nhttps://x/f/3"},
+        {0,
+         2,
+         2,
+         {big, gone},
+         std::nullopt,
+         false,
+         "Done: 0 succeeded  2 failed  (total 2)\nbig.iso: File too large\n"
+         "gone.txt: No such file or directory (os error 2)"},
+        {1,
+         3,
+         4,
+         {big, odd, gone},
+         "https://x/f/4",
+         true,
+         "Done: 1 succeeded  3 failed  (total 4)\nbig.iso: File too large\na\\x0Ab.txt: bad\\x1B[2J\n"
+         "gone.txt: No such file or directory (os error 2)\nhttps://x/f/4\nLast URL copied to clipboard"},
+        {0,
+         5,
+         5,
+         {big, gone, key, pipe, big},
+         std::nullopt,
+         false,
+         "Done: 0 succeeded  5 failed  (total 5)\nbig.iso: File too large\n"
+         "gone.txt: No such file or directory (os error 2)\nkey.txt: Unauthorized\nand 2 more"},
+        {0,
+         4,
+         4,
+         {big, gone, key, pipe},
+         std::nullopt,
+         false,
+         "Done: 0 succeeded  4 failed  (total 4)\nbig.iso: File too large\n"
+         "gone.txt: No such file or directory (os error 2)\nkey.txt: Unauthorized\nand 1 more"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(notification_text(c.succeeded, c.failed, c.total, c.last_url, c.copied), c.text);
+        EXPECT_EQ(notification_text(c.succeeded, c.failed, c.total, c.failures, c.last_url, c.copied), c.text);
     }
 }
 

@@ -1,11 +1,16 @@
 // The console face started from the desktop without a terminal, as for files dropped on the launcher: the real
 // executable in a session of its own (setsid, so no controlling terminal) with DISPLAY set, against the loopback
 // test service. Stand-ins for the terminal programs and notify-send sit alone on PATH: each records how it was
-// called, and a terminal runs the command it was given with that command's output in a file.
+// called, and a terminal runs the command it was given (or not, or late) with that command's output in a file.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/settings.h"
@@ -34,7 +39,28 @@ std::string one_file_run(const std::string& domain, const std::string& name, con
 }
 
 // Where the detached run's standard output goes.
-enum class Output { null_device, file, pipe };
+enum class Output { null_device, file, pipe, socket };
+
+struct RunOptions {
+    Output output = Output::null_device;
+    bool display = true;
+    std::string desktop;  // XDG_CURRENT_DESKTOP, when not empty
+};
+
+// How a stand-in terminal treats the command it is given.
+enum class Terminal {
+    runs,    // runs it and ends with it, as xterm does
+    server,  // hands it to a server of its own and ends at once with status 0, as gnome-terminal does
+    fails,   // ends with status 1 without running it: unconfigured, no display it can use
+    late,    // runs it only once the program has given up waiting (its notification is there)
+};
+
+// The soft open-file limit the detached run starts with, below the hard one where there is room.
+rlim_t starting_limit() {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    return std::min<rlim_t>(limit.rlim_max, 256);
+}
 
 // A copy of the program with its settings file beside it, a bin directory that is its whole PATH, and the
 // stand-ins put there.
@@ -48,10 +74,31 @@ class Desktop {
         add_program("xclip", "/bin/cat > \"$home/clipboard\"\n");
     }
 
-    // A terminal that takes the command after `options`; it writes its arguments to <name>.argv.
-    void add_terminal(const std::string& name, int options) {
-        add_program(name, "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"$home/" + name + ".argv\"\nshift " +
-                              std::to_string(options) + "\n\"$@\" > \"$home/terminal-output\" 2>&1\n");
+    // A terminal that takes the command after `options`; it writes its arguments to <name>.argv and its open-file
+    // limit to <name>.limit, and the command's output to terminal-output; terminal-done marks the command's end.
+    void add_terminal(const std::string& name, int options, Terminal kind = Terminal::runs) {
+        std::string body = "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"$home/" + name +
+                           ".argv\"\nulimit -S -n > \"$home/" + name + ".limit\"\nshift " + std::to_string(options) +
+                           "\n";
+        const std::string run = "\"$@\" > \"$home/terminal-output\" 2>&1; : > \"$home/terminal-done\"";
+        switch (kind) {
+            case Terminal::runs:
+                body += run + "\n";
+                break;
+            case Terminal::server:
+                body += "( " + run + " ) &\nexit 0\n";
+                break;
+            case Terminal::fails:
+                body += "exit 1\n";
+                break;
+            case Terminal::late:
+                body +=
+                    "i=0\nwhile [ ! -e \"$home/notification\" ] && [ $i -lt 600 ]; do /bin/sleep 0.1; i=$((i+1)); "
+                    "done\n" +
+                    run + "\n";
+                break;
+        }
+        add_program(name, body);
     }
     void add_notifier() {
         add_program("notify-send", "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"$home/notification\"\n");
@@ -61,25 +108,53 @@ class Desktop {
     bool has(const std::string& name) const { return fs::exists(dir_ / name); }
     std::string read(const std::string& name) const { return dir_.read(name); }
     fs::path executable() const { return dir_ / "zanfer-uploader"; }
+    fs::path path(const std::string& name) const { return dir_ / name; }
 
-    // Starts the program with `files` in a new session and waits for it; what it wrote to a pipe or a file.
-    CommandOutput run(const std::vector<fs::path>& files, const fs::path& ca, Output output,
-                      bool display = true) const {
-        std::string command = "cd " + shell_quoted(dir_.path().string()) + " && setsid env -i " +
-                              shell_quoted("PATH=" + (dir_ / "bin").string()) + " " +
-                              shell_quoted("SSL_CERT_FILE=" + ca.string()) + (display ? " DISPLAY=:99 " : " ") +
-                              shell_quoted(executable().string());
+    // Waits for a file that something the run left behind writes; the deadline only ends a broken run.
+    bool wait_for(const std::string& name) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!has(name) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return has(name);
+    }
+
+    // Starts the program with `files` in a new session, with the soft open-file limit of starting_limit(), and
+    // waits for it; what it wrote to a pipe, a file or a socket.
+    CommandOutput run(const std::vector<fs::path>& files, const fs::path& ca, const RunOptions& options) const {
+        std::vector<std::string> variables = {"PATH=" + (dir_ / "bin").string(), "SSL_CERT_FILE=" + ca.string()};
+        if (options.display) {
+            variables.emplace_back("DISPLAY=:99");
+        }
+        if (!options.desktop.empty()) {
+            variables.push_back("XDG_CURRENT_DESKTOP=" + options.desktop);
+        }
+        std::string command = "cd " + shell_quoted(dir_.path().string()) + " && ulimit -S -n " +
+                              std::to_string(starting_limit()) + " && setsid ";
+        if (options.output == Output::socket) {
+            command += "python3 " + shell_quoted(ZANFER_RUN_CONSOLE_SCRIPT) + " --socket";
+            for (const auto& variable : variables) {
+                command += " --env " + shell_quoted(variable);
+            }
+            command += " --";
+        } else {
+            command += "env -i";
+            for (const auto& variable : variables) {
+                command += " " + shell_quoted(variable);
+            }
+        }
+        command += " " + shell_quoted(executable().string());
         for (const auto& file : files) {
             command += " " + shell_quoted(file.string());
         }
         command += " </dev/null 2>stderr";
-        if (output == Output::null_device) {
+        if (options.output == Output::null_device) {
             command += " >/dev/null";
-        } else if (output == Output::file) {
+        } else if (options.output == Output::file) {
             command += " >output";
         }
         CommandOutput result = run_command(command);
-        if (output == Output::file) {
+        if (options.output == Output::file) {
             result.output = read("output");
         }
         return result;
@@ -110,43 +185,51 @@ class OwnTerminal : public ::testing::Test {
     TestService service;
 };
 
-// The desktop's own choice comes first, then Debian's, then the terminals themselves; each gets the command as
-// separate arguments after its own option. The run in the window ends with the prompt and the key wait.
+// The desktop's chosen terminal (xdg-terminal-exec) comes first, then the desktop's own, then Debian's alternative,
+// then the terminals themselves; each gets the command as separate arguments after its own option, and the
+// open-file limit the program started with. The run in the window ends with the prompt and the key wait.
 TEST_F(OwnTerminal, DroppedFilesRunInTheDesktopsTerminalAndWaitForAKeyThere) {
     const struct {
         std::vector<std::pair<std::string, int>> installed;  // name, options before the command
+        std::string desktop;
         std::string used;
         std::vector<std::string> lead;
     } cases[] = {
-        {{{"xdg-terminal-exec", 0}, {"x-terminal-emulator", 1}, {"xterm", 1}}, "xdg-terminal-exec", {}},
-        {{{"x-terminal-emulator", 1}, {"gnome-terminal", 1}, {"xterm", 1}}, "x-terminal-emulator", {"-e"}},
-        {{{"gnome-terminal", 1}, {"xterm", 1}}, "gnome-terminal", {"--"}},
-        {{{"xfce4-terminal", 1}, {"xterm", 1}}, "xfce4-terminal", {"-x"}},
-        {{{"xterm", 1}}, "xterm", {"-e"}},
+        {{{"xdg-terminal-exec", 0}, {"x-terminal-emulator", 1}, {"xterm", 1}}, "", "xdg-terminal-exec", {}},
+        {{{"xdg-terminal-exec", 0}, {"konsole", 1}}, "KDE", "xdg-terminal-exec", {}},
+        {{{"x-terminal-emulator", 1}, {"gnome-terminal", 1}, {"xterm", 1}}, "", "x-terminal-emulator", {"-e"}},
+        {{{"x-terminal-emulator", 1}, {"kgx", 1}, {"gnome-terminal", 1}}, "GNOME", "kgx", {"--"}},
+        {{{"x-terminal-emulator", 1}, {"gnome-terminal", 1}}, "ubuntu:GNOME", "gnome-terminal", {"--"}},
+        {{{"x-terminal-emulator", 1}, {"konsole", 1}}, "KDE", "konsole", {"-e"}},
+        {{{"x-terminal-emulator", 1}, {"xfce4-terminal", 1}}, "XFCE", "xfce4-terminal", {"-x"}},
+        {{{"gnome-terminal", 1}, {"xterm", 1}}, "", "gnome-terminal", {"--"}},
+        {{{"xfce4-terminal", 1}, {"xterm", 1}}, "", "xfce4-terminal", {"-x"}},
+        {{{"xterm", 1}}, "", "xterm", {"-e"}},
     };
     std::size_t stored = 0;
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.used + " on " + (c.desktop.empty() ? "no named desktop" : c.desktop));
         Desktop desktop(Settings{service.domain(), ""});
         for (const auto& [name, options] : c.installed) {
             desktop.add_terminal(name, options);
         }
         const auto file = desktop.write(AWKWARD_NAME, "0123456789");
 
-        const auto run = desktop.run({file}, service.ca_path(), Output::null_device);
+        const auto run = desktop.run({file}, service.ca_path(), {.desktop = c.desktop});
 
-        EXPECT_EQ(run.status, 0) << c.used << desktop.read("stderr");
+        EXPECT_EQ(run.status, 0) << desktop.read("stderr");
         auto arguments = c.lead;
         arguments.push_back(desktop.executable().string());
         arguments.push_back(file.string());
-        EXPECT_EQ(desktop.read(c.used + ".argv"), recorded(arguments)) << c.used;
+        EXPECT_EQ(desktop.read(c.used + ".argv"), recorded(arguments));
+        EXPECT_EQ(desktop.read(c.used + ".limit"), std::to_string(starting_limit()) + "\n");
         for (const auto& [name, options] : c.installed) {
             EXPECT_EQ(desktop.has(name + ".argv"), name == c.used) << name;
         }
-        ASSERT_EQ(service.files().size(), stored + 1) << c.used;
+        ASSERT_EQ(service.files().size(), stored + 1);
         EXPECT_EQ(service.files().at(stored).filename, AWKWARD_NAME);
         EXPECT_EQ(desktop.read("terminal-output"),
-                  one_file_run(service.domain(), AWKWARD_NAME, url_of(stored)) + "  Press any key to exit...\n")
-            << c.used;
+                  one_file_run(service.domain(), AWKWARD_NAME, url_of(stored)) + "  Press any key to exit...\n");
         EXPECT_EQ(desktop.read("clipboard"), url_of(stored));
         EXPECT_FALSE(desktop.has("pwned"));
         EXPECT_FALSE(desktop.has("notification"));
@@ -154,20 +237,77 @@ TEST_F(OwnTerminal, DroppedFilesRunInTheDesktopsTerminalAndWaitForAKeyThere) {
     }
 }
 
-// Where no terminal can be had the files still go, and the summary comes as a desktop notification.
+// The hand-off is confirmed by the run in the terminal. Whatever the terminal does, the files are uploaded once:
+// by that run, or, when the terminal fails or the run in it does not come in time, by the program that was
+// dropped on, which then notifies the summary (and the late run in the terminal does nothing).
+TEST_F(OwnTerminal, EveryHandOffUploadsOnceAndNotifiesWhenNoTerminalShowsIt) {
+    const struct {
+        const char* name;
+        Terminal terminal;
+        Output output;
+        bool in_terminal;   // the run in the terminal uploads; otherwise the program dropped on does
+        bool terminal_ran;  // the terminal ran the command at all
+    } cases[] = {
+        {"the terminal runs it and confirms", Terminal::runs, Output::null_device, true, true},
+        {"the terminal hands it to its server and ends at once", Terminal::server, Output::null_device, true, true},
+        {"the terminal exits 1", Terminal::fails, Output::null_device, false, false},
+        {"the run in the terminal never confirms in time", Terminal::late, Output::null_device, false, true},
+        {"output to a socket: no terminal", Terminal::runs, Output::socket, false, false},
+    };
+    std::size_t stored = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Desktop desktop(Settings{service.domain(), ""});
+        desktop.add_terminal("xdg-terminal-exec", 0, c.terminal);
+        desktop.add_terminal("x-terminal-emulator", 1);
+        desktop.add_notifier();
+        const auto file = desktop.write("photo.jpg", "0123456789");
+
+        const auto run = desktop.run({file}, service.ca_path(), {.output = c.output, .display = true, .desktop = ""});
+        if (c.terminal_ran) {
+            ASSERT_TRUE(desktop.wait_for("terminal-done"));
+        }
+
+        EXPECT_EQ(run.status, 0) << desktop.read("stderr");
+        ASSERT_EQ(service.files().size(), stored + 1);
+        EXPECT_EQ(desktop.read("clipboard"), url_of(stored));
+        EXPECT_EQ(desktop.has("xdg-terminal-exec.argv"), c.output != Output::socket);
+        EXPECT_FALSE(desktop.has("x-terminal-emulator.argv")) << "a failed hand-off opens no second window";
+        const std::string run_text = one_file_run(service.domain(), "photo.jpg", url_of(stored));
+        if (c.in_terminal) {
+            EXPECT_EQ(desktop.read("terminal-output"), run_text + "  Press any key to exit...\n");
+            EXPECT_FALSE(desktop.has("notification"));
+        } else {
+            EXPECT_EQ(desktop.read("terminal-output"), "") << "the late run takes nothing";
+            EXPECT_EQ(desktop.read("notification"),
+                      recorded({"--app-name=Zanfer Uploader", "--icon=zanfer-uploader", "--", "Zanfer Uploader",
+                                "Done: 1/1 succeeded\n" + url_of(stored) + "\nLast URL copied to clipboard"}));
+        }
+        if (c.output == Output::socket) {
+            EXPECT_EQ(run.output, run_text);
+        }
+        ++stored;
+    }
+}
+
+// Where no terminal can be had the files still go, and the summary comes as a desktop notification that names the
+// files that failed and why (as markup, which the notification server reads).
 TEST_F(OwnTerminal, WithoutATerminalTheSummaryComesAsANotification) {
     Desktop desktop(Settings{service.domain(), ""});
     desktop.add_notifier();
     const auto file = desktop.write("photo.jpg", "0123456789");
+    const auto pipe = desktop.path("<b>&.fifo");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
 
-    const auto run = desktop.run({file}, service.ca_path(), Output::null_device);
+    const auto run = desktop.run({pipe, file}, service.ca_path(), {});
 
     EXPECT_EQ(run.status, 0) << desktop.read("stderr");
     ASSERT_EQ(service.files().size(), 1U);
     EXPECT_EQ(desktop.read("clipboard"), url_of(0));
     EXPECT_EQ(desktop.read("notification"),
               recorded({"--app-name=Zanfer Uploader", "--icon=zanfer-uploader", "--", "Zanfer Uploader",
-                        "Done: 1/1 succeeded\n" + url_of(0) + "\nLast URL copied to clipboard"}));
+                        "Done: 1 succeeded  1 failed  (total 2)\n&lt;b&gt;&amp;.fifo: Not a regular file\n" +
+                            url_of(0) + "\nLast URL copied to clipboard"}));
 }
 
 // Output on a pipe or a file stays there, and a run away from any desktop writes where it was told, even with a
@@ -191,7 +331,8 @@ TEST_F(OwnTerminal, OutputOnAPipeOrAFileOrWithoutADesktopStaysWhereItIs) {
         desktop.add_notifier();
         const auto file = desktop.write("notes.txt", "0123456789");
 
-        const auto run = desktop.run({file}, service.ca_path(), c.output, c.display);
+        const auto run =
+            desktop.run({file}, service.ca_path(), {.output = c.output, .display = c.display, .desktop = ""});
 
         EXPECT_EQ(run.status, 0) << c.name << desktop.read("stderr");
         ASSERT_EQ(service.files().size(), stored + 1) << c.name;

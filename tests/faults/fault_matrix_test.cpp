@@ -27,6 +27,7 @@
 
 #include "api/api_client.h"
 #include "api/local_file.h"
+#include "console/console_text.h"
 #include "core/runtime.h"
 #include "core/settings.h"
 #include "gui/state/event_channel.h"
@@ -195,7 +196,9 @@ TEST_P(FaultMatrix, OneExactMessageInEveryFaceAndNeverTheKey) {
         const char* trusted = std::getenv("SSL_CERT_FILE");  // NOLINT(concurrency-mt-unsafe)
         const auto run = console.run("--pipe", trusted != nullptr ? trusted : "", {scene.file});
         EXPECT_EQ(run.status, 0) << run.errors;
-        EXPECT_NE(run.output.find("\n      [NG] " + expected + "\n\n"), std::string::npos) << run.output;
+        // The same message, its control characters (an HTML body's line end) shown escaped on the terminal.
+        EXPECT_NE(run.output.find("\n      [NG] " + console::visible_text(expected) + "\n\n"), std::string::npos)
+            << run.output;
         EXPECT_TRUE(run.output.ends_with(RULE + "  Done: 0 succeeded  1 failed  (total 1)\n" + RULE + "\n"))
             << run.output;
         EXPECT_FALSE(console.clipboard_used());

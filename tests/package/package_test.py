@@ -57,6 +57,30 @@ def control_fields(deb):
         check(library in depends, f"depends on {library} (read from the executable): {depends}")
     check("fonts-noto-cjk" in fields["Recommends"] or "fonts-noto-cjk" in depends,
           "recommends fonts-noto-cjk: " + fields["Recommends"])
+    check("libnotify-bin" in fields["Recommends"], "recommends libnotify-bin: " + fields["Recommends"])
+    no_terminal_brought(depends + ", " + fields["Recommends"])
+
+
+def no_terminal_brought(relations):
+    """What apt installs with the package on an empty system (its dependencies, its recommendations and theirs,
+    first alternatives) holds no terminal emulator: the launcher's runs take the desktop's own."""
+    names = [item.split("|")[0].split("(")[0].strip() for item in relations.split(",")]
+    with tempfile.NamedTemporaryFile() as empty_status:
+        result = run(["apt-get", "--simulate", "-o", "Dir::State::status=" + empty_status.name, "install"] +
+                     [name for name in names if name])
+    if result.returncode != 0:
+        print("skipped: apt cannot resolve the package's relations here (no package lists?)")
+        return
+    installed = [line.split()[1] for line in result.stdout.splitlines() if line.startswith("Inst ")]
+    terminals = []
+    package = None
+    for line in run(["apt-cache", "show", "--no-all-versions"] + installed).stdout.splitlines():
+        if line.startswith("Package:"):
+            package = line.split()[1]
+        elif line.startswith("Provides:") and "x-terminal-emulator" in line:
+            terminals.append(package)
+    check(installed and not terminals,
+          f"apt brings no terminal emulator with it on an empty system ({len(installed)} packages): {terminals}")
 
 
 def lintian(deb):

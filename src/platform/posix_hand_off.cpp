@@ -1,0 +1,161 @@
+#include "platform/posix_hand_off.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace zanfer::platform {
+namespace {
+
+constexpr char GRANTED = 'Y';
+// How often the terminal is looked at while no claim comes.
+constexpr std::chrono::milliseconds TERMINAL_CHECK{50};
+
+std::optional<sockaddr_un> socket_address(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof address.sun_path) {
+        return std::nullopt;
+    }
+    std::memcpy(static_cast<char*>(address.sun_path), path.c_str(), path.size() + 1);
+    return address;
+}
+
+// The user's runtime folder (private, on a memory file system, cleared at logout) when it is usable and short
+// enough for a socket's address, else the system's temporary folder.
+std::string parent_folder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");  // NOLINT(concurrency-mt-unsafe): nothing sets variables
+    struct stat status {};
+    if (runtime != nullptr && runtime[0] == '/' && std::strlen(runtime) < 64 && ::stat(runtime, &status) == 0 &&
+        S_ISDIR(status.st_mode)) {
+        return runtime;
+    }
+    return "/tmp";
+}
+
+}  // namespace
+
+HandOffListener::HandOffListener(Descriptor socket, std::string folder, std::string address)
+    : socket_(std::move(socket)), folder_(std::move(folder)), address_(std::move(address)) {}
+
+HandOffListener::HandOffListener(HandOffListener&& other) noexcept
+    : socket_(std::move(other.socket_)),
+      folder_(std::exchange(other.folder_, {})),
+      address_(std::exchange(other.address_, {})),
+      terminal_ended_(other.terminal_ended_) {}
+
+HandOffListener::~HandOffListener() { close(); }
+
+std::optional<HandOffListener> HandOffListener::open() {
+    // mkdtemp makes the folder readable and enterable by its owner alone, so no one else can claim.
+    std::string folder = parent_folder() + "/zanfer-uploader-XXXXXX";
+    std::vector<char> pattern(folder.begin(), folder.end());
+    pattern.push_back('\0');
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        return std::nullopt;
+    }
+    folder = pattern.data();
+    std::string path = folder + "/hand-off";
+    Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    const auto address = socket_address(path);
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the socket interface's own cast
+    const auto* generic = reinterpret_cast<const sockaddr*>(address ? &*address : nullptr);
+    if (socket.get() < 0 || !address || ::bind(socket.get(), generic, sizeof *address) != 0 ||
+        ::listen(socket.get(), 4) != 0) {
+        ::unlink(path.c_str());
+        ::rmdir(folder.c_str());
+        return std::nullopt;
+    }
+    return HandOffListener(std::move(socket), std::move(folder), std::move(path));
+}
+
+void HandOffListener::close() {
+    if (socket_.get() < 0) {
+        return;
+    }
+    // Closing the socket refuses the claims still queued on it; removing it refuses later ones.
+    socket_.close();
+    ::unlink(address_.c_str());
+    ::rmdir(folder_.c_str());
+}
+
+bool HandOffListener::grant_pending_claim() {
+    for (;;) {
+        Descriptor claimant(::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (claimant.get() < 0) {
+            return false;  // none waiting (or none to be had)
+        }
+        // A claimant that went away before its answer (its terminal closed) takes nothing: the next may.
+        if (::send(claimant.get(), &GRANTED, 1, MSG_NOSIGNAL) == 1) {
+            return true;
+        }
+    }
+}
+
+HandOffOutcome HandOffListener::wait(pid_t terminal, std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    HandOffOutcome outcome = HandOffOutcome::unclaimed;
+    for (;;) {
+        if (grant_pending_claim()) {
+            outcome = HandOffOutcome::claimed;
+            break;
+        }
+        if (!terminal_ended_) {
+            int status = 0;
+            pid_t ended = -1;
+            do {
+                ended = ::waitpid(terminal, &status, WNOHANG);
+            } while (ended < 0 && errno == EINTR);
+            if (ended == terminal || ended < 0) {
+                terminal_ended_ = true;
+                if (ended < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                    // A claim made just before the end still counts.
+                    outcome = grant_pending_claim() ? HandOffOutcome::claimed : HandOffOutcome::terminal_failed;
+                    break;
+                }
+            }
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left <= std::chrono::milliseconds::zero()) {
+            break;
+        }
+        pollfd incoming{socket_.get(), POLLIN, 0};
+        ::poll(&incoming, 1, static_cast<int>(std::min(left, TERMINAL_CHECK).count()));
+    }
+    close();
+    return outcome;
+}
+
+bool claim_hand_off(const std::string& address) {
+    const auto where = socket_address(address);
+    if (!where) {
+        return false;
+    }
+    const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the socket interface's own cast
+    if (socket.get() < 0 || ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&*where), sizeof *where) != 0) {
+        return false;
+    }
+    // The answer comes when the other run decides: the grant, or the end of the connection when it took the
+    // files back (or ended).
+    char answer = 0;
+    ssize_t got = -1;
+    do {
+        got = ::read(socket.get(), &answer, 1);
+    } while (got < 0 && errno == EINTR);
+    return got == 1 && answer == GRANTED;
+}
+
+}  // namespace zanfer::platform

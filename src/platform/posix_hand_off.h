@@ -1,0 +1,60 @@
+// The confirmed hand-off of a console run to a terminal window on POSIX desktops. The run that opens the terminal
+// listens on a socket in a folder only its user can enter; the run in the terminal claims the files there before
+// it uploads anything. Every way the wait can end closes the socket first, so a claim is granted once or never:
+// exactly one of the two runs uploads.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "platform/posix_process.h"
+
+namespace zanfer::platform {
+
+enum class HandOffOutcome {
+    claimed,          // the run in the terminal took the files
+    terminal_failed,  // the terminal ended with a failure (a status other than 0, a signal) before any claim
+    unclaimed,        // no claim within the patience given
+};
+
+class HandOffListener {
+  public:
+    // A listening socket in a new private folder; nothing when none can be made.
+    static std::optional<HandOffListener> open();
+
+    HandOffListener(const HandOffListener&) = delete;
+    HandOffListener& operator=(const HandOffListener&) = delete;
+    HandOffListener(HandOffListener&& other) noexcept;
+    HandOffListener& operator=(HandOffListener&&) = delete;
+    ~HandOffListener();
+
+    // What the run in the terminal is given to claim the files at.
+    const std::string& address() const { return address_; }
+
+    // Waits for the claim while `terminal` runs. A terminal that ends with status 0 may have handed the command to
+    // a server of its own (gnome-terminal, xfce4-terminal), so then the claim is still awaited until `patience` has
+    // passed since the call. Closes the socket before it returns.
+    HandOffOutcome wait(pid_t terminal, std::chrono::milliseconds patience);
+
+    // True once wait() has seen the terminal end (and reaped it).
+    bool terminal_ended() const { return terminal_ended_; }
+
+  private:
+    HandOffListener(Descriptor socket, std::string folder, std::string address);
+    bool grant_pending_claim();
+    void close();
+
+    Descriptor socket_;
+    std::string folder_;
+    std::string address_;
+    bool terminal_ended_ = false;
+};
+
+// The run in the terminal: true when the run that opened the terminal hands the files to it, false when that run
+// has taken them back (or cannot be reached): then this run must upload nothing.
+bool claim_hand_off(const std::string& address);
+
+}  // namespace zanfer::platform

@@ -215,6 +215,10 @@ FailureCause cause_of(DWORD error, bool through_proxy) {
             return through_proxy ? FailureCause::Proxy : FailureCause::NameNotResolved;
         case ERROR_WINHTTP_CANNOT_CONNECT:
             return through_proxy ? FailureCause::Proxy : FailureCause::CannotConnect;
+        // Wine's WinHTTP fails every certificate check with this code, and goes on to TLS over a tunnel the proxy
+        // refused and fails with it there; Windows gives it for a TLS set-up that fails otherwise.
+        case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+            return through_proxy ? FailureCause::Proxy : FailureCause::Certificate;
         case ERROR_WINHTTP_TIMEOUT:
             return FailureCause::ConnectTimeout;  // only the set-up is timed
         case ERROR_WINHTTP_SECURE_FAILURE:

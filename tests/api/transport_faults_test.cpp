@@ -61,6 +61,13 @@ std::string address_of_a_stopped_service() {
     return gone.domain();
 }
 
+// The same as a proxy's address, by number: the services of the Windows tests go by "localhost", and WinHTTP tells
+// a proxy from the service by the name it looks up.
+std::string proxy_of_a_stopped_service() {
+    const TestService gone;
+    return "http://127.0.0.1:" + std::to_string(gone.port());
+}
+
 // Another service beside `first`, showing `certificate`, whose CA the client trusts.
 Scene another_showing(TestService& first, std::optional<TestService>& other, testing::ServerCertificate certificate) {
     testing::TestServiceOptions options;
@@ -171,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "error sending request for url ({url})", FailureCause::Certificate},
         TransportFault{"proxy_that_cannot_be_reached",
                        [](TestService& s, auto&) {
-                           return Scene{s.domain(), 100'000, "http://" + address_of_a_stopped_service()};
+                           return Scene{s.domain(), 100'000, proxy_of_a_stopped_service()};
                        },
                        "error sending request for url ({url})", FailureCause::Proxy},
         // The proxy is there but cannot open the tunnel: the service behind it is gone.

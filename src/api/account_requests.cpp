@@ -11,18 +11,20 @@ namespace {
 
 bool is_success(long status) { return status >= 200 && status <= 299; }
 
-// Reading requests ignore the status: an answer that decodes is the value, anything else a decoding failure.
+// Reading requests ignore the status: an answer that decodes is the value, anything else a decoding failure. The
+// status still tells the failure's cause (a refused key answers 401 with an error object where a record belongs).
 template <typename Record, typename Decode>
 ApiResult<Record> read_record(ApiResult<HttpResponse> answer, const std::string& url, Decode decode) {
     if (!answer) {
-        return Failure{answer.error()};
+        return answer.failure();
     }
+    const FailureCause cause = cause_of_status(answer.value().status);
     if (!answer.value().body_complete) {
-        return Failure{describe_client_error(ClientErrorKind::Body, url)};
+        return Failure{describe_client_error(ClientErrorKind::Body, url), cause};
     }
     auto record = decode(answer.value().body);
     if (!record) {
-        return Failure{describe_client_error(ClientErrorKind::Decode)};
+        return Failure{describe_client_error(ClientErrorKind::Decode), cause};
     }
     return std::move(*record);
 }
@@ -47,10 +49,10 @@ ApiResult<UploadLimit> ApiClient::fetch_upload_limit() const {
 ApiResult<void> ApiClient::delete_file(const std::string& id) const {
     auto answer = exchange({"DELETE", base_url() + "/f/" + path_segment(id), {}, {}}, true);
     if (!answer) {
-        return Failure{answer.error()};
+        return answer.failure();
     }
-    if (!is_success(answer.value().status)) {
-        return Failure{"Delete failed: " + describe_status(answer.value().status)};
+    if (const long status = answer.value().status; !is_success(status)) {
+        return Failure{"Delete failed: " + describe_status(status), cause_of_status(status)};
     }
     return {};
 }
@@ -64,10 +66,10 @@ ApiResult<void> ApiClient::update_file_meta(const std::string& id, const std::st
                         encode_update_body(comment, download_password, ip_allowlist)};
     auto answer = exchange(std::move(request), true);
     if (!answer) {
-        return Failure{answer.error()};
+        return answer.failure();
     }
-    if (!is_success(answer.value().status)) {
-        return Failure{"Update failed: " + describe_status(answer.value().status)};
+    if (const long status = answer.value().status; !is_success(status)) {
+        return Failure{"Update failed: " + describe_status(status), cause_of_status(status)};
     }
     return {};
 }

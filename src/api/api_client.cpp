@@ -79,11 +79,11 @@ ApiResult<HttpResponse> ApiClient::exchange(HttpRequest request, bool follow_red
     const auto origin = parse_url(base_url());
     for (int redirects = 0;; ++redirects) {
         auto result = transport_->send(request);
-        if (const auto* failure = std::get_if<TransportFailure>(&result)) {
-            if (*failure == TransportFailure::Builder) {
-                return Failure{describe_client_error(ClientErrorKind::Builder)};
+        if (const auto* failure = std::get_if<TransportError>(&result)) {
+            if (failure->kind == TransportFailure::Builder) {
+                return Failure{describe_client_error(ClientErrorKind::Builder), failure->cause};
             }
-            return Failure{describe_client_error(ClientErrorKind::Send, without_key(request.url))};
+            return Failure{describe_client_error(ClientErrorKind::Send, without_key(request.url)), failure->cause};
         }
         auto& response = std::get<HttpResponse>(result);
         const auto location = response.header("Location");

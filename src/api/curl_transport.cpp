@@ -11,6 +11,7 @@
 #include "api/header_value.h"
 #include "api/http_transport.h"
 #include "api/url.h"
+#include "platform/connect_socket.h"
 #include "platform/socket_probe.h"
 
 namespace zanfer {
@@ -45,7 +46,47 @@ struct Exchange {
     bool answered = false;  // any byte of a response head arrived
     HttpResponse response;
     bool head_complete = false;
+    int attempted_port = 0;  // where the last new connection was attempted, 0 before any
 };
+
+// Opens each new connection's socket as libcurl would, noting the port it is meant for.
+curl_socket_t on_open_socket(void* user, curlsocktype /*purpose*/, curl_sockaddr* address) {
+    auto& exchange = *static_cast<Exchange*>(user);
+    exchange.attempted_port = platform::address_port(address->addr);
+    return static_cast<curl_socket_t>(platform::open_socket(address->family, address->socktype, address->protocol));
+}
+
+// What libcurl's code says of why an exchange failed. A connection that could not be made is the proxy's when it
+// was attempted at another port than the service's: libcurl has one code for both. (A proxy at the service's own
+// port is taken for the service.)
+FailureCause cause_of(CURLcode code, const Exchange& exchange, long tunnel_status, int service_port) {
+    if (exchange.stream_failed) {
+        return FailureCause::UnreadableFile;
+    }
+    if (tunnel_status != 0 && (tunnel_status < 200 || tunnel_status > 299)) {
+        return FailureCause::Proxy;  // the proxy answered the tunnel's CONNECT with a refusal
+    }
+    switch (code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return FailureCause::NameNotResolved;
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_PROXY:
+            return FailureCause::Proxy;
+        case CURLE_COULDNT_CONNECT:
+            return exchange.attempted_port != 0 && exchange.attempted_port != service_port
+                       ? FailureCause::Proxy
+                       : FailureCause::CannotConnect;
+        case CURLE_OPERATION_TIMEDOUT:
+            return FailureCause::ConnectTimeout;  // the set-up is the one thing timed
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+            return FailureCause::Certificate;
+        default:
+            return FailureCause::None;
+    }
+}
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
@@ -143,6 +184,8 @@ Attempt perform(CURL* handle, const HttpRequest& request, curl_slist* headers, b
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
+    curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, on_open_socket);
+    curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, &exchange);
 
     if (const auto* text = std::get_if<std::string>(&request.body)) {
         curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(text->size()));
@@ -182,7 +225,12 @@ Attempt perform(CURL* handle, const HttpRequest& request, curl_slist* headers, b
     const bool worth_retrying = is_connection_failure(code) && new_connections == 0 && !exchange.answered &&
                                 !exchange.stream_failed &&
                                 (exchange.stream == nullptr || may_send_again(*exchange.stream, exchange.pulled));
-    return {TransportFailure::Send, worth_retrying};
+    long tunnel_status = 0;
+    curl_easy_getinfo(handle, CURLINFO_HTTP_CONNECTCODE, &tunnel_status);
+    const auto parts = parse_url(request.url);
+    const int service_port = parts ? url_port(*parts) : 0;
+    return {TransportError(TransportFailure::Send, cause_of(code, exchange, tunnel_status, service_port)),
+            worth_retrying};
 }
 
 class CurlTransport final : public HttpTransport {

@@ -14,6 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include "api/failure_cause.h"
+
 namespace zanfer {
 
 using HttpHeader = std::pair<std::string, std::string>;
@@ -51,7 +53,17 @@ enum class TransportFailure {
     Send,     // connecting, TLS, or sending failed before a response head arrived
 };
 
-using TransportResult = std::variant<HttpResponse, TransportFailure>;
+// A failed exchange: its kind, and the cause where the transport's own error code tells one.
+struct TransportError {
+    TransportError(TransportFailure failure_kind,  // NOLINT(google-explicit-constructor): a bare kind has no cause
+                   FailureCause failure_cause = FailureCause::None)
+        : kind(failure_kind), cause(failure_cause) {}
+
+    TransportFailure kind;
+    FailureCause cause;
+};
+
+using TransportResult = std::variant<HttpResponse, TransportError>;
 
 class HttpTransport {
   public:

@@ -12,6 +12,7 @@
 #include "api/local_file.h"
 #include "api/percent_encode.h"
 #include "platform/file_reader.h"
+#include "platform/file_status.h"
 #include "platform/os_error.h"
 
 namespace zanfer {
@@ -39,12 +40,15 @@ std::string refusal_message(const std::string& text) {
     return text;
 }
 
-// Why the file could not be opened, in the system's words where the system refused it.
-std::string open_failure(int error) {
+// Why the file could not be opened, in the system's words where the system refused it. Whether it is a folder is
+// asked of the file system: the systems' codes differ (Linux says "is a directory", Windows "access denied").
+Failure open_failure(const std::filesystem::path& path, int error) {
+    const auto status = platform::file_status(path);
+    const FailureCause cause = status && status->directory ? FailureCause::Folder : FailureCause::UnreadableFile;
     if (error == platform::NOT_A_REGULAR_FILE) {
-        return std::string(NOT_A_REGULAR_FILE_MESSAGE);
+        return {std::string(NOT_A_REGULAR_FILE_MESSAGE), cause};
     }
-    return platform::describe_os_error(error);
+    return {platform::describe_os_error(error), cause};
 }
 
 ApiResult<std::string> accepted_url(const std::string& text) {
@@ -69,7 +73,7 @@ ApiResult<std::string> ApiClient::upload_file(const std::filesystem::path& path,
     const std::uint64_t total = local_file_size(path);
     auto opened = platform::FileReader::open(path);
     if (const int* error = std::get_if<int>(&opened)) {
-        return Failure{open_failure(*error)};
+        return open_failure(path, *error);
     }
     auto file = std::make_shared<platform::FileReader>(std::get<platform::FileReader>(std::move(opened)));
 
@@ -126,13 +130,13 @@ ApiResult<std::string> ApiClient::upload_file(const std::filesystem::path& path,
 
     auto answer = exchange(std::move(request), false);
     if (!answer) {
-        return Failure{answer.error()};
+        return answer.failure();
     }
     const HttpResponse& response = answer.value();
     const std::string text =
         response.body_complete ? decode_body_text(response.body, response.header("Content-Type").value_or("")) : "";
     if (response.status < 200 || response.status > 299) {
-        return Failure{without_key(refusal_message(text))};
+        return Failure{without_key(refusal_message(text)), cause_of_status(response.status)};
     }
     return accepted_url(text);
 }

@@ -148,6 +148,19 @@ std::optional<UrlParts> parse_url(const std::string& url) {
     return UrlParts{lower(parts->scheme), std::move(*authority)};
 }
 
+int url_port(const UrlParts& parts) {
+    const std::string_view authority = parts.authority;
+    const auto bracket = authority.rfind(']');
+    const auto colon = authority.rfind(':');
+    if (colon != std::string_view::npos && (bracket == std::string_view::npos || colon > bracket)) {
+        return std::stoi(std::string(authority.substr(colon + 1)));
+    }
+    if (parts.scheme == "https") {
+        return 443;
+    }
+    return parts.scheme == "http" ? 80 : 0;
+}
+
 namespace {
 
 // Spaces and non-ASCII bytes of a relative reference percent-encoded, as libcurl and browsers follow them.

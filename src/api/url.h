@@ -13,6 +13,9 @@ struct UrlParts {
 
 std::optional<UrlParts> parse_url(const std::string& url);
 
+// The port the authority names, else the scheme's default (443 for https, 80 for http), else 0.
+int url_port(const UrlParts& parts);
+
 // `location` (absolute or relative) resolved against `base`; nothing when the result is no URL.
 std::optional<std::string> resolve_url(const std::string& base, const std::string& location);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cwctype>
 #include <memory>
 #include <optional>
 #include <span>
@@ -188,6 +189,63 @@ DWORD status_of(HINTERNET request) {
     return status;
 }
 
+// Tells which name WinHTTP looks up for a request, through the request's status callback: the proxy's name when
+// the request goes through a proxy, the service's otherwise. WinHTTP gives the same codes for a proxy and for the
+// service that cannot be found or reached; the name tells them apart.
+void CALLBACK note_looked_up_name(HINTERNET /*handle*/, DWORD_PTR context, DWORD status, LPVOID information,
+                                  DWORD /*length*/) {
+    if (status == WINHTTP_CALLBACK_STATUS_RESOLVING_NAME && context != 0 && information != nullptr) {
+        auto& name = *reinterpret_cast<std::wstring*>(context);  // NOLINT(*-reinterpret-cast)
+        name = static_cast<const wchar_t*>(information);
+    }
+}
+
+void watch_looked_up_name(HINTERNET request, std::wstring& name) {
+    auto context = reinterpret_cast<DWORD_PTR>(&name);  // NOLINT(*-reinterpret-cast)
+    if (WinHttpSetOption(request, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof(context))) {
+        WinHttpSetStatusCallback(request, note_looked_up_name, WINHTTP_CALLBACK_FLAG_RESOLVE_NAME, 0);
+    }
+}
+
+// What WinHTTP's error code says of why an exchange failed; `through_proxy` when the name it looked up last was
+// not the service's.
+FailureCause cause_of(DWORD error, bool through_proxy) {
+    switch (error) {
+        case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+            return through_proxy ? FailureCause::Proxy : FailureCause::NameNotResolved;
+        case ERROR_WINHTTP_CANNOT_CONNECT:
+            return through_proxy ? FailureCause::Proxy : FailureCause::CannotConnect;
+        // Wine's WinHTTP fails every certificate check with this code, and goes on to TLS over a tunnel the proxy
+        // refused and fails with it there; Windows gives it for a TLS set-up that fails otherwise.
+        case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+            return through_proxy ? FailureCause::Proxy : FailureCause::Certificate;
+        case ERROR_WINHTTP_TIMEOUT:
+            return FailureCause::ConnectTimeout;  // only the set-up is timed
+        case ERROR_WINHTTP_SECURE_FAILURE:
+        case ERROR_WINHTTP_SECURE_INVALID_CA:
+        case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+        case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+        case ERROR_WINHTTP_SECURE_INVALID_CERT:
+        case ERROR_WINHTTP_SECURE_CERT_REVOKED:
+        case ERROR_WINHTTP_SECURE_CERT_REV_FAILED:
+        case ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE:
+            return FailureCause::Certificate;
+        case ERROR_WINHTTP_AUTO_PROXY_SERVICE_ERROR:
+        case ERROR_WINHTTP_AUTODETECTION_FAILED:
+        case ERROR_WINHTTP_BAD_AUTO_PROXY_SCRIPT:
+        case ERROR_WINHTTP_UNABLE_TO_DOWNLOAD_SCRIPT:
+            return FailureCause::Proxy;
+        default:
+            return FailureCause::None;
+    }
+}
+
+bool same_host(std::wstring_view a, std::wstring_view b) {
+    return std::ranges::equal(a, b, [](wchar_t x, wchar_t y) {
+        return std::towlower(static_cast<wint_t>(x)) == std::towlower(static_cast<wint_t>(y));
+    });
+}
+
 // Reads the whole body; false when the connection broke off first.
 bool read_body(HINTERNET request, std::string& body) {
     std::vector<char> buffer(UPLOAD_CHUNK_SIZE);
@@ -256,21 +314,29 @@ class WinHttpTransport final : public HttpTransport {
         void* optional = text && !text->empty() ? const_cast<char*>(text->data()) : WINHTTP_NO_REQUEST_DATA;
         const DWORD optional_length = text ? static_cast<DWORD>(text->size()) : 0;
 
+        std::wstring looked_up;
+        watch_looked_up_name(handle.get(), looked_up);
+        // Read right after the call that failed, before anything else sets the thread's last error.
+        const auto failed = [&](DWORD error) {
+            const bool through_proxy = !looked_up.empty() && !same_host(looked_up, target->host);
+            return TransportError(TransportFailure::Send, cause_of(error, through_proxy));
+        };
+
         bool proxy_answered = false;
         for (;;) {
             if (!limit_set_up(handle.get(), connect_timeout_ms_) ||
                 !WinHttpSendRequest(handle.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, optional, optional_length, total,
                                     0) ||
                 !lift_limits_after_set_up(handle.get(), connect_timeout_ms_)) {
-                return TransportFailure::Send;
+                return failed(GetLastError());
             }
             // A service may refuse a body before it has all of it (too large, a wrong key) and close the connection
             // under it; its answer is then the outcome, not the failed write.
             if (stream && write_stream(handle.get(), *stream) == StreamOutcome::source_failed) {
-                return TransportFailure::Send;
+                return TransportError(TransportFailure::Send, FailureCause::UnreadableFile);
             }
             if (!WinHttpReceiveResponse(handle.get(), nullptr)) {
-                return TransportFailure::Send;
+                return failed(GetLastError());
             }
             if (status_of(handle.get()) != HTTP_STATUS_PROXY_AUTH_REQ || proxy_answered ||
                 !answer_proxy_with_logon(handle.get()) || (stream && !stream->restart())) {

@@ -10,6 +10,7 @@
 #include "gui/fonts/glyph_coverage.h"
 #include "gui/fonts/points.h"
 #include "gui/fonts/text_styles.h"
+#include "gui/views/cause_line.h"
 #include "gui/views/views.h"
 #include "imgui.h"
 
@@ -146,16 +147,21 @@ float draw_top_bar(UploaderApp& app) {
     return height;
 }
 
-// Step 5.
+// Step 5. A failure whose cause is known gets its cause line under the row, and the bar grows to hold it.
 float draw_status_bar(const UploaderApp& app) {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     const float row = status_row_height();
-    const float height = bar_height(row);
+    const FailureCause cause = app.status_cause();
+    const float height = bar_height(row) + cause_line_height(cause);
     begin_panel("##status_bar", ImVec2(viewport->WorkPos.x, viewport->WorkPos.y + viewport->WorkSize.y - height),
                 ImVec2(viewport->WorkSize.x, height), BAR_FLAGS,
                 ImVec2(ImGui::GetStyle().WindowPadding.x, bar_margin()));
     centre_in_row(bar_margin(), row, ImGui::GetTextLineHeight());
     label(app.status);
+    if (cause != FailureCause::None) {
+        ImGui::SetCursorPosY(bar_margin() + row);
+        cause_line(cause);
+    }
     panel_line(viewport->WorkPos.y + viewport->WorkSize.y - height);
     ImGui::End();
     return height;

@@ -14,6 +14,7 @@
 #include "api/http_transport.h"
 #include "support/service_trust.h"
 #include "support/temp_dir.h"
+#include "support/under_wine.h"
 #include "test_service/test_service.h"
 
 namespace zanfer {
@@ -119,7 +120,9 @@ TEST_F(ApiClientTest, AFileThatShrinksWhileSentFailsTheUpload) {
         return uploader.upload_file(path, "", "", [&](double) { std::filesystem::resize_file(path, 70'000); });
     });
     ASSERT_EQ(pending.wait_for(30s), std::future_status::ready) << "the upload hangs";
-    EXPECT_EQ(pending.get().error(), "error sending request for url (" + url("/upload/raw") + ")");
+    const auto result = pending.get();
+    EXPECT_EQ(result.error(), "error sending request for url (" + url("/upload/raw") + ")");
+    EXPECT_EQ(result.cause(), FailureCause::UnreadableFile);
     EXPECT_TRUE(service.files().empty());
 }
 
@@ -141,11 +144,15 @@ TEST_F(ApiClientTest, GuestRequestsCarryNoKeyHeader) {
 
 TEST_F(ApiClientTest, UnsendableHeaderValuesFailBeforeAnythingIsSent) {
     const auto path = dir.write("a.txt", "abc");
-    EXPECT_EQ(client().upload_file(path, "", "line\nbreak", {}).error(), "builder error");
-    EXPECT_EQ(client().upload_file(path, "", "del\x7F", {}).error(), "builder error");
-    EXPECT_EQ(client("key\r\nX-Evil: 1").fetch_quota().error(), "builder error");
-    EXPECT_EQ(ApiClient::from_settings({"bad domain", ""}).fetch_quota().error(), "builder error");
-    EXPECT_EQ(ApiClient::from_settings({"", ""}).upload_file(path, "", "", {}).error(), "builder error");
+    const auto builder_error = [](const auto& result) {
+        EXPECT_EQ(result.cause(), FailureCause::None);
+        return result.error();
+    };
+    EXPECT_EQ(builder_error(client().upload_file(path, "", "line\nbreak", {})), "builder error");
+    EXPECT_EQ(builder_error(client().upload_file(path, "", "del\x7F", {})), "builder error");
+    EXPECT_EQ(builder_error(client("key\r\nX-Evil: 1").fetch_quota()), "builder error");
+    EXPECT_EQ(builder_error(ApiClient::from_settings({"bad domain", ""}).fetch_quota()), "builder error");
+    EXPECT_EQ(builder_error(ApiClient::from_settings({"", ""}).upload_file(path, "", "", {})), "builder error");
     EXPECT_TRUE(service.requests().empty());
 }
 
@@ -154,6 +161,7 @@ TEST_F(ApiClientTest, UploadFailuresBecomeTheirMessages) {
     const struct {
         ScriptedAnswer answer;
         std::string expected;  // empty: success with "https://x/f/1"
+        FailureCause cause = FailureCause::None;
     } cases[] = {
         {testing::answer(200, R"({"url":"https://x/f/1"})"), ""},
         {testing::answer(201, R"({"url":"https://x/f/1","id":"1"})"), ""},
@@ -168,6 +176,8 @@ TEST_F(ApiClientTest, UploadFailuresBecomeTheirMessages) {
         {testing::answer(400, ""), ""},
         {testing::answer(403, "\x82\xA0", "text/plain; charset=Shift_JIS"), "あ"},
         {testing::answer(302, "", ""), ""},
+        {testing::answer(401, R"({"detail":"Invalid API key"})"), "Invalid API key", FailureCause::ApiKeyRejected},
+        {testing::answer(407, ""), "", FailureCause::Proxy},
     };
     for (const auto& c : cases) {
         service.script("POST", "/upload/raw", c.answer);
@@ -178,36 +188,55 @@ TEST_F(ApiClientTest, UploadFailuresBecomeTheirMessages) {
         } else {
             ASSERT_FALSE(result.ok()) << c.answer.body;
             EXPECT_EQ(result.error(), c.expected) << c.answer.status << " " << c.answer.body;
+            EXPECT_EQ(result.cause(), c.cause) << c.answer.status << " " << c.answer.body;
         }
     }
 }
 
-TEST_F(ApiClientTest, AFileThatCannotBeOpenedReportsTheSystemError) {
-    const auto result = client().upload_file(dir / "gone.txt", "", "", {});
-    EXPECT_EQ(result.error(), "No such file or directory (os error 2)");
-    EXPECT_EQ(client().upload_file(dir.path(), "", "", {}).error(), "Is a directory (os error 21)");
+// The message is the system's own wording (Linux's here; Windows says "Access is denied." of a folder); the cause
+// is the same on every system.
+TEST_F(ApiClientTest, AFileThatCannotBeOpenedReportsTheSystemErrorAndItsCause) {
+    const struct {
+        std::filesystem::path path;
+        std::string linux_message;
+        FailureCause cause;
+    } cases[] = {
+        {dir / "gone.txt", "No such file or directory (os error 2)", FailureCause::UnreadableFile},
+        {dir.path(), "Is a directory (os error 21)", FailureCause::Folder},
+    };
+    for (const auto& c : cases) {
+        const auto result = client().upload_file(c.path, "", "", {});
+        ASSERT_FALSE(result.ok()) << c.path;
+        if (!under_wine()) {
+            EXPECT_EQ(result.error(), c.linux_message);
+        }
+        EXPECT_EQ(result.cause(), c.cause) << c.path;
+    }
     EXPECT_TRUE(service.requests().empty());
 }
 
 TEST_F(ApiClientTest, ADroppedConnectionFailsWithTheUrl) {
     const auto path = dir.write("big.bin", std::string(3 * 1024 * 1024, 'x'));
     service.script("POST", "/upload/raw", with_behaviour(testing::answer(200, ""), AnswerBehaviour::close_connection));
-    EXPECT_EQ(client().upload_file(path, "", "", {}).error(),
-              "error sending request for url (" + url("/upload/raw") + ")");
+    const auto result = client().upload_file(path, "", "", {});
+    EXPECT_EQ(result.error(), "error sending request for url (" + url("/upload/raw") + ")");
+    EXPECT_EQ(result.cause(), FailureCause::None);
 }
 
 TEST_F(ApiClientTest, AnUnreachableServiceFailsWithTheUrl) {
     // Port 1 on loopback: nothing listens there, so the connection is refused at once.
-    const ApiClient unreachable = ApiClient::from_settings({"127.0.0.1:1", ""});
-    EXPECT_EQ(unreachable.fetch_quota().error(), "error sending request for url (https://127.0.0.1:1/quota)");
+    const auto result = ApiClient::from_settings({"127.0.0.1:1", ""}).fetch_quota();
+    EXPECT_EQ(result.error(), "error sending request for url (https://127.0.0.1:1/quota)");
+    EXPECT_EQ(result.cause(), FailureCause::CannotConnect);
 }
 
 TEST_F(ApiClientTest, AServiceWithACertificateFromAnUnknownCaIsRefused) {
     testing::TestServiceOptions options;
     options.unknown_ca = true;
     const TestService stranger(options);
-    EXPECT_EQ(ApiClient::from_settings({stranger.domain(), ""}).fetch_quota().error(),
-              "error sending request for url (https://" + stranger.domain() + "/quota)");
+    const auto result = ApiClient::from_settings({stranger.domain(), ""}).fetch_quota();
+    EXPECT_EQ(result.error(), "error sending request for url (https://" + stranger.domain() + "/quota)");
+    EXPECT_EQ(result.cause(), FailureCause::Certificate);
     EXPECT_TRUE(stranger.requests().empty());
 }
 
@@ -243,9 +272,14 @@ TEST_F(ApiClientTest, ReadingRequestsDecodeRecordsWhateverTheStatus) {
     EXPECT_EQ(files.value()[0].filename, "one.txt");
     EXPECT_EQ(files.value()[0].comment, "c");
 
-    EXPECT_EQ(client("unknown").fetch_quota().error(), "error decoding response body");
+    // A key the service does not know is answered 401, which names the cause of the decoding failure.
+    const auto unknown = client("unknown").fetch_quota();
+    EXPECT_EQ(unknown.error(), "error decoding response body");
+    EXPECT_EQ(unknown.cause(), FailureCause::ApiKeyRejected);
     service.script("GET", "/myfiles", testing::answer(200, R"({"detail":"nope"})"));
-    EXPECT_EQ(alice.list_files().error(), "error decoding response body");
+    const auto undecodable = alice.list_files();
+    EXPECT_EQ(undecodable.error(), "error decoding response body");
+    EXPECT_EQ(undecodable.cause(), FailureCause::None);
     service.script("GET", "/upload_limit", testing::answer(200, R"({"file_max_mb":0})"));
     const auto limit = alice.fetch_upload_limit();
     ASSERT_TRUE(limit.ok()) << limit.error();
@@ -258,6 +292,7 @@ TEST_F(ApiClientTest, ChangingRequestsAreJudgedByStatusAlone) {
     const struct {
         int status;
         std::string expected;  // empty: success
+        FailureCause cause = FailureCause::None;
     } cases[] = {
         {204, ""},
         {200, ""},
@@ -266,6 +301,7 @@ TEST_F(ApiClientTest, ChangingRequestsAreJudgedByStatusAlone) {
         {404, "Delete failed: 404 Not Found"},
         {300, "Delete failed: 300 Multiple Choices"},
         {599, "Delete failed: 599 <unknown status code>"},
+        {401, "Delete failed: 401 Unauthorized", FailureCause::ApiKeyRejected},
     };
     const ApiClient deleter = client("key-1");
     for (const auto& c : cases) {
@@ -274,9 +310,14 @@ TEST_F(ApiClientTest, ChangingRequestsAreJudgedByStatusAlone) {
                        testing::answer(c.status, c.status == 204 ? "" : R"({"detail":"not shown"})"));
         const auto result = deleter.delete_file("abc");
         EXPECT_EQ(result.ok() ? "" : result.error(), c.expected) << c.status;
+        EXPECT_EQ(result.ok() ? FailureCause::None : result.cause(), c.cause) << c.status;
     }
     service.script("PATCH", "/f/abc/meta", testing::answer(409, ""));
     EXPECT_EQ(deleter.update_file_meta("abc", "", "", {}).error(), "Update failed: 409 Conflict");
+    service.script("PATCH", "/f/abc/meta", testing::answer(401, ""));
+    const auto refused = deleter.update_file_meta("abc", "", "", {});
+    EXPECT_EQ(refused.error(), "Update failed: 401 Unauthorized");
+    EXPECT_EQ(refused.cause(), FailureCause::ApiKeyRejected);
 }
 
 TEST_F(ApiClientTest, UpdateSendsCompactJsonInMemberOrder) {

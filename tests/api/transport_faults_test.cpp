@@ -1,5 +1,5 @@
 // The platform's transport (libcurl on Linux, WinHTTP under Wine) between an upload and the loopback service when
-// the way there goes wrong or goes through a proxy: the message a user reads, and that nothing hangs.
+// the way there goes wrong or goes through a proxy: the message a user reads, its cause, and that nothing hangs.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -38,12 +38,14 @@ constexpr std::size_t BODY_BEYOND_BUFFERS = 24 * 1024 * 1024;
 struct Scene {
     std::string domain;
     std::size_t file_size = 100'000;
+    std::string proxy{};  // the system's proxy for this row, if any
 };
 
 struct TransportFault {
     const char* name;
     std::function<Scene(TestService&, std::optional<TestService>&)> arrange;
     std::string expected;  // "{url}" stands for the upload's URL
+    FailureCause cause;
     bool stalls_tls = false;
 };
 
@@ -51,6 +53,28 @@ void PrintTo(const TransportFault& fault, std::ostream* out) { *out << fault.nam
 
 testing::ScriptedAnswer early(int status, const std::string& detail) {
     return with_behaviour(testing::answer(status, R"({"detail":")" + detail + R"("})"), AnswerBehaviour::answer_early);
+}
+
+// A loopback address where nothing listens: a service's, just stopped.
+std::string address_of_a_stopped_service() {
+    const TestService gone;
+    return gone.domain();
+}
+
+// The same as a proxy's address, by number: the services of the Windows tests go by "localhost", and WinHTTP tells
+// a proxy from the service by the name it looks up.
+std::string proxy_of_a_stopped_service() {
+    const TestService gone;
+    return "http://127.0.0.1:" + std::to_string(gone.port());
+}
+
+// Another service beside `first`, showing `certificate`, whose CA the client trusts.
+Scene another_showing(TestService& first, std::optional<TestService>& other, testing::ServerCertificate certificate) {
+    testing::TestServiceOptions options;
+    options.certificate = certificate;
+    other.emplace(options);
+    trust_services({&first, &*other});
+    return Scene{other->domain()};
 }
 
 class TransportFaults : public ::testing::TestWithParam<TransportFault> {
@@ -69,6 +93,12 @@ TEST_P(TransportFaults, EndWithTheirMessageAndNeverHang) {
         GTEST_SKIP() << "Wine's WinHTTP does not time the TLS handshake";
     }
     const Scene scene = fault.arrange(service, other);
+    // The system's proxy as the environment names it (libcurl reads https_proxy; Wine's WinHTTP, http_proxy), read
+    // when the transport is made.
+    const std::optional<std::string> proxy =
+        scene.proxy.empty() ? std::nullopt : std::optional<std::string>(scene.proxy);
+    const ScopedEnv https_proxy("https_proxy", proxy);
+    const ScopedEnv http_proxy("http_proxy", proxy);
     const auto path = dir.write("sample.bin", std::string(scene.file_size, 's'));
     const ApiClient client(scene.domain, KEY, make_default_transport(SHORT_SET_UP_LIMIT));
 
@@ -81,6 +111,7 @@ TEST_P(TransportFaults, EndWithTheirMessageAndNeverHang) {
         expected.replace(at, 5, "https://" + scene.domain + "/upload/raw");
     }
     EXPECT_EQ(result.error(), expected);
+    EXPECT_EQ(result.cause(), fault.cause);
     // A refusal came before the body did: the service never had the whole file.
     for (const auto& request : service.requests()) {
         EXPECT_LT(request.body_size, scene.file_size);
@@ -97,19 +128,19 @@ INSTANTIATE_TEST_SUITE_P(
                            s.script("POST", "/upload/raw", early(413, "File too large (max 1 MB)"));
                            return Scene{s.domain(), BODY_BEYOND_BUFFERS};
                        },
-                       "File too large (max 1 MB)", false},
+                       "File too large (max 1 MB)", FailureCause::None},
         TransportFault{"early_401",
                        [](TestService& s, auto&) {
                            s.script("POST", "/upload/raw", early(401, "Invalid API key"));
                            return Scene{s.domain(), BODY_BEYOND_BUFFERS};
                        },
-                       "Invalid API key", false},
+                       "Invalid API key", FailureCause::ApiKeyRejected},
         TransportFault{"early_503",
                        [](TestService& s, auto&) {
                            s.script("POST", "/upload/raw", early(503, "Service is under maintenance"));
                            return Scene{s.domain(), BODY_BEYOND_BUFFERS};
                        },
-                       "Service is under maintenance", false},
+                       "Service is under maintenance", FailureCause::None},
         // A host that accepts the connection and never says a word: TLS never gets set up, and the set-up limit
         // ends the wait.
         TransportFault{"stalled_handshake",
@@ -119,7 +150,44 @@ INSTANTIATE_TEST_SUITE_P(
                            other.emplace(options);
                            return Scene{other->domain()};
                        },
-                       "error sending request for url ({url})", true}),
+                       "error sending request for url ({url})", FailureCause::ConnectTimeout, true},
+        TransportFault{"connection_refused", [](TestService&, auto&) { return Scene{address_of_a_stopped_service()}; },
+                       "error sending request for url ({url})", FailureCause::CannotConnect},
+        // A DNS label holds at most 63 bytes, so no resolver is asked about this name: the lookup fails on this
+        // machine, without a packet sent.
+        TransportFault{"name_that_cannot_be_looked_up",
+                       [](TestService&, auto&) { return Scene{std::string(70, 'n') + ".invalid"}; },
+                       "error sending request for url ({url})", FailureCause::NameNotResolved},
+        TransportFault{"certificate_from_an_unknown_ca",
+                       [](TestService&, std::optional<TestService>& other) {
+                           testing::TestServiceOptions options;
+                           options.unknown_ca = true;
+                           other.emplace(options);
+                           return Scene{other->domain()};
+                       },
+                       "error sending request for url ({url})", FailureCause::Certificate},
+        TransportFault{"expired_certificate",
+                       [](TestService& s, std::optional<TestService>& other) {
+                           return another_showing(s, other, testing::ServerCertificate::expired);
+                       },
+                       "error sending request for url ({url})", FailureCause::Certificate},
+        TransportFault{"certificate_for_another_host",
+                       [](TestService& s, std::optional<TestService>& other) {
+                           return another_showing(s, other, testing::ServerCertificate::other_host);
+                       },
+                       "error sending request for url ({url})", FailureCause::Certificate},
+        TransportFault{"proxy_that_cannot_be_reached",
+                       [](TestService& s, auto&) {
+                           return Scene{s.domain(), 100'000, proxy_of_a_stopped_service()};
+                       },
+                       "error sending request for url ({url})", FailureCause::Proxy},
+        // The proxy is there but cannot open the tunnel: the service behind it is gone.
+        TransportFault{"proxy_that_refuses_the_tunnel",
+                       [](TestService& s, auto&) {
+                           return Scene{address_of_a_stopped_service(), 100'000,
+                                        "http://127.0.0.1:" + std::to_string(s.start_proxy())};
+                       },
+                       "error sending request for url ({url})", FailureCause::Proxy}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // The set-up limit is not a limit on the exchange: a service that takes longer than it to answer is waited for.

@@ -6,19 +6,22 @@
 namespace zanfer {
 namespace {
 
-TEST(Url, ReadsSchemeAndAuthority) {
+TEST(Url, ReadsSchemeAuthorityAndPort) {
     const struct {
         std::string url;
         std::optional<std::string> scheme;  // nothing: not a URL
         std::string authority;
+        int port = 0;
     } cases[] = {
-        {"https://zanfer.example/upload/raw", "https", "zanfer.example"},
-        {"HTTPS://Zanfer.Example:8443", "https", "zanfer.example:8443"},
-        {"https://127.0.0.1:1/quota", "https", "127.0.0.1:1"},
-        {"https://user:pw@host.example/x", "https", "host.example"},
-        {"https://[::1]:443/x", "https", "[::1]:443"},
-        {"https://host.example//upload_limit", "https", "host.example"},
-        {"https://host.example?q=1#top", "https", "host.example"},
+        {"https://zanfer.example/upload/raw", "https", "zanfer.example", 443},
+        {"HTTPS://Zanfer.Example:8443", "https", "zanfer.example:8443", 8443},
+        {"https://127.0.0.1:1/quota", "https", "127.0.0.1:1", 1},
+        {"https://user:pw@host.example/x", "https", "host.example", 443},
+        {"https://[::1]:443/x", "https", "[::1]:443", 443},
+        {"https://[::1]/x", "https", "[::1]", 443},
+        {"http://proxy.example", "http", "proxy.example", 80},
+        {"https://host.example//upload_limit", "https", "host.example", 443},
+        {"https://host.example?q=1#top", "https", "host.example", 443},
         {"https://bad domain/quota", std::nullopt, ""},
         {"https://host.example/a b", std::nullopt, ""},
         {"https://host.example/a\nb", std::nullopt, ""},
@@ -33,6 +36,7 @@ TEST(Url, ReadsSchemeAndAuthority) {
         if (parts) {
             EXPECT_EQ(parts->scheme, *c.scheme) << c.url;
             EXPECT_EQ(parts->authority, c.authority) << c.url;
+            EXPECT_EQ(url_port(*parts), c.port) << c.url;
         }
     }
 }

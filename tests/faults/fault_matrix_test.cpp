@@ -1,7 +1,7 @@
 // Every fault a user can meet between a file and the service, each through every face that meets it: the
 // client's own result, the window (its job's event applied to the row or status line it shows) and the console
-// program's bytes. Each row expects one exact message; none may crash or hang, and none may show the API key,
-// which every row sends.
+// program's bytes. Each row expects one exact message and its cause, which the window names on the line under the
+// message; none may crash or hang, and none may show the API key, which every row sends.
 //
 // Faults tested elsewhere as well: the connection dropped mid-body (ApiClientTest.ADroppedConnectionFailsWithTheUrl),
 // the redirect loop of the reading requests (ApiClientTest.RedirectLoopsAndPlainHttpAreRefused), the 5xx answer
@@ -32,6 +32,7 @@
 #include "core/settings.h"
 #include "gui/state/event_channel.h"
 #include "gui/state/uploader_app.h"
+#include "gui/views/view_text.h"
 #include "support/console_installation.h"
 #include "support/fault_conditions.h"
 #include "support/service_trust.h"
@@ -84,7 +85,8 @@ struct Fault {
     Operation operation;
     std::function<Scene(FaultMatrix&)> arrange;
     std::string expected;  // "{base}" stands for "https://" + the scene's domain
-    bool console = true;   // false: the console meets this fault only as the test named above shows
+    FailureCause cause;
+    bool console = true;  // false: the console meets this fault only as the test named above shows, or never
 };
 
 void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
@@ -151,11 +153,13 @@ TEST_P(FaultMatrix, OneExactMessageInEveryFaceAndNeverTheKey) {
         const auto result = client.upload_file(scene.file, "", "", {});
         ASSERT_FALSE(result.ok()) << result.value();
         EXPECT_EQ(result.error(), expected);
+        EXPECT_EQ(result.cause(), fault.cause);
         shown.push_back(result.error());
     } else if (fault.operation == Operation::quota) {
         const auto result = client.fetch_quota();
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error(), expected);
+        EXPECT_EQ(result.cause(), fault.cause);
         shown.push_back(result.error());
     } else {
         scene.settings.save_to(scene.file);
@@ -176,16 +180,22 @@ TEST_P(FaultMatrix, OneExactMessageInEveryFaceAndNeverTheKey) {
     }
     runtime.handle().wait_idle();
     app.drain_events();
+    // The line under the failure names its cause, or is not there when the cause is not known.
+    const std::string cause_line(gui::cause_text(fault.cause));
+    EXPECT_EQ(cause_line.empty(), fault.cause == FailureCause::None);
     if (fault.operation == Operation::upload) {
         ASSERT_EQ(app.uploads.size(), 1U);
         const auto row = gui::snapshot(*app.uploads.front());
         EXPECT_EQ(row.error, expected);
+        EXPECT_EQ(gui::cause_text(row.cause), cause_line);
         EXPECT_FALSE(row.url);
         shown.push_back(row.error.value_or(""));
     } else if (fault.operation == Operation::quota) {
         EXPECT_EQ(app.status, "エラー: " + expected);
+        EXPECT_EQ(gui::cause_text(app.status_cause()), cause_line);
     } else {
         EXPECT_EQ(app.status, expected);
+        EXPECT_EQ(app.status_cause(), FailureCause::None);
         EXPECT_EQ(read_file(scene.file), OLD_SETTINGS);
     }
     shown.push_back(app.status);
@@ -219,12 +229,14 @@ std::vector<Fault> faults() {
     const std::string send_failed = "error sending request for url ({base}/upload/raw)";
     return {
         {"certificate_from_unknown_ca", Operation::upload,
-         [](FaultMatrix& m) { return m.upload_to(m.another(ServerCertificate::valid, false).domain()); }, send_failed},
+         [](FaultMatrix& m) { return m.upload_to(m.another(ServerCertificate::valid, false).domain()); }, send_failed,
+         FailureCause::Certificate},
         {"expired_certificate", Operation::upload,
-         [](FaultMatrix& m) { return m.upload_to(m.another(ServerCertificate::expired, true).domain()); }, send_failed},
+         [](FaultMatrix& m) { return m.upload_to(m.another(ServerCertificate::expired, true).domain()); }, send_failed,
+         FailureCause::Certificate},
         {"certificate_for_another_host", Operation::upload,
          [](FaultMatrix& m) { return m.upload_to(m.another(ServerCertificate::other_host, true).domain()); },
-         send_failed},
+         send_failed, FailureCause::Certificate},
         {"connection_refused", Operation::upload,
          [](FaultMatrix& m) {
              std::string domain;
@@ -234,7 +246,7 @@ std::vector<Fault> faults() {
              }
              return m.upload_to(domain);
          },
-         send_failed},
+         send_failed, FailureCause::CannotConnect},
         {"host_name_that_does_not_resolve", Operation::upload,
          [](FaultMatrix& m) {
              auto scene = m.upload_to("zanfer-fault.invalid");
@@ -244,7 +256,7 @@ std::vector<Fault> faults() {
              }
              return scene;
          },
-         send_failed},
+         send_failed, FailureCause::NameNotResolved},
         {"connection_dropped_halfway_through_the_body", Operation::upload,
          [](FaultMatrix& m) {
              m.service.script(
@@ -252,7 +264,7 @@ std::vector<Fault> faults() {
                  always(testing::with_behaviour(testing::answer(200, ""), AnswerBehaviour::close_connection)));
              return m.upload_to(m.service.domain(), 3 * 1024 * 1024);
          },
-         send_failed},
+         send_failed, FailureCause::None},
         {"server_error_with_an_html_body", Operation::upload,
          [](FaultMatrix& m) {
              m.service.script("POST", "/upload/raw",
@@ -260,7 +272,7 @@ std::vector<Fault> faults() {
                                                      "text/html; charset=utf-8")));
              return m.upload_to(m.service.domain());
          },
-         "<html><body><h1>502 Bad Gateway</h1></body></html>\n"},
+         "<html><body><h1>502 Bad Gateway</h1></body></html>\n", FailureCause::None},
         // A validation error that quotes the header it rejects, as some web frameworks write them.
         {"refusal_that_quotes_the_key", Operation::upload,
          [](FaultMatrix& m) {
@@ -269,7 +281,12 @@ std::vector<Fault> faults() {
                                   422, R"({"detail":[{"loc":["header","x-api-key"],"input":")" + KEY + R"("}]})")));
              return m.upload_to(m.service.domain());
          },
-         R"({"detail":[{"loc":["header","x-api-key"],"input":"***"}]})"},
+         R"({"detail":[{"loc":["header","x-api-key"],"input":"***"}]})", FailureCause::None},
+        // The key is none of the service's accounts (a wrong key, or one removed): 401 with an error object where
+        // the quota belongs.
+        {"key_the_service_does_not_know", Operation::quota,
+         [](FaultMatrix& m) { return m.upload_to(m.service.domain()); }, "error decoding response body",
+         FailureCause::ApiKeyRejected},
         // The loop's address carries the key, so the message that quotes the address must hide it.
         {"redirect_loop", Operation::quota,
          [](FaultMatrix& m) {
@@ -278,14 +295,14 @@ std::vector<Fault> faults() {
              m.service.script("GET", "/quota", always(loop));
              return m.upload_to(m.service.domain());
          },
-         "error following redirect for url ({base}/quota?session=***)"},
+         "error following redirect for url ({base}/quota?session=***)", FailureCause::None},
         {"file_deleted_before_its_upload", Operation::upload,
          [](FaultMatrix& m) {
              auto scene = m.upload_to(m.service.domain());
              fs::remove(scene.file);
              return scene;
          },
-         "No such file or directory (os error 2)", false},
+         "No such file or directory (os error 2)", FailureCause::UnreadableFile, false},
         {"file_that_cannot_be_read", Operation::upload,
          [](FaultMatrix& m) {
              auto scene = m.upload_to(m.service.domain());
@@ -296,7 +313,7 @@ std::vector<Fault> faults() {
              }
              return scene;
          },
-         "Permission denied (os error 13)"},
+         "Permission denied (os error 13)", FailureCause::UnreadableFile},
         {"named_pipe_without_writer", Operation::upload,
          [](FaultMatrix& m) {
              auto scene = m.upload_to(m.service.domain());
@@ -306,7 +323,16 @@ std::vector<Fault> faults() {
              }
              return scene;
          },
-         "Not a regular file"},
+         "Not a regular file", FailureCause::UnreadableFile},
+        // A folder dropped on the window; the console never takes one (its arguments are files only).
+        {"folder_dropped", Operation::upload,
+         [](FaultMatrix& m) {
+             auto scene = m.upload_to(m.service.domain());
+             scene.file = m.dir / "folder";
+             fs::create_directory(scene.file);
+             return scene;
+         },
+         "Is a directory (os error 21)", FailureCause::Folder, false},
         // Saving says nothing of a failure: the window reports the save as ever, the old file stays whole.
         {"settings_folder_not_writable", Operation::save_settings,
          [](FaultMatrix& m) {
@@ -320,7 +346,7 @@ std::vector<Fault> faults() {
              }
              return scene;
          },
-         "設定を保存しました"},
+         "設定を保存しました", FailureCause::None},
     };
 }
 

@@ -27,7 +27,8 @@ namespace {
 constexpr float WIDTH = 1100.0F;
 constexpr float HEIGHT = 640.0F;
 
-SharedUploadEntry entry(const char* name, double progress, const char* url = nullptr, const char* error = nullptr) {
+SharedUploadEntry entry(const char* name, double progress, const char* url = nullptr, const char* error = nullptr,
+                        FailureCause cause = FailureCause::None) {
     auto row = std::make_shared<UploadEntry>(name);
     row->progress = progress;
     if (url != nullptr) {
@@ -35,6 +36,7 @@ SharedUploadEntry entry(const char* name, double progress, const char* url = nul
     }
     if (error != nullptr) {
         row->error = error;
+        row->cause = cause;
     }
     return row;
 }
@@ -54,14 +56,16 @@ ZanferFile file(const char* id, const char* name, std::uint64_t size, bool expir
     return f;
 }
 
-// Every part of the window shown at once: rows in each state, the quota line and a table, and the three dialogs.
+// Every part of the window shown at once: rows in each state (a failure with its cause line among them), the status
+// line with a cause line, the quota line and a table, and the three dialogs.
 void fill(UploaderApp& app, Tab tab) {
     app.tab = tab;
-    app.status = "完了 — URLをクリップボードにコピーしました: https://files.example/f/abc";
+    app.apply(FileListFailed{"error decoding response body", FailureCause::ApiKeyRejected});
     app.upload_comment = "メモ";
     app.dl_password = "secret";
     app.uploads = {entry("動画.mov", 0.37), entry("報告書.pdf", 1.0, "https://files.example/f/abc"),
-                   entry("大きい.iso", 0.0, nullptr, "ファイルが大きすぎます（最大100MB）")};
+                   entry("大きい.iso", 0.0, nullptr, "ファイルが大きすぎます（最大100MB）"),
+                   entry("資料", 0.0, nullptr, "Is a directory (os error 21)", FailureCause::Folder)};
     app.quota = QuotaInfo{"tester", 12U << 20U, 1024, 100};
     app.files = {file("a1", "写真.jpg", 2'000'000, false, true, {"10.0.0.1", "10.0.0.2"}),
                  file("b2", "old.txt", 512, true, false, {})};
@@ -69,6 +73,7 @@ void fill(UploaderApp& app, Tab tab) {
     app.edit_domain = "files.example";
     app.edit_api_key = "zf_key";
     app.edit = EditState{"a1", "会議資料", "", "10.0.0.1\n10.0.0.2", false};
+    app.edit->failure_cause = FailureCause::CannotConnect;
     app.delete_confirm = DeleteConfirm{"b2", "old.txt"};
 }
 

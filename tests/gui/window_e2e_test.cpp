@@ -40,8 +40,14 @@ CommandOutput run_case(const std::string& entry) { return run_case(entry, ZANFER
 
 class WindowE2e : public ::testing::TestWithParam<const char*> {};
 
+// A case that cannot be staged on this machine exits with 77 (as pclose reports it, in the upper byte).
+constexpr int SKIPPED = 77 << 8;
+
 TEST_P(WindowE2e, Holds) {
     const CommandOutput run = run_case(GetParam());
+    if (run.status == SKIPPED) {
+        GTEST_SKIP() << run.output;
+    }
     EXPECT_EQ(run.status, 0) << run.output;
 }
 
@@ -55,9 +61,12 @@ TEST_P(WindowE2e, Holds) {
 // file-list: with a key, a click on the files tab lists the account's files.
 // scaled: on a display whose Xft.dpi is 192 the window opens at 2200 × 1280 and shows the 96-dpi window, twice as
 // large.
+// cause-line: in a network of its own, with a domain under .invalid, a dropped file's failed row says under its
+// message that the domain's name is not found, in Japanese.
 INSTANTIATE_TEST_SUITE_P(Cases, WindowE2e,
                          ::testing::Values("opens", "drag", "close-stalled", "click", "file-list",
-                                           "close-soon --repeat 9", "uploads-drawn --repeat 20", "scaled"),
+                                           "close-soon --repeat 9", "uploads-drawn --repeat 20", "scaled",
+                                           "cause-line"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              std::string name;
                              for (const char* c = param.param; *c != '\0' && *c != ' '; ++c) {

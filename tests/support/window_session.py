@@ -29,6 +29,9 @@ CASE is one of:
                  of its screenshot reads "アップロード" and "ファイル一覧".
   korean-name    (Wine) in a prefix whose only font beside Wine's own is a Korean one, outside the window's
                  Japanese candidates, a dropped file's Korean name draws in its row: OCR reads it.
+  cause-line     in a network of its own holding only loopback (so no lookup leaves the machine), with a domain
+                 under .invalid in the settings, a dropped file's row fails and the line under its message names
+                 the cause in Japanese: OCR reads it. Skipped (status 77) where no such network can be made.
 
 Each run copies the executable into a directory of its own, since the program reads (and its settings view
 writes) the settings file beside itself. With --wine-run the executable is the Windows build, run under Wine by
@@ -40,15 +43,18 @@ runs under AddressSanitizer, which makes every step, the end of the process incl
 limits on the time from a close to the process's end are doubled then. Screenshots are kept in --shots when given.
 --busy N runs N processes that only spin beside the case, as a busy desktop or CI machine has: timing faults (an
 event lost in a race) often show only then. Prints one line per check; exits 0 when all held, 1 with the reason
-otherwise.
+otherwise, 77 when the case cannot be staged.
 """
 import argparse
+import ctypes
+import fcntl
 import os
 import queue
 import random
 import select
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import sys
@@ -93,6 +99,30 @@ WINE_PREFIX_TIMEOUT = 600.0
 
 class CheckFailed(Exception):
     pass
+
+
+class Skipped(Exception):
+    pass
+
+
+CLONE_NEWNET = 0x40000000
+SIOCGIFFLAGS = 0x8913
+SIOCSIFFLAGS = 0x8914
+IFF_UP = 0x1
+IFREQ = "16sH22x"  # struct ifreq: the interface's name, then its flags
+
+
+def enter_private_network():
+    """Moves this process, and every process it starts from now on, into a network of its own that holds only a
+    loopback interface: a name lookup fails there at once, without a packet leaving the machine, while services on
+    loopback still answer. False where the system does not allow it (a process that is not root)."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.unshare(CLONE_NEWNET) != 0:
+        return False
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as probe:
+        _, flags = struct.unpack(IFREQ, fcntl.ioctl(probe.fileno(), SIOCGIFFLAGS, struct.pack(IFREQ, b"lo", 0)))
+        fcntl.ioctl(probe.fileno(), SIOCSIFFLAGS, struct.pack(IFREQ, b"lo", flags | IFF_UP))
+    return True
 
 
 STARTED = time.monotonic()
@@ -209,11 +239,13 @@ class Image:
 
 
 class Session:
-    def __init__(self, options, service_args=(), screen=SCREEN, wine_fonts=None, api_key=""):
+    def __init__(self, options, service_args=(), screen=SCREEN, wine_fonts=None, api_key="", domain=None):
         """wine_fonts: None for the window sessions' prefix; otherwise a prefix of its own in which Wine sees these
-        font files of this machine and no other. api_key: the key the settings file gives the program."""
+        font files of this machine and no other. api_key: the key the settings file gives the program; domain: the
+        domain it gives, when not the test service's."""
         self.options = options
         self.api_key = api_key
+        self.settings_domain = domain
         self.screen = screen
         self.wine_fonts = wine_fonts
         self.dir = tempfile.mkdtemp(prefix="zanfer-window-")
@@ -307,6 +339,7 @@ class Session:
         # build reaches the loopback service by the name its certificate also carries. (The service's answers
         # still name it by its address.)
         domain = self.domain.replace("127.0.0.1:", "localhost:", 1) if self.options.wine_run else self.domain
+        domain = self.settings_domain or domain
         with open(os.path.join(app_dir, "ZanferUploader.setting"), "w", encoding="utf-8") as out:
             out.write("DOMAIN=%s\nAPI_KEY=%s\n" % (domain, self.api_key))
 
@@ -814,17 +847,18 @@ def case_scaled(options):
         session.close()
 
 
-def ocr(session, languages, name):
+def ocr(session, languages, name, threshold="55%"):
     """The text that Tesseract reads in the window's settled picture, made black on white (as it reads best) at
     three, four and five times its size; the readings one after the other. At any one size it now and then takes
-    a small kana for a large one (measured: "アウップロード" at 400 % without the threshold); all three seldom do."""
+    a small kana for a large one (measured: "アウップロード" at 400 % without the threshold); all three seldom do.
+    Grey text needs a higher threshold: at 55 % its thin strokes turn white with the background."""
     session.settled_grey(name=name)
     xwd = subprocess.run(["xwd", "-id", session.window, "-silent"], env=session.env, capture_output=True,
                          check=True).stdout
     readings = []
     for scale in ("300%", "400%", "500%"):
         image = subprocess.run(["convert", "xwd:-", "-colorspace", "Gray", "-negate", "-resize", scale,
-                                "-threshold", "55%", "png:-"], input=xwd, capture_output=True, check=True).stdout
+                                "-threshold", threshold, "png:-"], input=xwd, capture_output=True, check=True).stdout
         readings.append(subprocess.run(["tesseract", "stdin", "stdout", "-l", languages, "--psm", "6"], input=image,
                                        capture_output=True, check=True).stdout.decode(errors="replace"))
     # Tesseract puts spaces between the characters of Japanese and Korean words now and then.
@@ -856,10 +890,49 @@ def case_korean_name(options):
         session.close()
 
 
+def red_share(image):
+    """The share of the window's pixels that are the failure's red (255, 0, 0): its mark and its message."""
+    samples = list(image.samples())
+    return sum(1 for r, g, b in samples if r >= 200 and g <= 60 and b <= 60) / len(samples)
+
+
+def case_cause_line(options):
+    if not enter_private_network():
+        raise Skipped("no network of its own for this session (making one needs root)")
+    domain = "zanfer-window.invalid"
+    try:
+        socket.getaddrinfo(domain, 443)
+        resolved = True
+    except socket.gaierror:
+        resolved = False
+    check(not resolved, "in the session's own network %s does not resolve" % domain)
+    session = Session(options, domain=domain)
+    try:
+        if options.wine_run:
+            # A Wine server that ran before belongs to another network, where its sockets would be made.
+            subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=session.wine_prefix()),
+                           capture_output=True)
+        session.start_app()
+        session.wait_for_screen(drawn, "the first frame is drawn")
+        drag, lines = session.start_drag(session.write_file("原因.txt", 1500))
+        session.finish_drag(drag, lines, "drop")
+        session.wait_for_screen(lambda image: red_share(image) > 0.0001, "the dropped file's row fails in red",
+                                name="cause-line")
+        check(True, "the upload to https://%s failed in its row" % domain)
+        # The cause line is grey (160, 160, 160) on the dark background.
+        text = ocr(session, "jpn", "cause-line-settled", threshold="85%")
+        for part in ("ドメイン名が見つかりません", "設定のドメインを確認してください"):
+            check(part in text, "OCR of the window reads %s under the failure (it read: %r)" % (part, text[:400]))
+        check(not session.requests(), "nothing reached the test service")
+        session.close_window()
+    finally:
+        session.close()
+
+
 CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "close-stalled": case_close_stalled,
          "click": case_click, "close-soon": case_close_soon, "close-any-moment": case_close_any_moment,
          "uploads-drawn": case_uploads_drawn, "scaled": case_scaled, "no-japanese-font": case_no_japanese_font,
-         "korean-name": case_korean_name}
+         "korean-name": case_korean_name, "cause-line": case_cause_line}
 
 
 def main(argv):
@@ -890,6 +963,9 @@ def main(argv):
     except CheckFailed as failure:
         print("FAILED:", failure, flush=True)
         return 1
+    except Skipped as reason:
+        print("SKIPPED:", reason, flush=True)
+        return 77
     finally:
         for process in busy:
             process.kill()

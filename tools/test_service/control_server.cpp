@@ -156,8 +156,9 @@ void ControlServer::accept_loop() {
     }
 }
 
-// First message {"op":"start", "upload_limit_mb":..., "unknown_ca":..., "silent":...} makes the service and is answered with its
-// facts; every later one is an operation of the table. The service lives until the connection ends.
+// First message {"op":"start", "upload_limit_mb":..., "unknown_ca":..., "silent":..., "certificate":...} makes the
+// service and is answered with its facts; every later one is an operation of the table. The service lives until the
+// connection ends.
 void ControlServer::serve(int socket) const {
     try {
         const auto start = receive(socket);
@@ -168,6 +169,7 @@ void ControlServer::serve(int socket) const {
         options.upload_limit_mb = start->value("upload_limit_mb", options.upload_limit_mb);
         options.unknown_ca = start->value("unknown_ca", false);
         options.silent = start->value("silent", false);
+        options.certificate = static_cast<ServerCertificate>(start->value("certificate", 0));
         options.ca_dir = ca_dir_;
         options.host_name = "localhost";
         std::optional<TestService> service;

@@ -46,7 +46,8 @@ TestService::TestService(TestServiceOptions options) : impl_(std::make_unique<Im
     impl_->facts =
         impl_->call("start", {{"upload_limit_mb", options.upload_limit_mb},
                                 {"unknown_ca", options.unknown_ca},
-                                {"silent", options.silent}});
+                                {"silent", options.silent},
+                                {"certificate", static_cast<int>(options.certificate)}});
 }
 
 // Closing the channel stops the service on the other side.

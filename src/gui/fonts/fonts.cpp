@@ -26,8 +26,8 @@ namespace zanfer::gui {
 namespace {
 
 // The styles that own a font; Strong draws with Body's. Body is first: it becomes ImGui's default font.
-constexpr std::array FONT_STYLES = {TextStyle::Body, TextStyle::Heading, TextStyle::Small, TextStyle::Monospace,
-                                    TextStyle::Overlay};
+constexpr std::array FONT_STYLES = {TextStyle::Body,      TextStyle::Heading, TextStyle::Small,
+                                    TextStyle::Monospace, TextStyle::Overlay, TextStyle::Note};
 constexpr std::size_t FONT_COUNT = FONT_STYLES.size();
 
 std::optional<std::size_t> slot_of(TextStyle style) {

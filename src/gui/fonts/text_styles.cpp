@@ -22,6 +22,9 @@ float style_font_size(TextStyle style) {
             return 15.0F;
         case TextStyle::Overlay:
             return 24.0F;
+        case TextStyle::Note:
+            // Smaller than the message above it, yet large enough for kanji to keep their strokes.
+            return 14.0F;
     }
     return 16.0F;
 }

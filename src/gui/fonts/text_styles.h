@@ -17,6 +17,7 @@ enum class TextStyle {
     Strong,     // file names, column titles, the account name
     Monospace,  // the API key
     Overlay,    // the drop overlay's text, 24 points
+    Note,       // the line under a failure that names its cause, 14 points
 };
 
 // The size of a style's font in logical points, before the display's scale.

@@ -60,9 +60,9 @@ void spawn_file_list_job(const RuntimeHandle& runtime, const Settings& settings,
             auto quota = client.fetch_quota();
             auto files = client.list_files();
             if (!quota.ok()) {
-                sender.send(FileListFailed{quota.error()});
+                sender.send(FileListFailed{quota.error(), quota.cause()});
             } else if (!files.ok()) {
-                sender.send(FileListFailed{files.error()});
+                sender.send(FileListFailed{files.error(), files.cause()});
             } else {
                 sender.send(FileListLoaded{std::move(files).value(), std::move(quota).value()});
             }
@@ -85,7 +85,7 @@ void spawn_delete_job(const RuntimeHandle& runtime, const Settings& settings, Ev
             if (result.ok()) {
                 sender.send(FileDeleted{id});
             } else {
-                sender.send(ActionFailed{result.error()});
+                sender.send(ActionFailed{result.error(), result.cause()});
             }
         },
         [](const char* message) { return std::optional<TaskEvent>(ActionFailed{message}); });
@@ -102,7 +102,7 @@ void spawn_update_job(const RuntimeHandle& runtime, const Settings& settings, Ev
             if (result.ok()) {
                 sender.send(FileUpdated{});
             } else {
-                sender.send(ActionFailed{result.error()});
+                sender.send(ActionFailed{result.error(), result.cause()});
             }
         },
         [](const char* message) { return std::optional<TaskEvent>(ActionFailed{message}); });

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "api/failure_cause.h"
 #include "api/records.h"
 #include "gui/state/upload_entry.h"
 
@@ -27,9 +28,11 @@ struct UploadDone {
     JobOrigin origin{};
 };
 
+// A failure's `message` is shown as the operation worded it; `cause` is what is known of why, shown beside it.
 struct UploadFailed {
     std::string message;
     SharedUploadEntry entry;
+    FailureCause cause = FailureCause::None;
     JobOrigin origin{};
 };
 
@@ -41,6 +44,7 @@ struct FileListLoaded {
 
 struct FileListFailed {
     std::string message;
+    FailureCause cause = FailureCause::None;
     JobOrigin origin{};
 };
 
@@ -55,6 +59,7 @@ struct FileUpdated {
 
 struct ActionFailed {
     std::string message;
+    FailureCause cause = FailureCause::None;
     JobOrigin origin{};
 };
 

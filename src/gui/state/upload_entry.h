@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "api/failure_cause.h"
+
 namespace zanfer::gui {
 
 // Guarded by `mutex`: the job writes `progress`, the window writes the outcome and reads everything to draw.
@@ -14,9 +16,10 @@ namespace zanfer::gui {
 struct UploadEntry {
     mutable std::mutex mutex;
     std::string file_name;
-    std::optional<std::string> url;    // finished
-    std::optional<std::string> error;  // failed
-    double progress = 0.0;             // fraction of the file handed to the HTTP client
+    std::optional<std::string> url;           // finished
+    std::optional<std::string> error;         // failed
+    FailureCause cause = FailureCause::None;  // why it failed, when that is known
+    double progress = 0.0;                    // fraction of the file handed to the HTTP client
 
     explicit UploadEntry(std::string name, std::optional<std::string> refusal = std::nullopt)
         : file_name(std::move(name)), error(std::move(refusal)) {}
@@ -29,12 +32,13 @@ struct UploadEntryView {
     std::string file_name;
     std::optional<std::string> url;
     std::optional<std::string> error;
+    FailureCause cause = FailureCause::None;
     double progress = 0.0;
 };
 
 inline UploadEntryView snapshot(const UploadEntry& entry) {
     const std::lock_guard lock(entry.mutex);
-    return {entry.file_name, entry.url, entry.error, entry.progress};
+    return {entry.file_name, entry.url, entry.error, entry.cause, entry.progress};
 }
 
 }  // namespace zanfer::gui

@@ -92,7 +92,7 @@ void run_upload(const ApiClient& client, const PendingUpload& upload, const Even
         if (result.ok()) {
             sender.send(UploadDone{std::move(result).value(), entry});
         } else {
-            sender.send(UploadFailed{result.error(), entry});
+            sender.send(UploadFailed{result.error(), entry, result.cause()});
         }
     } catch (...) {
         // Whatever escapes the upload would end the process on this thread: it becomes the upload's failure.

@@ -68,6 +68,7 @@ void UploaderApp::apply(TaskEvent event) {
                    [](UploadFailed& failed) {
                        const std::lock_guard lock(failed.entry->mutex);
                        failed.entry->error = std::move(failed.message);
+                       failed.entry->cause = failed.cause;
                    },
                    [this, current](FileListLoaded& loaded) {
                        if (!current) {
@@ -83,7 +84,7 @@ void UploaderApp::apply(TaskEvent event) {
                            return;
                        }
                        loading = false;
-                       status = "エラー: " + failed.message;
+                       show_failure(failed.message, failed.cause);
                    },
                    [this, current](FileDeleted& deleted) {
                        if (current) {
@@ -106,8 +107,9 @@ void UploaderApp::apply(TaskEvent event) {
                        // is: its own save may still be running.
                        if (edit && failed.origin.edit_form != 0 && failed.origin.edit_form == edit->form) {
                            edit->saving = false;
+                           edit->failure_cause = failed.cause;
                        }
-                       status = "エラー: " + failed.message;
+                       show_failure(failed.message, failed.cause);
                    },
                    [this, current](UploadLimitLoaded& limit) {
                        if (current && limit.file_max_mb != 0) {
@@ -117,6 +119,12 @@ void UploaderApp::apply(TaskEvent event) {
                    },
                },
                event);
+}
+
+void UploaderApp::show_failure(const std::string& message, FailureCause cause) {
+    status = "エラー: " + message;
+    status_with_cause_ = status;
+    status_cause_ = cause;
 }
 
 void UploaderApp::refresh_files() {
@@ -219,6 +227,7 @@ void UploaderApp::save_edit() {
     }
     const auto ip_allowlist = parse_ip_allowlist(edit->ip_text);
     edit->saving = true;
+    edit->failure_cause = FailureCause::None;
     start_update_job(edit->file_id, edit->comment, edit->password, ip_allowlist, edit->form);
 }
 

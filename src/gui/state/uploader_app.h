@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "api/failure_cause.h"
 #include "api/records.h"
 #include "core/runtime.h"
 #include "core/settings.h"
@@ -32,6 +33,8 @@ struct EditState {
     bool saving = false;
     // Tells this form from the ones opened before it: the answer of a save carries the form it came from.
     std::uint64_t form = 0;
+    // Why this form's last save failed, when that is known; None again once it saves anew.
+    FailureCause failure_cause = FailureCause::None;
 };
 
 // The delete confirmation's question.
@@ -70,6 +73,10 @@ class UploaderApp {
     // Counts the saves that changed the settings. Every job carries the count it was started under; answers
     // about the service or the account from an earlier count are dropped when they arrive.
     std::uint64_t settings_generation = 0;
+
+    // The cause of the failure the status line reports, when known. It belongs to the text it came with: once
+    // `status` says anything else, whoever wrote it, there is none.
+    FailureCause status_cause() const { return status == status_with_cause_ ? status_cause_ : FailureCause::None; }
 
     // Text the shell puts on the system clipboard at the end of this frame (the last one set wins).
     std::optional<std::string> copied_text;
@@ -134,8 +141,13 @@ class UploaderApp {
     // Whether an answer was started under the settings in force.
     bool is_current(const JobOrigin& from) const { return from.settings_generation == settings_generation; }
 
+    // "エラー: " + the message in the status line, its cause beside it.
+    void show_failure(const std::string& message, FailureCause cause);
+
     RepaintHandle repaint_;
     std::function<void(const Settings&)> save_settings_file_;
+    std::string status_with_cause_;  // the status text that status_cause_ belongs to
+    FailureCause status_cause_ = FailureCause::None;
     std::string last_done_url_;  // the URL of the last upload that finished, which went to the clipboard
     UploadQueue upload_queue_;
     std::uint64_t last_edit_form_ = 0;

@@ -4,6 +4,7 @@
 #include "gui/fonts/glyph_coverage.h"
 #include "gui/fonts/points.h"
 #include "gui/fonts/text_styles.h"
+#include "gui/views/cause_line.h"
 #include "gui/views/password_field.h"
 #include "gui/views/view_layout.h"
 #include "gui/views/view_text.h"
@@ -66,6 +67,8 @@ bool draw_edit_file_view(EditState& edit) {
         ImGui::SameLine();
         spinner();
     }
+    // The status line reports the failed save; the form says why where the user is looking.
+    cause_line(edit.failure_cause);
     return save_clicked;
 }
 

@@ -11,6 +11,7 @@
 #include "gui/fonts/glyph_coverage.h"
 #include "gui/fonts/points.h"
 #include "gui/fonts/text_styles.h"
+#include "gui/views/cause_line.h"
 #include "gui/views/group_frame.h"
 #include "gui/views/password_field.h"
 #include "gui/views/view_layout.h"
@@ -137,6 +138,7 @@ void draw_upload_row(const UploadEntry& entry, std::size_t number, UploadViewCli
             }
         } else if (entry.error) {
             label(*entry.error, TextStyle::Body, red());
+            cause_line(entry.cause);
         } else {
             const auto fraction = static_cast<float>(std::clamp(entry.progress, 0.0, 1.0));
             // The frame's right margin stays free.

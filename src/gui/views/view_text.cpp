@@ -48,6 +48,30 @@ std::string shortest_float(float value) {
 
 }  // namespace
 
+std::string_view cause_text(FailureCause cause) {
+    switch (cause) {
+        case FailureCause::None:
+            return {};
+        case FailureCause::NameNotResolved:
+            return "ドメイン名が見つかりません。設定のドメインを確認してください";
+        case FailureCause::CannotConnect:
+            return "サーバーに接続できません";
+        case FailureCause::Certificate:
+            return "サーバーの証明書を確認できません";
+        case FailureCause::ConnectTimeout:
+            return "接続がタイムアウトしました";
+        case FailureCause::Proxy:
+            return "プロキシに接続できません";
+        case FailureCause::ApiKeyRejected:
+            return "APIキーが正しくありません。設定を確認してください";
+        case FailureCause::Folder:
+            return "フォルダはアップロードできません";
+        case FailureCause::UnreadableFile:
+            return "ファイルを読み取れません";
+    }
+    return {};
+}
+
 std::string progress_text(double fraction) {
     if (static_cast<float>(fraction) >= 1.0F) {
         return "最終処理中...";

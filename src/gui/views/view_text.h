@@ -7,9 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "api/failure_cause.h"
 #include "api/records.h"
 
 namespace zanfer::gui {
+
+// The line under a failure that says its cause in the window's language; empty when the cause is not known.
+std::string_view cause_text(FailureCause cause);
 
 // A progress bar's text: "最終処理中..." once the fraction (as a 32-bit float) reaches 1, else "37%".
 std::string progress_text(double fraction);

@@ -213,7 +213,8 @@ TEST_F(BuiltInJapaneseFont, HoldsExactlyTheCharactersOfTheWindowsTextsThatTheJap
 // glyphs, pixel for pixel, at every size of its texts.
 TEST_F(BuiltInJapaneseFont, DrawsTheWindowsTextsAsTheJapaneseFaceDoes) {
     const std::vector<ImWchar> ranges = ranges_with(ui_ranges(), {});
-    for (const TextStyle style : {TextStyle::Body, TextStyle::Heading, TextStyle::Small, TextStyle::Overlay}) {
+    for (const TextStyle style :
+         {TextStyle::Body, TextStyle::Heading, TextStyle::Small, TextStyle::Overlay, TextStyle::Note}) {
         const auto bake = [&](ImFontAtlas& atlas, std::span<const unsigned char> data, int face) {
             ImFontConfig config;
             config.FontDataOwnedByAtlas = false;
@@ -261,8 +262,8 @@ class LoadedFonts : public ::testing::Test {
 
 TEST_F(LoadedFonts, JapaneseFontFirstInEverySizeWithTheSymbolsBehindIt) {
     EXPECT_TRUE(japanese_font_loaded());
-    for (const TextStyle style :
-         {TextStyle::Body, TextStyle::Heading, TextStyle::Small, TextStyle::Monospace, TextStyle::Overlay}) {
+    for (const TextStyle style : {TextStyle::Body, TextStyle::Heading, TextStyle::Small, TextStyle::Monospace,
+                                  TextStyle::Overlay, TextStyle::Note}) {
         for (const char32_t character : std::u32string_view(U"A0アップロード設定⬆⚙✓✗•⏎")) {
             EXPECT_TRUE(has_glyph(style, character))
                 << "style " << static_cast<int>(style) << " U+" << std::hex << static_cast<unsigned>(character);
@@ -274,7 +275,8 @@ TEST_F(LoadedFonts, JapaneseFontFirstInEverySizeWithTheSymbolsBehindIt) {
     for (const char32_t character : std::u32string_view(U"📄📁🔄🔒💾")) {
         EXPECT_TRUE(has_glyph(TextStyle::Body, character)) << "U+" << std::hex << static_cast<unsigned>(character);
     }
-    for (const TextStyle style : {TextStyle::Heading, TextStyle::Small, TextStyle::Monospace, TextStyle::Overlay}) {
+    for (const TextStyle style :
+         {TextStyle::Heading, TextStyle::Small, TextStyle::Monospace, TextStyle::Overlay, TextStyle::Note}) {
         EXPECT_LE(loaded_font(style)->IndexLookup.Size, 0x10000) << "style " << static_cast<int>(style);
     }
     EXPECT_EQ(style_font(TextStyle::Strong), loaded_font(TextStyle::Body));
@@ -463,8 +465,8 @@ TEST(NoJapaneseFont, BuiltInFontsDrawEveryCharacterOfTheWindowsTextsAndTheWindow
     std::u32string characters = U"Az09%";
     // U+FFFD is there for ImGui's own use: it draws "?" where a font has no replacement character.
     std::erase(characters += UI_CHARACTERS, U'\uFFFD');
-    for (const TextStyle style :
-         {TextStyle::Body, TextStyle::Heading, TextStyle::Small, TextStyle::Monospace, TextStyle::Overlay}) {
+    for (const TextStyle style : {TextStyle::Body, TextStyle::Heading, TextStyle::Small, TextStyle::Monospace,
+                                  TextStyle::Overlay, TextStyle::Note}) {
         for (const char32_t character : characters) {
             // The buttons' symbols (beyond U+FFFF) are ordinary text's; another style grows by them if it draws one.
             if (style != TextStyle::Body && character > 0xFFFF) {

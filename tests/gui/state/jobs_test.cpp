@@ -61,8 +61,8 @@ class JobRun : public ::testing::Test {
         return service_.add_file(KEY, file);
     }
 
-    void script_failure(const char* method, const char* path) {
-        service_.script(method, path, answer(500, R"({"error":"scripted"})"));
+    void script_failure(const char* method, const char* path, int status = 500) {
+        service_.script(method, path, answer(status, R"({"error":"scripted"})"));
     }
 
     void upload(const std::filesystem::path& path) {
@@ -109,7 +109,22 @@ struct JobCase {
     std::function<void(JobRun&)> start;
     std::optional<std::size_t> event;  // the TaskEvent alternative sent; nothing: no event at all
     bool repaints;
+    FailureCause cause = FailureCause::None;  // a failure's, as its event carries it
 };
+
+// The cause a failure event carries; None for the other events.
+FailureCause cause_of(const TaskEvent& event) {
+    if (const auto* upload = std::get_if<UploadFailed>(&event)) {
+        return upload->cause;
+    }
+    if (const auto* list = std::get_if<FileListFailed>(&event)) {
+        return list->cause;
+    }
+    if (const auto* action = std::get_if<ActionFailed>(&event)) {
+        return action->cause;
+    }
+    return FailureCause::None;
+}
 
 void PrintTo(const JobCase& c, std::ostream* out) { *out << c.name; }
 
@@ -126,6 +141,7 @@ TEST_P(OneEvent, SendsExactlyOneEventOfItsKind) {
         EXPECT_EQ(events[0].index(), *c.event);
         EXPECT_EQ(origin_of(events[0]).settings_generation, ORIGIN.settings_generation);
         EXPECT_EQ(origin_of(events[0]).edit_form, ORIGIN.edit_form);
+        EXPECT_EQ(cause_of(events[0]), c.cause);
         // An upload reports on exactly the entry it was given.
         if (const auto* done = std::get_if<UploadDone>(&events[0])) {
             EXPECT_EQ(done->entry, entry_);
@@ -171,8 +187,15 @@ std::vector<JobCase> job_cases() {
              list(r);
          },
          3, true},
+        {"file_list_key_refused",
+         [=](JobRun& r) {
+             r.script_failure("GET", "/quota", 401);
+             list(r);
+         },
+         3, true, FailureCause::ApiKeyRejected},
         {"upload", [=](JobRun& r) { r.upload(write(r, "a.bin", 200'000)); }, 0, true},
-        {"upload_missing_file", [](JobRun& r) { r.upload("/nonexistent/zanfer/file.bin"); }, 1, true},
+        {"upload_missing_file", [](JobRun& r) { r.upload("/nonexistent/zanfer/file.bin"); }, 1, true,
+         FailureCause::UnreadableFile},
         {"delete", [=](JobRun& r) { remove(r, r.stored_file("a.txt")); }, 4, true},
         {"delete_failing",
          [=](JobRun& r) {
@@ -183,10 +206,10 @@ std::vector<JobCase> job_cases() {
         {"update", [=](JobRun& r) { update(r, r.stored_file("a.txt")); }, 5, true},
         {"update_failing",
          [=](JobRun& r) {
-             r.script_failure("PATCH", "/f/gone/meta");
+             r.script_failure("PATCH", "/f/gone/meta", 401);
              update(r, "gone");
          },
-         6, true},
+         6, true, FailureCause::ApiKeyRejected},
     };
 }
 

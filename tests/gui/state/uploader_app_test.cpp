@@ -108,10 +108,12 @@ TEST_F(AppState, UploadFailedReplacesTheErrorAndLeavesTheStatus) {
     auto& state = app();
     state.status = "前の表示";
     auto entry = std::make_shared<UploadEntry>("a.txt", std::string("古い"));
-    send(UploadFailed{"新しい", entry});
+    send(UploadFailed{"新しい", entry, FailureCause::Folder});
     state.drain_events();
     EXPECT_EQ(snapshot(*entry).error, "新しい");
+    EXPECT_EQ(snapshot(*entry).cause, FailureCause::Folder);
     EXPECT_EQ(state.status, "前の表示");
+    EXPECT_EQ(state.status_cause(), FailureCause::None);
     EXPECT_FALSE(state.copied_text);
 }
 
@@ -133,12 +135,36 @@ TEST_F(AppState, FileListFailedKeepsWhatWasShown) {
     state.files = {listed("a", "a.txt")};
     state.quota = QuotaInfo{"tester", 1, 2, 3};
     state.loading = true;
-    send(FileListFailed{"HTTP 500"});
+    send(FileListFailed{"error decoding response body", FailureCause::ApiKeyRejected});
     state.drain_events();
     EXPECT_FALSE(state.loading);
-    EXPECT_EQ(state.status, "エラー: HTTP 500");
+    EXPECT_EQ(state.status, "エラー: error decoding response body");
+    EXPECT_EQ(state.status_cause(), FailureCause::ApiKeyRejected);
     EXPECT_EQ(ids(state.files), (std::vector<std::string>{"a"}));
     EXPECT_EQ(state.quota, (QuotaInfo{"tester", 1, 2, 3}));
+}
+
+// The cause belongs to the message it came with: whatever replaces the message, through the state's functions or
+// by writing the status line itself, shows without it.
+TEST_F(AppState, TheStatusLinesCauseGoesWithItsMessage) {
+    auto& state = app(KEY);
+    send(FileListFailed{"error decoding response body", FailureCause::ApiKeyRejected});
+    state.drain_events();
+    state.copy_file_url("a");
+    EXPECT_EQ(state.status, "URLをコピーしました");
+    EXPECT_EQ(state.status_cause(), FailureCause::None);
+
+    send(ActionFailed{"Delete failed: 401 Unauthorized", FailureCause::ApiKeyRejected});
+    send(ActionFailed{"Delete failed: 404 Not Found"});
+    state.drain_events();
+    EXPECT_EQ(state.status, "エラー: Delete failed: 404 Not Found");
+    EXPECT_EQ(state.status_cause(), FailureCause::None);
+
+    send(ActionFailed{"Delete failed: 401 Unauthorized", FailureCause::ApiKeyRejected});
+    state.drain_events();
+    EXPECT_EQ(state.status_cause(), FailureCause::ApiKeyRejected);
+    state.status = "設定を保存できませんでした";
+    EXPECT_EQ(state.status_cause(), FailureCause::None);
 }
 
 struct DeletedCase {
@@ -194,17 +220,23 @@ TEST_F(AppState, FileUpdatedWhileLoadingKeepsItsMessage) {
 
 TEST_F(AppState, ActionFailedReportsAndMakesTheFormWhoseSaveFailedUsableAgain) {
     auto& state = app(KEY);
-    service_.script("PATCH", "/f/a/meta", testing::answer(403, ""));
+    service_.script("PATCH", "/f/a/meta", testing::answer(401, ""));
     state.open_edit(listed("a", "a.txt"));
     state.edit->comment = "新しいコメント";
     state.save_edit();
     ASSERT_TRUE(state.edit->saving);
     runtime_.handle().wait_idle();
     state.drain_events();
-    EXPECT_EQ(state.status, "エラー: Update failed: 403 Forbidden");
+    EXPECT_EQ(state.status, "エラー: Update failed: 401 Unauthorized");
+    EXPECT_EQ(state.status_cause(), FailureCause::ApiKeyRejected);
     ASSERT_TRUE(state.edit);
     EXPECT_FALSE(state.edit->saving);
     EXPECT_EQ(state.edit->comment, "新しいコメント");
+    // The form says why too, until it saves again.
+    EXPECT_EQ(state.edit->failure_cause, FailureCause::ApiKeyRejected);
+    state.save_edit();
+    EXPECT_EQ(state.edit->failure_cause, FailureCause::None);
+    runtime_.handle().wait_idle();
 }
 
 struct LimitCase {

@@ -1,0 +1,24 @@
+#include "gui/views/cause_line.h"
+
+#include "gui/fonts/text_styles.h"
+#include "gui/views/view_text.h"
+#include "imgui.h"
+
+namespace zanfer::gui {
+
+void cause_line(FailureCause cause) {
+    const std::string_view text = cause_text(cause);
+    if (!text.empty()) {
+        label(text, TextStyle::Note, rgb(160, 160, 160));
+    }
+}
+
+float cause_line_height(FailureCause cause) {
+    if (cause_text(cause).empty()) {
+        return 0.0F;
+    }
+    const ImFont* font = style_font(TextStyle::Note);
+    return font->FontSize * font->Scale * ImGui::GetIO().FontGlobalScale;
+}
+
+}  // namespace zanfer::gui

@@ -2,8 +2,8 @@
 """The real window end to end: the built executable on a virtual X display of its own, against the loopback test
 service, driven from outside as a person would (drags, the close button) and checked by screenshots.
 
-usage: window_session.py --uploader EXE --service EXE --drag EXE [--wine-run SCRIPT [--trust EXE | --no-request]]
-                         [--sanitized] [--shots DIR] [--repeat N] [--seed N] CASE
+usage: window_session.py --uploader EXE --service EXE --drag EXE [--wine-run SCRIPT [--trust EXE | --no-request]
+                         [--planted-d3d11 DLL]] [--sanitized] [--shots DIR] [--repeat N] [--seed N] CASE
 
 CASE is one of:
   opens          the window opens with its title, its icon and a drawn first frame; the upload-limit request
@@ -26,6 +26,10 @@ CASE is one of:
                  of its screenshot reads "アップロード" and "ファイル一覧".
   korean-name    (Wine) in a prefix whose only font beside Wine's own is a Korean one, outside the window's
                  Japanese candidates, a dropped file's Korean name draws in its row: OCR reads it.
+  planted-d3d11  (Wine) a d3d11.dll planted beside the executable (--planted-d3d11, a stand-in that leaves a marker
+                 beside itself when loaded), which Wine is told to prefer to its own for the run, is not loaded,
+                 and the window opens and draws all the same. A load of the stand-in by its path first shows that
+                 the marker does come when it is loaded.
 
 Each run copies the executable into a directory of its own, since the program reads (and its settings view
 writes) the settings file beside itself. With --wine-run the executable is the Windows build, run under Wine by
@@ -353,11 +357,13 @@ class Session:
         subprocess.run(["xrdb", "-nocpp", "-merge", path], env=self.env, check=True, capture_output=True)
         check(text.strip() in self._x(["xrdb", "-query"]), "the display's resources hold %r" % text.strip())
 
-    def start_app(self, inner_size=INNER_SIZE):
+    def start_app(self, inner_size=INNER_SIZE, wine_env=None):
+        """wine_env: variables added to the program's environment under Wine."""
         self.app_stderr = open(os.path.join(self.dir, "app.err"), "wb")
         if self.options.wine_run:
             self._prepare_wine()
-            command, env, timeout = [self.options.wine_run, self.executable], self._wine_env(), WINE_START_TIMEOUT
+            command, env = [self.options.wine_run, self.executable], dict(self._wine_env(), **(wine_env or {}))
+            timeout = WINE_START_TIMEOUT
         else:
             command, env, timeout = [self.executable], dict(self.env, SSL_CERT_FILE=self.ca), START_TIMEOUT
         self.app = self._spawn(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -800,9 +806,37 @@ def case_korean_name(options):
         session.close()
 
 
+def case_planted_d3d11(options):
+    session = Session(options)
+    try:
+        planted = os.path.join(os.path.dirname(session.executable), "d3d11.dll")
+        marker = planted + ".loaded"
+        shutil.copy2(options.planted_d3d11, planted)
+        # Native first: Wine takes a DLL of that name from a program's folder, as Windows does with any DLL that is
+        # not one of its KnownDLLs.
+        preferred = {"WINEDLLOVERRIDES": "d3d11=n,b"}
+        # Wine's Z: drive is the Unix root.
+        entry = "Z:" + planted.replace("/", "\\") + ",D3D11CreateDevice"
+        done = subprocess.run([options.wine_run, "rundll32.exe", entry],
+                              env=dict(session._wine_env(), **preferred), capture_output=True,
+                              timeout=WINE_START_TIMEOUT)
+        check(os.path.exists(marker), "the stand-in leaves its marker when it is loaded (rundll32 ended with %s)" %
+              done.returncode)
+        os.remove(marker)
+
+        session.start_app(wine_env=preferred)
+        session.wait_for_screen(drawn, "the first frame is drawn", name="planted-d3d11")
+        check(True, "the window shows a drawn frame")
+        session.close_window()
+        check(not os.path.exists(marker), "the d3d11.dll planted beside the executable was not loaded")
+    finally:
+        session.close()
+
+
 CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "close-stalled": case_close_stalled, "click": case_click,
          "close-soon": case_close_soon, "uploads-drawn": case_uploads_drawn, "scaled": case_scaled,
-         "no-japanese-font": case_no_japanese_font, "korean-name": case_korean_name}
+         "no-japanese-font": case_no_japanese_font, "korean-name": case_korean_name,
+         "planted-d3d11": case_planted_d3d11}
 
 
 def main(argv):
@@ -813,6 +847,7 @@ def main(argv):
     parser.add_argument("--wine-run")
     parser.add_argument("--trust")
     parser.add_argument("--no-request", dest="request", action="store_false")
+    parser.add_argument("--planted-d3d11")
     parser.add_argument("--sanitized", action="store_true")
     parser.add_argument("--shots")
     parser.add_argument("--repeat", type=int, default=1)

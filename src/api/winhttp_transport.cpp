@@ -157,10 +157,23 @@ bool lift_limits_after_set_up(HINTERNET request, int limit_ms) {
     return WinHttpSetTimeouts(request, limit_ms, limit_ms, 0, 0) != FALSE;
 }
 
-// A proxy that asks who is connecting (407) gets the user's logon, through Negotiate or NTLM, the only schemes
-// that take it without a password typed here. The service itself never gets it: its own requests for
-// authentication are not answered (WINHTTP_DISABLE_AUTHENTICATION). False when the proxy offers neither scheme.
-bool answer_proxy_with_logon(HINTERNET request) {
+// A proxy that asks who is connecting (407) gets the user's Windows logon, through Negotiate or NTLM, the only
+// schemes that take it without a password typed here. Both are carried by WinHTTP itself over several messages on
+// one connection (negotiate, challenge, answer); a proxy still asking after PROXY_LOGON_ROUNDS of them has
+// refused the logon. Basic and Digest want a user name and password typed for the proxy, which this program never
+// asks for (and the API key is no such thing): their 407 ends the request.
+constexpr int PROXY_LOGON_ROUNDS = 3;
+
+// The logon is handed out only while WinHTTP sets up the request, which is when it makes the proxy's tunnel: the
+// service speaks only inside the tunnel, after that, and is read under the strictest policy, so nothing but the
+// proxy is ever offered the logon, whatever zone the service is in. No credentials are ever set for the service.
+bool allow_logon(HINTERNET request, bool allowed) {
+    return set_option(request, WINHTTP_OPTION_AUTOLOGON_POLICY,
+                      allowed ? WINHTTP_AUTOLOGON_SECURITY_LEVEL_LOW : WINHTTP_AUTOLOGON_SECURITY_LEVEL_HIGH);
+}
+
+// Sets the logon for the proxy's scheme; false when the 407 is not the proxy's or it offers neither scheme.
+bool offer_logon_to_proxy(HINTERNET request) {
     DWORD supported = 0;
     DWORD first = 0;
     DWORD target = 0;
@@ -169,8 +182,6 @@ bool answer_proxy_with_logon(HINTERNET request) {
     }
     for (const DWORD scheme : {DWORD{WINHTTP_AUTH_SCHEME_NEGOTIATE}, DWORD{WINHTTP_AUTH_SCHEME_NTLM}}) {
         if ((supported & scheme) != 0) {
-            // The logon goes to the proxy whatever zone it is in: this handle talks to no other host that asks.
-            set_option(request, WINHTTP_OPTION_AUTOLOGON_POLICY, WINHTTP_AUTOLOGON_SECURITY_LEVEL_LOW);
             return WinHttpSetCredentials(request, WINHTTP_AUTH_TARGET_PROXY, scheme, nullptr, nullptr, nullptr) !=
                    FALSE;
         }
@@ -234,9 +245,12 @@ class WinHttpTransport final : public HttpTransport {
         if (!handle) {
             return TransportFailure::Builder;
         }
-        // Redirects are followed by the client itself; cookies and automatic logons are not this program's.
+        // Redirects are followed by the client itself, without the key; cookies are not this program's. WinHTTP's
+        // own handling of logons stays on, since it alone can carry a connection-based logon's messages to a
+        // proxy; it gives the logon to nobody until a proxy asks for it (allow_logon).
         if (!set_option(handle.get(), WINHTTP_OPTION_DISABLE_FEATURE,
-                        WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_AUTHENTICATION)) {
+                        WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES) ||
+            !allow_logon(handle.get(), false)) {
             return TransportFailure::Builder;
         }
         if (!WinHttpAddRequestHeaders(handle.get(), header_block.c_str(), static_cast<DWORD>(header_block.size()),
@@ -256,11 +270,15 @@ class WinHttpTransport final : public HttpTransport {
         void* optional = text && !text->empty() ? const_cast<char*>(text->data()) : WINHTTP_NO_REQUEST_DATA;
         const DWORD optional_length = text ? static_cast<DWORD>(text->size()) : 0;
 
-        bool proxy_answered = false;
+        int logon_rounds = 0;
         for (;;) {
-            if (!limit_set_up(handle.get(), connect_timeout_ms_) ||
-                !WinHttpSendRequest(handle.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, optional, optional_length, total,
-                                    0) ||
+            const bool logon = logon_rounds > 0;
+            if (!limit_set_up(handle.get(), connect_timeout_ms_) || (logon && !allow_logon(handle.get(), true))) {
+                return TransportFailure::Send;
+            }
+            const bool sent = WinHttpSendRequest(handle.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, optional,
+                                                 optional_length, total, 0) != FALSE;
+            if ((logon && !allow_logon(handle.get(), false)) || !sent ||
                 !lift_limits_after_set_up(handle.get(), connect_timeout_ms_)) {
                 return TransportFailure::Send;
             }
@@ -272,11 +290,11 @@ class WinHttpTransport final : public HttpTransport {
             if (!WinHttpReceiveResponse(handle.get(), nullptr)) {
                 return TransportFailure::Send;
             }
-            if (status_of(handle.get()) != HTTP_STATUS_PROXY_AUTH_REQ || proxy_answered ||
-                !answer_proxy_with_logon(handle.get()) || (stream && !stream->restart())) {
+            if (status_of(handle.get()) != HTTP_STATUS_PROXY_AUTH_REQ || logon_rounds == PROXY_LOGON_ROUNDS ||
+                !offer_logon_to_proxy(handle.get()) || (stream && !stream->restart())) {
                 break;
             }
-            proxy_answered = true;
+            ++logon_rounds;
         }
 
         HttpResponse response;

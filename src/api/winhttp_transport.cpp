@@ -19,8 +19,18 @@
 #include "api/url.h"
 #include "platform/utf16.h"
 
+// WinHTTP's option for TCP keep-alive, which winhttp.h of newer SDKs names; it takes mstcpip.h's tcp_keepalive.
+#ifndef WINHTTP_OPTION_TCP_KEEPALIVE
+#define WINHTTP_OPTION_TCP_KEEPALIVE 152
+#endif
+
 namespace zanfer {
 namespace {
+
+// After a minute without traffic the system probes the peer every 10 s; it gives up after its count of unanswered
+// probes (10 on current systems), so a dead peer ends the request within about three minutes.
+constexpr ULONG KEEP_ALIVE_IDLE_MS = 60'000;
+constexpr ULONG KEEP_ALIVE_INTERVAL_MS = 10'000;
 
 struct InternetDeleter {
     void operator()(HINTERNET handle) const { WinHttpCloseHandle(handle); }
@@ -335,6 +345,21 @@ InternetHandle open_session() {
         WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
 }
 
+// With nothing timed once a connection is up, a peer that vanished (its machine suspended or cut off, a
+// connection half-open behind a gateway) would hold a request for ever. TCP keep-alive probes a connection only
+// while nothing moves on it, and a live peer answers them however slowly it works, so a slow service is never cut
+// off. The system offers it to WinHTTP from Windows 10 2004 (build 19041) on; older ones refuse the option and
+// keep their connections as before.
+void keep_alive_probes(HINTERNET session) {
+    // mstcpip.h's tcp_keepalive, whose header would bring the sockets' own in before windows.h.
+    struct {
+        ULONG onoff;
+        ULONG keepalivetime;
+        ULONG keepaliveinterval;
+    } probes{1, KEEP_ALIVE_IDLE_MS, KEEP_ALIVE_INTERVAL_MS};
+    WinHttpSetOption(session, WINHTTP_OPTION_TCP_KEEPALIVE, &probes, sizeof(probes));
+}
+
 }  // namespace
 
 std::unique_ptr<HttpTransport> make_default_transport(std::chrono::milliseconds connect_timeout) {
@@ -350,6 +375,7 @@ std::unique_ptr<HttpTransport> make_default_transport(std::chrono::milliseconds 
     // The wait for a response's head has a limit of its own (90 s by default) that a service still working on a
     // large upload could pass; it has none either. Older systems without the option keep their default.
     set_option(session.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, INFINITE);
+    keep_alive_probes(session.get());
     return std::make_unique<WinHttpTransport>(std::move(session), limit_ms);
 }
 

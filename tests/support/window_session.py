@@ -26,6 +26,8 @@ CASE is one of:
                  of its screenshot reads "アップロード" and "ファイル一覧".
   korean-name    (Wine) in a prefix whose only font beside Wine's own is a Korean one, outside the window's
                  Japanese candidates, a dropped file's Korean name draws in its row: OCR reads it.
+  send-to        (Wine) in the settings window, a click on "「送る」メニューに追加" puts a shortcut to the executable in
+                 the user's Send-to folder and shows the box checked; a second click takes the shortcut away.
   planted-d3d11  (Wine) a d3d11.dll planted beside the executable (--planted-d3d11, a stand-in that leaves a marker
                  beside itself when loaded), which Wine is told to prefer to its own for the run, is not loaded,
                  and the window opens and draws all the same. A load of the stand-in by its path first shows that
@@ -42,6 +44,7 @@ limits on the time from a close to the process's end are doubled then. Screensho
 Prints one line per check; exits 0 when all held, 1 with the reason otherwise.
 """
 import argparse
+import glob
 import os
 import queue
 import random
@@ -380,7 +383,8 @@ class Session:
         found = self._x(["xdotool", "search", "--onlyvisible", "--name", "^Zanfer Uploader  ver0\\.81$"]).split()
         return found[-1] if found else None
 
-    def close_window(self, limit=None):
+    def close_window(self, limit=None, wine_noise=()):
+        """wine_noise: beginnings of lines that Wine itself writes on the program's standard error, left out."""
         self._x([self.options.drag, "close", self.window])
         started = time.monotonic()
         if limit is None:
@@ -401,7 +405,8 @@ class Session:
         check(elapsed <= limit, "the program ended within %.1f s of the close (%.3f s)" % (limit, elapsed))
         self.app_stderr.close()
         with open(self.app_stderr.name, "rb") as err:
-            report = err.read().decode(errors="replace")
+            report = "".join(line for line in err.read().decode(errors="replace").splitlines(keepends=True)
+                             if not line.startswith(wine_noise))
         check(report == "", "the program wrote nothing on standard error" + ("" if not report else ":\n" + report))
 
     def expect_request(self, method, path, timeout=STEP_TIMEOUT):
@@ -806,6 +811,48 @@ def case_korean_name(options):
         session.close()
 
 
+def case_send_to(options):
+    session = Session(options)
+    try:
+        # The prefix's user folders exist once Wine has run in it.
+        session._prepare_wine()
+        folders = glob.glob(os.path.join(session.wine_prefix(), "drive_c", "users", "*", "AppData", "Roaming",
+                                         "Microsoft", "Windows", "SendTo"))
+        check(len(folders) == 1, "the prefix has one user's Send-to folder (%s)" % folders)
+        shortcut = os.path.join(folders[0], "Zanfer Uploader.lnk")
+        if os.path.exists(shortcut):
+            os.remove(shortcut)  # left by an earlier session that failed
+        session.start_app()
+        before = list(session.wait_for_screen(drawn, "the first frame is drawn").samples())
+
+        def changed(image):
+            return sum(1 for a, b in zip(before, image.samples()) if a != b) >= len(before) // 100
+
+        # "⚙ 設定" sits at the right end of the top bar; the settings window opens in the middle, its box below
+        # the two fields.
+        session.click(session.box[2] - 30, 16)
+        unchecked = session.wait_for_screen(changed, "the settings window opens")
+        box = (session.box[2] // 2 - 137, session.box[3] // 2 + 24)
+        session.click(*box)
+        wait_until(lambda: os.path.exists(shortcut), STEP_TIMEOUT, "the shortcut is in the Send-to folder")
+        with open(shortcut, "rb") as link:
+            target = link.read()
+        name = os.path.basename(session.executable)
+        check(name.encode() in target or name.encode("utf-16-le") in target,
+              "the shortcut leads to %s" % name)
+        shown = list(unchecked.samples())
+        session.wait_for_screen(lambda image: list(image.samples()) != shown, "the box shows the shortcut",
+                                name="send-to-on")
+        check(True, "the box is drawn checked")
+        session.click(*box)
+        wait_until(lambda: not os.path.exists(shortcut), STEP_TIMEOUT, "the shortcut is taken away")
+        check(True, "a second click took the shortcut away")
+        # Wine's shell link reads the volume of the target's drive, and Z: (the Unix root) tells it nothing.
+        session.close_window(wine_noise=("wine: Read access denied for device",))
+    finally:
+        session.close()
+
+
 def case_planted_d3d11(options):
     session = Session(options)
     try:
@@ -836,7 +883,7 @@ def case_planted_d3d11(options):
 CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "close-stalled": case_close_stalled, "click": case_click,
          "close-soon": case_close_soon, "uploads-drawn": case_uploads_drawn, "scaled": case_scaled,
          "no-japanese-font": case_no_japanese_font, "korean-name": case_korean_name,
-         "planted-d3d11": case_planted_d3d11}
+         "send-to": case_send_to, "planted-d3d11": case_planted_d3d11}
 
 
 def main(argv):

@@ -7,6 +7,8 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -44,7 +46,15 @@ class ComScope {
     HRESULT result_;
 };
 
-std::string describe(HRESULT result) { return describe_os_error(static_cast<int>(result)); }
+// The system's words for a failed call: a Windows error's as everywhere else, any other result with its number.
+std::string describe(HRESULT result) {
+    if (HRESULT_FACILITY(result) == FACILITY_WIN32) {
+        return describe_os_error(static_cast<int>(HRESULT_CODE(result)));
+    }
+    std::array<char, 16> number{};
+    std::snprintf(number.data(), number.size(), "0x%08lX", static_cast<unsigned long>(result));
+    return os_error_text(static_cast<int>(result)) + " (" + number.data() + ")";
+}
 
 // The shortcut's place; with `create`, the Send-to folder is made when the profile lacks it.
 std::optional<std::filesystem::path> shortcut_path(bool create, HRESULT& result) {

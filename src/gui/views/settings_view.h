@@ -1,4 +1,5 @@
-// Body of the "⚙ 設定" window: the domain and API key fields and their two buttons.
+// Body of the "⚙ 設定" window: the domain and API key fields, the Send-to box where the system has that menu, and
+// the two buttons.
 #pragma once
 
 #include <optional>

@@ -272,6 +272,8 @@ void LogonProxy::serve(Connection& connection, std::uint64_t number) {
             connection.tunnel = tunnel;
         }
         if (buffer.empty() || send_all(tunnel, buffer)) relay(connection.socket, tunnel);
+        // The service sees the tunnel's end as the client's.
+        ::shutdown(tunnel, SHUT_RDWR);
         return;
     }
 }

@@ -36,6 +36,8 @@ if(WIN32)
     )
     # No gamepad: the window needs none, and the backend would load XInput by bare name at start.
     target_compile_definitions(zanfer_imgui_backends PRIVATE IMGUI_IMPL_WIN32_DISABLE_GAMEPAD)
-    # dwmapi: the Win32 backend's transparency helper, unused but linked with the rest of its file.
-    target_link_libraries(zanfer_imgui_backends PUBLIC zanfer_imgui d3d11 d3dcompiler gdi32 dwmapi)
+    # dwmapi: the Win32 backend's transparency helper, unused but linked with the rest of its file. All three
+    # system DLLs are delay-loaded (delay_load.cmake).
+    target_link_libraries(zanfer_imgui_backends PUBLIC zanfer_imgui zanfer::delay_d3d11 zanfer::delay_d3dcompiler
+                                                       gdi32 zanfer::delay_dwmapi)
 endif()

@@ -20,8 +20,18 @@
 #include "api/url.h"
 #include "platform/utf16.h"
 
+// WinHTTP's option for TCP keep-alive, which winhttp.h of newer SDKs names; it takes mstcpip.h's tcp_keepalive.
+#ifndef WINHTTP_OPTION_TCP_KEEPALIVE
+#define WINHTTP_OPTION_TCP_KEEPALIVE 152
+#endif
+
 namespace zanfer {
 namespace {
+
+// After a minute without traffic the system probes the peer every 10 s; it gives up after its count of unanswered
+// probes (10 on current systems), so a dead peer ends the request within about three minutes.
+constexpr ULONG KEEP_ALIVE_IDLE_MS = 60'000;
+constexpr ULONG KEEP_ALIVE_INTERVAL_MS = 10'000;
 
 struct InternetDeleter {
     void operator()(HINTERNET handle) const { WinHttpCloseHandle(handle); }
@@ -158,10 +168,23 @@ bool lift_limits_after_set_up(HINTERNET request, int limit_ms) {
     return WinHttpSetTimeouts(request, limit_ms, limit_ms, 0, 0) != FALSE;
 }
 
-// A proxy that asks who is connecting (407) gets the user's logon, through Negotiate or NTLM, the only schemes
-// that take it without a password typed here. The service itself never gets it: its own requests for
-// authentication are not answered (WINHTTP_DISABLE_AUTHENTICATION). False when the proxy offers neither scheme.
-bool answer_proxy_with_logon(HINTERNET request) {
+// A proxy that asks who is connecting (407) gets the user's Windows logon, through Negotiate or NTLM, the only
+// schemes that take it without a password typed here. Both are carried by WinHTTP itself over several messages on
+// one connection (negotiate, challenge, answer); a proxy still asking after PROXY_LOGON_ROUNDS of them has
+// refused the logon. Basic and Digest want a user name and password typed for the proxy, which this program never
+// asks for (and the API key is no such thing): their 407 ends the request.
+constexpr int PROXY_LOGON_ROUNDS = 3;
+
+// The logon is handed out only while WinHTTP sets up the request, which is when it makes the proxy's tunnel: the
+// service speaks only inside the tunnel, after that, and is read under the strictest policy, so nothing but the
+// proxy is ever offered the logon, whatever zone the service is in. No credentials are ever set for the service.
+bool allow_logon(HINTERNET request, bool allowed) {
+    return set_option(request, WINHTTP_OPTION_AUTOLOGON_POLICY,
+                      allowed ? WINHTTP_AUTOLOGON_SECURITY_LEVEL_LOW : WINHTTP_AUTOLOGON_SECURITY_LEVEL_HIGH);
+}
+
+// Sets the logon for the proxy's scheme; false when the 407 is not the proxy's or it offers neither scheme.
+bool offer_logon_to_proxy(HINTERNET request) {
     DWORD supported = 0;
     DWORD first = 0;
     DWORD target = 0;
@@ -170,8 +193,6 @@ bool answer_proxy_with_logon(HINTERNET request) {
     }
     for (const DWORD scheme : {DWORD{WINHTTP_AUTH_SCHEME_NEGOTIATE}, DWORD{WINHTTP_AUTH_SCHEME_NTLM}}) {
         if ((supported & scheme) != 0) {
-            // The logon goes to the proxy whatever zone it is in: this handle talks to no other host that asks.
-            set_option(request, WINHTTP_OPTION_AUTOLOGON_POLICY, WINHTTP_AUTOLOGON_SECURITY_LEVEL_LOW);
             return WinHttpSetCredentials(request, WINHTTP_AUTH_TARGET_PROXY, scheme, nullptr, nullptr, nullptr) !=
                    FALSE;
         }
@@ -292,9 +313,12 @@ class WinHttpTransport final : public HttpTransport {
         if (!handle) {
             return TransportFailure::Builder;
         }
-        // Redirects are followed by the client itself; cookies and automatic logons are not this program's.
+        // Redirects are followed by the client itself, without the key; cookies are not this program's. WinHTTP's
+        // own handling of logons stays on, since it alone can carry a connection-based logon's messages to a
+        // proxy; it gives the logon to nobody until a proxy asks for it (allow_logon).
         if (!set_option(handle.get(), WINHTTP_OPTION_DISABLE_FEATURE,
-                        WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_AUTHENTICATION)) {
+                        WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES) ||
+            !allow_logon(handle.get(), false)) {
             return TransportFailure::Builder;
         }
         if (!WinHttpAddRequestHeaders(handle.get(), header_block.c_str(), static_cast<DWORD>(header_block.size()),
@@ -322,13 +346,18 @@ class WinHttpTransport final : public HttpTransport {
             return TransportError(TransportFailure::Send, cause_of(error, through_proxy));
         };
 
-        bool proxy_answered = false;
+        int logon_rounds = 0;
         for (;;) {
-            if (!limit_set_up(handle.get(), connect_timeout_ms_) ||
-                !WinHttpSendRequest(handle.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, optional, optional_length, total,
-                                    0) ||
-                !lift_limits_after_set_up(handle.get(), connect_timeout_ms_)) {
+            const bool logon = logon_rounds > 0;
+            if (!limit_set_up(handle.get(), connect_timeout_ms_) || (logon && !allow_logon(handle.get(), true))) {
                 return failed(GetLastError());
+            }
+            const bool sent = WinHttpSendRequest(handle.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, optional,
+                                                 optional_length, total, 0) != FALSE;
+            const DWORD send_error = sent ? ERROR_SUCCESS : GetLastError();
+            if ((logon && !allow_logon(handle.get(), false)) || !sent ||
+                !lift_limits_after_set_up(handle.get(), connect_timeout_ms_)) {
+                return failed(sent ? GetLastError() : send_error);
             }
             // A service may refuse a body before it has all of it (too large, a wrong key) and close the connection
             // under it; its answer is then the outcome, not the failed write.
@@ -338,11 +367,11 @@ class WinHttpTransport final : public HttpTransport {
             if (!WinHttpReceiveResponse(handle.get(), nullptr)) {
                 return failed(GetLastError());
             }
-            if (status_of(handle.get()) != HTTP_STATUS_PROXY_AUTH_REQ || proxy_answered ||
-                !answer_proxy_with_logon(handle.get()) || (stream && !stream->restart())) {
+            if (status_of(handle.get()) != HTTP_STATUS_PROXY_AUTH_REQ || logon_rounds == PROXY_LOGON_ROUNDS ||
+                !offer_logon_to_proxy(handle.get()) || (stream && !stream->restart())) {
                 break;
             }
-            proxy_answered = true;
+            ++logon_rounds;
         }
 
         HttpResponse response;
@@ -383,6 +412,21 @@ InternetHandle open_session() {
         WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
 }
 
+// With nothing timed once a connection is up, a peer that vanished (its machine suspended or cut off, a
+// connection half-open behind a gateway) would hold a request for ever. TCP keep-alive probes a connection only
+// while nothing moves on it, and a live peer answers them however slowly it works, so a slow service is never cut
+// off. The system offers it to WinHTTP from Windows 10 2004 (build 19041) on; older ones refuse the option and
+// keep their connections as before.
+void keep_alive_probes(HINTERNET session) {
+    // mstcpip.h's tcp_keepalive, whose header would bring the sockets' own in before windows.h.
+    struct {
+        ULONG onoff;
+        ULONG keepalivetime;
+        ULONG keepaliveinterval;
+    } probes{1, KEEP_ALIVE_IDLE_MS, KEEP_ALIVE_INTERVAL_MS};
+    WinHttpSetOption(session, WINHTTP_OPTION_TCP_KEEPALIVE, &probes, sizeof(probes));
+}
+
 }  // namespace
 
 std::unique_ptr<HttpTransport> make_default_transport(std::chrono::milliseconds connect_timeout) {
@@ -398,6 +442,7 @@ std::unique_ptr<HttpTransport> make_default_transport(std::chrono::milliseconds 
     // The wait for a response's head has a limit of its own (90 s by default) that a service still working on a
     // large upload could pass; it has none either. Older systems without the option keep their default.
     set_option(session.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, INFINITE);
+    keep_alive_probes(session.get());
     return std::make_unique<WinHttpTransport>(std::move(session), limit_ms);
 }
 

@@ -2,8 +2,8 @@
 """The real window end to end: the built executable on a virtual X display of its own, against the loopback test
 service, driven from outside as a person would (drags, the close button) and checked by screenshots.
 
-usage: window_session.py --uploader EXE --service EXE --drag EXE [--wine-run SCRIPT [--trust EXE | --no-request]]
-                         [--sanitized] [--shots DIR] [--repeat N] [--seed N] [--busy N] CASE
+usage: window_session.py --uploader EXE --service EXE --drag EXE [--wine-run SCRIPT [--trust EXE | --no-request]
+                         [--planted-d3d11 DLL]] [--sanitized] [--shots DIR] [--repeat N] [--seed N] [--busy N] CASE
 
 CASE is one of:
   opens          the window opens with its title, its icon and a drawn first frame; the upload-limit request
@@ -32,6 +32,12 @@ CASE is one of:
   cause-line     in a network of its own holding only loopback (so no lookup leaves the machine), with a domain
                  under .invalid in the settings, a dropped file's row fails and the line under its message names
                  the cause in Japanese: OCR reads it. Skipped (status 77) where no such network can be made.
+  send-to        (Wine) in the settings window, a click on "「送る」メニューに追加" puts a shortcut to the executable in
+                 the user's Send-to folder and shows the box checked; a second click takes the shortcut away.
+  planted-d3d11  (Wine) a d3d11.dll planted beside the executable (--planted-d3d11, a stand-in that leaves a marker
+                 beside itself when loaded), which Wine is told to prefer to its own for the run, is not loaded,
+                 and the window opens and draws all the same. A load of the stand-in by its path first shows that
+                 the marker does come when it is loaded.
 
 Each run copies the executable into a directory of its own, since the program reads (and its settings view
 writes) the settings file beside itself. With --wine-run the executable is the Windows build, run under Wine by
@@ -48,6 +54,7 @@ otherwise, 77 when the case cannot be staged.
 import argparse
 import ctypes
 import fcntl
+import glob
 import os
 import queue
 import random
@@ -395,14 +402,16 @@ class Session:
         subprocess.run(["xrdb", "-nocpp", "-merge", path], env=self.env, check=True, capture_output=True)
         check(text.strip() in self._x(["xrdb", "-query"]), "the display's resources hold %r" % text.strip())
 
-    def start_app(self, inner_size=INNER_SIZE):
+    def start_app(self, inner_size=INNER_SIZE, wine_env=None):
+        """wine_env: variables added to the program's environment under Wine."""
         self.app_stderr = open(os.path.join(self.dir, "app.err"), "wb")
         if self.options.wine_run:
             # Once a session: the prefix stays set up and trusting this service's CA for the session's other starts.
             if not self.wine_ready:
                 self._prepare_wine()
                 self.wine_ready = True
-            command, env, timeout = [self.options.wine_run, self.executable], self._wine_env(), WINE_START_TIMEOUT
+            command, env = [self.options.wine_run, self.executable], dict(self._wine_env(), **(wine_env or {}))
+            timeout = WINE_START_TIMEOUT
         else:
             command, env, timeout = [self.executable], dict(self.env, SSL_CERT_FILE=self.ca), START_TIMEOUT
         self.app = self._spawn(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -419,7 +428,8 @@ class Session:
         found = self._x(["xdotool", "search", "--onlyvisible", "--name", "^Zanfer Uploader  ver0\\.81$"]).split()
         return found[-1] if found else None
 
-    def close_window(self, limit=None):
+    def close_window(self, limit=None, wine_noise=()):
+        """wine_noise: beginnings of lines that Wine itself writes on the program's standard error, left out."""
         self._x([self.options.drag, "close", self.window])
         started = time.monotonic()
         if limit is None:
@@ -453,7 +463,8 @@ class Session:
               (limit, elapsed, "after %.3f s" % gone if gone is not None else "with it"))
         self.app_stderr.close()
         with open(self.app_stderr.name, "rb") as err:
-            report = err.read().decode(errors="replace")
+            report = "".join(line for line in err.read().decode(errors="replace").splitlines(keepends=True)
+                             if not line.startswith(wine_noise))
         check(report == "", "the program wrote nothing on standard error" + ("" if not report else ":\n" + report))
 
     def expect_request(self, method, path, timeout=STEP_TIMEOUT):
@@ -929,10 +940,81 @@ def case_cause_line(options):
         session.close()
 
 
+def case_send_to(options):
+    session = Session(options)
+    try:
+        # The prefix's user folders exist once Wine has run in it.
+        session._prepare_wine()
+        session.wine_ready = True
+        folders = glob.glob(os.path.join(session.wine_prefix(), "drive_c", "users", "*", "AppData", "Roaming",
+                                         "Microsoft", "Windows", "SendTo"))
+        check(len(folders) == 1, "the prefix has one user's Send-to folder (%s)" % folders)
+        shortcut = os.path.join(folders[0], "Zanfer Uploader.lnk")
+        if os.path.exists(shortcut):
+            os.remove(shortcut)  # left by an earlier session that failed
+        session.start_app()
+        before = list(session.wait_for_screen(drawn, "the first frame is drawn").samples())
+
+        def changed(image):
+            return sum(1 for a, b in zip(before, image.samples()) if a != b) >= len(before) // 100
+
+        # "⚙ 設定" sits at the right end of the top bar; the settings window opens in the middle, its box below
+        # the two fields.
+        session.click(session.box[2] - 30, 16)
+        unchecked = session.wait_for_screen(changed, "the settings window opens")
+        box = (session.box[2] // 2 - 137, session.box[3] // 2 + 24)
+        session.click(*box)
+        wait_until(lambda: os.path.exists(shortcut), STEP_TIMEOUT, "the shortcut is in the Send-to folder")
+        with open(shortcut, "rb") as link:
+            target = link.read()
+        name = os.path.basename(session.executable)
+        check(name.encode() in target or name.encode("utf-16-le") in target,
+              "the shortcut leads to %s" % name)
+        shown = list(unchecked.samples())
+        session.wait_for_screen(lambda image: list(image.samples()) != shown, "the box shows the shortcut",
+                                name="send-to-on")
+        check(True, "the box is drawn checked")
+        session.click(*box)
+        wait_until(lambda: not os.path.exists(shortcut), STEP_TIMEOUT, "the shortcut is taken away")
+        check(True, "a second click took the shortcut away")
+        # Wine's shell link reads the volume of the target's drive, and Z: (the Unix root) tells it nothing.
+        session.close_window(wine_noise=("wine: Read access denied for device",))
+    finally:
+        session.close()
+
+
+def case_planted_d3d11(options):
+    session = Session(options)
+    try:
+        planted = os.path.join(os.path.dirname(session.executable), "d3d11.dll")
+        marker = planted + ".loaded"
+        shutil.copy2(options.planted_d3d11, planted)
+        # Native first: Wine takes a DLL of that name from a program's folder, as Windows does with any DLL that is
+        # not one of its KnownDLLs.
+        preferred = {"WINEDLLOVERRIDES": "d3d11=n,b"}
+        # Wine's Z: drive is the Unix root.
+        entry = "Z:" + planted.replace("/", "\\") + ",D3D11CreateDevice"
+        done = subprocess.run([options.wine_run, "rundll32.exe", entry],
+                              env=dict(session._wine_env(), **preferred), capture_output=True,
+                              timeout=WINE_START_TIMEOUT)
+        check(os.path.exists(marker), "the stand-in leaves its marker when it is loaded (rundll32 ended with %s)" %
+              done.returncode)
+        os.remove(marker)
+
+        session.start_app(wine_env=preferred)
+        session.wait_for_screen(drawn, "the first frame is drawn", name="planted-d3d11")
+        check(True, "the window shows a drawn frame")
+        session.close_window()
+        check(not os.path.exists(marker), "the d3d11.dll planted beside the executable was not loaded")
+    finally:
+        session.close()
+
+
 CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "close-stalled": case_close_stalled,
          "click": case_click, "close-soon": case_close_soon, "close-any-moment": case_close_any_moment,
          "uploads-drawn": case_uploads_drawn, "scaled": case_scaled, "no-japanese-font": case_no_japanese_font,
-         "korean-name": case_korean_name, "cause-line": case_cause_line}
+         "korean-name": case_korean_name, "cause-line": case_cause_line, "send-to": case_send_to,
+         "planted-d3d11": case_planted_d3d11}
 
 
 def main(argv):
@@ -943,6 +1025,7 @@ def main(argv):
     parser.add_argument("--wine-run")
     parser.add_argument("--trust")
     parser.add_argument("--no-request", dest="request", action="store_false")
+    parser.add_argument("--planted-d3d11")
     parser.add_argument("--sanitized", action="store_true")
     parser.add_argument("--shots")
     parser.add_argument("--repeat", type=int, default=1)

@@ -86,6 +86,36 @@ std::string read_file(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The logon proxy's two-step scheme carries a real NTLM client (libcurl's) through: the negotiate message is
+// challenged, and the authenticate message on that connection opens the tunnel to the service.
+TEST(LogonProxy, CarriesARealNtlmClientThroughOnOneConnection) {
+    TestService service;
+    const std::string proxy = "http://127.0.0.1:" + std::to_string(service.start_logon_proxy(ProxyLogon::two_step));
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    const std::string url = "https://" + service.domain() + "/upload_limit";
+    const std::string ca = service.ca_path().string();
+    std::string body;
+    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_CAINFO, ca.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_PROXY, proxy.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_PROXYAUTH, CURLAUTH_NTLM);
+    curl_easy_setopt(curl.get(), CURLOPT_PROXYUSERPWD, "DOMAIN\\someone:secret");
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
+    ASSERT_EQ(curl_easy_perform(curl.get()), CURLE_OK);
+    long status = 0;
+    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+    EXPECT_EQ(status, 200);
+
+    const auto exchanges = service.logon_proxy_exchanges();
+    ASSERT_EQ(exchanges.size(), 2U);
+    EXPECT_TRUE(exchanges[0].request.header("Proxy-Authorization").value_or("").starts_with("NTLM "));
+    EXPECT_EQ(exchanges[0].status, 407);
+    EXPECT_TRUE(exchanges[1].request.header("Proxy-Authorization").value_or("").starts_with("NTLM "));
+    EXPECT_EQ(exchanges[1].request.connection, exchanges[0].request.connection);
+    EXPECT_EQ(exchanges[1].status, 200);
+}
+
 TEST(TestService, StoresAnUploadAndListsIt) {
     TestService service;
     service.add_account("key-1", "alice", 500, 10);

@@ -98,6 +98,11 @@ const std::map<std::string, Operation, std::less<>>& operations() {
          [](TestService& s, const json& r) { return json(s.wait_for_requests(r.at("n"), timeout_of(r))); }},
         {"start_proxy", [](TestService& s, const json&) { return json(s.start_proxy()); }},
         {"proxy_tunnels", [](TestService& s, const json&) { return json(s.proxy_tunnels()); }},
+        {"start_logon_proxy",
+         [](TestService& s, const json& r) {
+             return json(s.start_logon_proxy(r.at("scheme"), r.at("basic_credentials")));
+         }},
+        {"logon_proxy_exchanges", [](TestService& s, const json&) { return json(s.logon_proxy_exchanges()); }},
     };
     return table;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "test_service/proxy_records.h"
 #include "test_service/recorded_request.h"
 #include "test_service/scripted_answer.h"
 #include "test_service/service_records.h"
@@ -33,5 +34,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ScriptedAnswer, status, body, content_type, h
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(RecordedHeader, name, value)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(RecordedRequest, method, target, version, headers, chunked, expect_header, body_size,
                                    body_sha256, body, body_complete, connection)
+NLOHMANN_JSON_SERIALIZE_ENUM(ProxyLogon, {{ProxyLogon::two_step, "two_step"}, {ProxyLogon::basic, "basic"}})
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ProxyExchange, request, status)
 
 }  // namespace zanfer::testing

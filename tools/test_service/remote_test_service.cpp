@@ -98,4 +98,12 @@ int TestService::start_proxy() { return impl_->call("start_proxy"); }
 
 std::size_t TestService::proxy_tunnels() const { return impl_->call("proxy_tunnels"); }
 
+int TestService::start_logon_proxy(ProxyLogon scheme, const std::string& basic_credentials) {
+    return impl_->call("start_logon_proxy", {{"scheme", scheme}, {"basic_credentials", basic_credentials}});
+}
+
+std::vector<ProxyExchange> TestService::logon_proxy_exchanges() const {
+    return impl_->call("logon_proxy_exchanges");
+}
+
 }  // namespace zanfer::testing

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "test_service/certificates.h"
+#include "test_service/logon_proxy.h"
 #include "test_service/loopback_proxy.h"
 #include "test_service/request_log.h"
 #include "test_service/router.h"
@@ -36,6 +37,7 @@ struct TestService::Impl {
     int port = 0;
     std::string domain;
     std::optional<LoopbackProxy> proxy;
+    std::optional<LogonProxy> logon_proxy;
 
     explicit Impl(TestServiceOptions options) {
         // OpenSSL writes to sockets with plain write(); a client gone mid-answer must not kill the process.
@@ -64,6 +66,7 @@ struct TestService::Impl {
 
     ~Impl() {
         proxy.reset();
+        logon_proxy.reset();
         scripts.stop();
         server->shut_down_connections();
         server->stop();
@@ -138,6 +141,16 @@ int TestService::start_proxy() {
 
 std::size_t TestService::proxy_tunnels() const {
     return impl_->proxy ? impl_->proxy->tunnels_to(impl_->port) : 0;
+}
+
+int TestService::start_logon_proxy(ProxyLogon scheme, const std::string& basic_credentials) {
+    impl_->logon_proxy.reset();
+    impl_->logon_proxy.emplace(scheme, basic_credentials);
+    return impl_->logon_proxy->port();
+}
+
+std::vector<ProxyExchange> TestService::logon_proxy_exchanges() const {
+    return impl_->logon_proxy ? impl_->logon_proxy->exchanges() : std::vector<ProxyExchange>{};
 }
 
 }  // namespace zanfer::testing

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "test_service/certificates.h"
+#include "test_service/proxy_records.h"
 #include "test_service/recorded_request.h"
 #include "test_service/scripted_answer.h"
 #include "test_service/service_records.h"
@@ -91,6 +92,13 @@ class TestService {
     int start_proxy();
     // CONNECT requests the proxy was asked for this service's address so far.
     std::size_t proxy_tunnels() const;
+
+    // Starts a proxy on loopback that opens tunnels to the service only for a client that logged on to it by
+    // `scheme` (logon_proxy.h), in place of one started before, and returns its port. `basic_credentials`
+    // ("user:password") are what the Basic scheme lets through.
+    int start_logon_proxy(ProxyLogon scheme, const std::string& basic_credentials = {});
+    // Every CONNECT that proxy was sent, with its answer, in arrival order.
+    std::vector<ProxyExchange> logon_proxy_exchanges() const;
 
   private:
     struct Impl;

@@ -8,6 +8,7 @@
 #include "api/local_file.h"
 #include "core/unicode_text.h"
 #include "gui/state/state_text.h"
+#include "platform/send_to.h"
 
 namespace zanfer::gui {
 namespace {
@@ -173,6 +174,10 @@ void UploaderApp::select_files_tab() {
 void UploaderApp::open_settings() {
     edit_domain = settings.domain;
     edit_api_key = settings.api_key;
+    send_to_shortcut.reset();
+    if (platform::send_to_offered()) {
+        send_to_shortcut = platform::send_to_shortcut_present();
+    }
     show_settings = true;
 }
 
@@ -260,5 +265,12 @@ void UploaderApp::save_settings() {
 }
 
 void UploaderApp::cancel_settings() { show_settings = false; }
+
+void UploaderApp::set_send_to(bool on) {
+    if (const auto failure = platform::set_send_to_shortcut(on)) {
+        status = "エラー: " + *failure;
+    }
+    send_to_shortcut = platform::send_to_shortcut_present();
+}
 
 }  // namespace zanfer::gui

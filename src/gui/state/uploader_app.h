@@ -70,6 +70,9 @@ class UploaderApp {
     bool show_api_key = false;
     bool loading = false;
     bool show_settings = false;
+    // The settings window's "「送る」メニューに追加": whether the file manager's Send-to menu holds the program,
+    // read when the window opens; nothing where the system has no such menu.
+    std::optional<bool> send_to_shortcut;
     // Counts the saves that changed the settings. Every job carries the count it was started under; answers
     // about the service or the account from an earlier count are dropped when they arrive.
     std::uint64_t settings_generation = 0;
@@ -129,6 +132,8 @@ class UploaderApp {
     // Settings view: the trimmed buffers become the active settings, the file is written, the limit fetched anew.
     void save_settings();
     void cancel_settings();
+    // Puts the program in the Send-to menu or takes it out, at once; the box then shows what the folder holds.
+    void set_send_to(bool on);
 
     const RepaintHandle& repaint() const { return repaint_; }
     void save_settings_file(const Settings& s) const { save_settings_file_(s); }

@@ -17,7 +17,8 @@ constexpr float FIELD_WIDTH = 240.0F;  // points
 
 }  // namespace
 
-SettingsClicks draw_settings_view(std::string& edit_domain, std::string& edit_api_key) {
+SettingsClicks draw_settings_view(std::string& edit_domain, std::string& edit_api_key,
+                                  std::optional<bool> send_to_shortcut) {
     static const std::string domain_hint = std::string("例: ") + EXAMPLE_HOST;
     static const std::string key_hint = std::string(API_KEY_PREFIX) + "...";
 
@@ -36,8 +37,15 @@ SettingsClicks draw_settings_view(std::string& edit_domain, std::string& edit_ap
     }
     ImGui::PopStyleVar();
 
-    vertical_space(8.0F);
     SettingsClicks clicks;
+    if (send_to_shortcut) {
+        bool checked = *send_to_shortcut;
+        if (ImGui::Checkbox("「送る」メニューに追加", &checked)) {
+            clicks.send_to = checked;
+        }
+    }
+
+    vertical_space(8.0F);
     clicks.save = ImGui::Button("💾 保存");
     ImGui::SameLine();
     clicks.cancel = ImGui::Button("キャンセル");
@@ -45,7 +53,10 @@ SettingsClicks draw_settings_view(std::string& edit_domain, std::string& edit_ap
 }
 
 void show_settings_view(UploaderApp& app) {
-    const SettingsClicks clicks = draw_settings_view(app.edit_domain, app.edit_api_key);
+    const SettingsClicks clicks = draw_settings_view(app.edit_domain, app.edit_api_key, app.send_to_shortcut);
+    if (clicks.send_to) {
+        app.set_send_to(*clicks.send_to);
+    }
     if (clicks.save) {
         app.save_settings();
     } else if (clicks.cancel) {

@@ -1,6 +1,8 @@
-// Body of the "⚙ 設定" window: the domain and API key fields and their two buttons.
+// Body of the "⚙ 設定" window: the domain and API key fields, the Send-to box where the system has that menu, and
+// the two buttons.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace zanfer::gui {
@@ -12,9 +14,12 @@ inline constexpr const char* API_KEY_PREFIX = "zf_";
 struct SettingsClicks {
     bool save = false;
     bool cancel = false;
+    std::optional<bool> send_to;  // the Send-to box's new state, when it was clicked
 };
 
-// Edits the two buffers in place (the key keeps printable ASCII only) and returns the buttons clicked.
-SettingsClicks draw_settings_view(std::string& edit_domain, std::string& edit_api_key);
+// Edits the two buffers in place (the key keeps printable ASCII only) and returns the buttons clicked. The
+// Send-to box shows `send_to_shortcut`, and only where the system has that menu (a value).
+SettingsClicks draw_settings_view(std::string& edit_domain, std::string& edit_api_key,
+                                  std::optional<bool> send_to_shortcut = std::nullopt);
 
 }  // namespace zanfer::gui

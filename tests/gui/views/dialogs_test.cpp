@@ -2,11 +2,13 @@
 // frames against the loopback service: what each sends, and what it leaves behind when it sends nothing.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "gui/support/app_harness.h"
 #include "gui/views/password_field.h"
+#include "gui/views/settings_view.h"
 #include "imgui_internal.h"
 #include "imgui_stdlib.h"
 
@@ -264,6 +266,38 @@ TEST(PasswordField, TellsTheShellWhileItHasTheKeyboard) {
     EXPECT_FALSE(gui::take_secret_field_focus());
     EXPECT_EQ(secret, "a");
     EXPECT_EQ(comment, "b");
+}
+
+// The Send-to box shows what the folder holds, only where the system has that menu, and a click asks for the
+// other state; the view itself changes nothing.
+TEST(SettingsView, SendToBoxOnlyWhereOfferedAndAClickAsksForTheOtherState) {
+    struct Case {
+        std::optional<bool> shortcut;
+        std::optional<bool> asked;  // what a click on the box asks for; nothing: no box
+    };
+    for (const Case& row : {Case{std::nullopt, std::nullopt}, Case{false, true}, Case{true, false}}) {
+        SCOPED_TRACE(row.shortcut ? (*row.shortcut ? "present" : "absent") : "not offered");
+        UiDriver driver;
+        std::string domain = "files.example.com";
+        std::string key;
+        gui::SettingsClicks clicks;
+        std::optional<bool> asked;
+        const auto body = [&] {
+            ImGui::Begin("settings");
+            clicks = gui::draw_settings_view(domain, key, row.shortcut);
+            if (clicks.send_to) {
+                asked = clicks.send_to;
+            }
+            ImGui::End();
+        };
+        driver.frames(2, body);
+        EXPECT_EQ(driver.seen("「送る」メニューに追加"), row.asked.has_value());
+        if (row.asked) {
+            ASSERT_TRUE(driver.click("「送る」メニューに追加", body));
+            EXPECT_EQ(asked, row.asked);
+        }
+        EXPECT_FALSE(clicks.save || clicks.cancel);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,164 @@
+// A proxy that asks who is connecting (407), staged by the test service's logon proxy: what the client offers it,
+// and that the API key is offered to no proxy as credentials, whatever the scheme.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/api_client.h"
+#include "support/scoped_env.h"
+#include "support/service_trust.h"
+#include "support/temp_dir.h"
+#include "support/under_wine.h"
+#include "test_service/test_service.h"
+
+namespace zanfer {
+namespace {
+
+using testing::ProxyExchange;
+using testing::ProxyLogon;
+using testing::TestService;
+using namespace std::chrono_literals;
+
+const std::string KEY = "zf_proxy_logon_key";
+// What the Basic proxy lets through, and the same as the Authorization value of that scheme.
+const std::string PROXY_CREDENTIALS = "proxy-user:proxy-pass";
+const std::string PROXY_BASIC = "Basic cHJveHktdXNlcjpwcm94eS1wYXNz";
+constexpr auto HANG = 60s;
+
+// The system's proxy for this test's requests: https_proxy for libcurl, http_proxy for Wine's WinHTTP.
+class SystemProxyFor {
+  public:
+    explicit SystemProxyFor(const std::string& url)
+        : https_("https_proxy", url),
+          http_("http_proxy", url),
+          no_("no_proxy", std::nullopt),
+          no_upper_("NO_PROXY", std::nullopt) {}
+
+  private:
+    ScopedEnv https_;
+    ScopedEnv http_;
+    ScopedEnv no_;
+    ScopedEnv no_upper_;
+};
+
+class ProxyLogonTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        trust_services({&service});
+        service.add_account(KEY, "alice", 100, 10);
+    }
+
+    // The upload's outcome; nothing when it hangs.
+    std::optional<ApiResult<std::string>> upload() {
+        const auto path = dir.write("through.txt", "via the proxy");
+        auto pending = std::async(std::launch::async, [&] {
+            return ApiClient::from_settings({service.domain(), KEY}).upload_file(path, "", "", {});
+        });
+        if (pending.wait_for(HANG) != std::future_status::ready) {
+            return std::nullopt;
+        }
+        return pending.get();
+    }
+
+    // No proxy was offered the key. Wine's WinHTTP copies every header of the request into its CONNECT, the key's
+    // too (Windows sends a CONNECT its own headers alone): there only the credentials are checked.
+    void expect_key_never_offered(const std::vector<ProxyExchange>& exchanges) const {
+        for (const auto& exchange : exchanges) {
+            for (const auto& header : exchange.request.headers) {
+                if (under_wine() && header.name != "Proxy-Authorization") {
+                    continue;
+                }
+                EXPECT_EQ(header.value.find(KEY), std::string::npos) << header.name;
+            }
+        }
+    }
+
+    TestService service;
+    TempDir dir;
+};
+
+// NTLM (or Negotiate) with the system's logon: refused once, asked again with the negotiate message, challenged,
+// answered with the authenticate message on the challenged connection, and through.
+TEST_F(ProxyLogonTest, TwoStepSchemeGoesOnPastTheFirst407OnOneConnection) {
+#ifndef _WIN32
+    GTEST_SKIP() << "no system logon on Linux: libcurl takes a proxy's credentials from https_proxy alone";
+#endif
+    if (under_wine()) {
+        GTEST_SKIP() << "Wine's WinHTTP goes on with TLS through a proxy whatever it answered the CONNECT, and has no "
+                        "logon of its own to give";
+    }
+    const SystemProxyFor proxy("http://127.0.0.1:" + std::to_string(service.start_logon_proxy(ProxyLogon::two_step)));
+    const auto uploaded = upload();
+    ASSERT_TRUE(uploaded) << "the upload hangs";
+    ASSERT_TRUE(uploaded->ok()) << uploaded->error();
+
+    const auto exchanges = service.logon_proxy_exchanges();
+    ASSERT_EQ(exchanges.size(), 3U);
+    EXPECT_EQ(exchanges[0].request.header("Proxy-Authorization"), std::nullopt);
+    EXPECT_EQ(exchanges[0].status, 407);
+    EXPECT_TRUE(exchanges[1].request.header("Proxy-Authorization").value_or("").starts_with("NTLM "));
+    EXPECT_EQ(exchanges[1].status, 407);
+    EXPECT_TRUE(exchanges[2].request.header("Proxy-Authorization").value_or("").starts_with("NTLM "));
+    EXPECT_EQ(exchanges[2].request.connection, exchanges[1].request.connection);
+    EXPECT_EQ(exchanges[2].status, 200);
+    ASSERT_EQ(service.requests().size(), 1U);
+    EXPECT_EQ(service.requests()[0].header("Authorization"), std::nullopt);
+    expect_key_never_offered(exchanges);
+}
+
+// Where the system has no logon to give, the proxy's refusal ends the request, with nothing offered in its place.
+TEST_F(ProxyLogonTest, WithNoLogonToGiveTheRefusalEndsTheRequest) {
+#ifdef _WIN32
+    if (!under_wine()) {
+        GTEST_SKIP() << "Windows gives the user's logon";
+    }
+#endif
+    const SystemProxyFor proxy("http://127.0.0.1:" + std::to_string(service.start_logon_proxy(ProxyLogon::two_step)));
+    const auto uploaded = upload();
+    ASSERT_TRUE(uploaded) << "the upload hangs";
+    EXPECT_FALSE(uploaded->ok());
+    const auto exchanges = service.logon_proxy_exchanges();
+    ASSERT_FALSE(exchanges.empty());
+    for (const auto& exchange : exchanges) {
+        EXPECT_EQ(exchange.status, 407);
+        EXPECT_EQ(exchange.request.header("Proxy-Authorization"), std::nullopt);
+    }
+    EXPECT_TRUE(service.requests().empty());
+    expect_key_never_offered(exchanges);
+}
+
+// Basic takes a user name and password from the system alone: on Linux those in https_proxy; WinHTTP has none
+// and asks for none, so the refusal ends the request. Never the API key.
+TEST_F(ProxyLogonTest, BasicGetsOnlyTheSystemsCredentialsAndNeverTheKey) {
+    const int port = service.start_logon_proxy(ProxyLogon::basic, PROXY_CREDENTIALS);
+#ifdef _WIN32
+    const SystemProxyFor proxy("http://127.0.0.1:" + std::to_string(port));
+    const auto uploaded = upload();
+    ASSERT_TRUE(uploaded) << "the upload hangs";
+    EXPECT_FALSE(uploaded->ok());
+    EXPECT_TRUE(service.requests().empty());
+    for (const auto& exchange : service.logon_proxy_exchanges()) {
+        EXPECT_EQ(exchange.request.header("Proxy-Authorization"), std::nullopt);
+        EXPECT_EQ(exchange.status, 407);
+    }
+#else
+    const SystemProxyFor proxy("http://" + PROXY_CREDENTIALS + "@127.0.0.1:" + std::to_string(port));
+    const auto uploaded = upload();
+    ASSERT_TRUE(uploaded) << "the upload hangs";
+    ASSERT_TRUE(uploaded->ok()) << uploaded->error();
+    const auto exchanges = service.logon_proxy_exchanges();
+    ASSERT_FALSE(exchanges.empty());
+    EXPECT_EQ(exchanges.back().request.header("Proxy-Authorization"), PROXY_BASIC);
+    EXPECT_EQ(exchanges.back().status, 200);
+    ASSERT_EQ(service.requests().size(), 1U);
+    EXPECT_EQ(service.requests()[0].body, "via the proxy");
+#endif
+    expect_key_never_offered(service.logon_proxy_exchanges());
+}
+
+}  // namespace
+}  // namespace zanfer

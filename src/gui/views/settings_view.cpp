@@ -17,7 +17,7 @@ constexpr float FIELD_WIDTH = 240.0F;  // points
 
 }  // namespace
 
-SettingsClicks draw_settings_view(std::string& edit_domain, std::string& edit_api_key) {
+SettingsClicks draw_settings_view(std::string& edit_domain, std::string& edit_api_key, const std::string& message) {
     static const std::string domain_hint = std::string("例: ") + EXAMPLE_HOST;
     static const std::string key_hint = std::string(API_KEY_PREFIX) + "...";
 
@@ -36,6 +36,15 @@ SettingsClicks draw_settings_view(std::string& edit_domain, std::string& edit_ap
     }
     ImGui::PopStyleVar();
 
+    if (!message.empty()) {
+        // Wrapped at the fields' width: the window follows its content, and a system's message may be long.
+        const float width = ImGui::GetItemRectSize().x;
+        vertical_space(6.0F);
+        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
+        label(message, TextStyle::Body, rgb(255, 0, 0));
+        ImGui::PopTextWrapPos();
+    }
+
     vertical_space(8.0F);
     SettingsClicks clicks;
     clicks.save = ImGui::Button("💾 保存");
@@ -45,7 +54,7 @@ SettingsClicks draw_settings_view(std::string& edit_domain, std::string& edit_ap
 }
 
 void show_settings_view(UploaderApp& app) {
-    const SettingsClicks clicks = draw_settings_view(app.edit_domain, app.edit_api_key);
+    const SettingsClicks clicks = draw_settings_view(app.edit_domain, app.edit_api_key, app.settings_message);
     if (clicks.save) {
         app.save_settings();
     } else if (clicks.cancel) {

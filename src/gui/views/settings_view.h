@@ -14,7 +14,8 @@ struct SettingsClicks {
     bool cancel = false;
 };
 
-// Edits the two buffers in place (the key keeps printable ASCII only) and returns the buttons clicked.
-SettingsClicks draw_settings_view(std::string& edit_domain, std::string& edit_api_key);
+// Edits the two buffers in place (the key keeps printable ASCII only) and returns the buttons clicked. `message`,
+// when not empty, says in red under the fields why the values were not saved.
+SettingsClicks draw_settings_view(std::string& edit_domain, std::string& edit_api_key, const std::string& message);
 
 }  // namespace zanfer::gui

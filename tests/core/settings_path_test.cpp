@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -101,6 +102,15 @@ TEST(Settings, SavingIntoAReadOnlyFolderFailsWithTheSystemsMessage) {
     }
     EXPECT_EQ(error, "Permission denied (os error 13)");
     EXPECT_EQ(folder.read("ZanferUploader.setting"), "DOMAIN=old.test\nAPI_KEY=old\n");
+}
+
+// A directory in the file's place refuses the file, even to root, and stays as it was.
+TEST(Settings, ADirectoryInTheFilesPlaceIsLeftAsItWas) {
+    const TempDir dir;
+    std::filesystem::create_directory(dir / "ZanferUploader.setting");
+    EXPECT_EQ(Settings({"new.test", "new"}).save_to(dir / "ZanferUploader.setting"), "Is a directory (os error 21)");
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "ZanferUploader.setting"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 // The user's settings folder may not exist yet: saving there makes it, and every folder it makes is the owner's

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/settings_files.h"
 #include "support/temp_dir.h"
 
 namespace zanfer {
@@ -114,8 +115,7 @@ TEST(Settings, SaveWritesTheTwoLineFormAndLoadsBack) {
 
     EXPECT_EQ(Settings({"files.test", ""}).save_to(path), std::nullopt);
     EXPECT_EQ(dir.read("ZanferUploader.setting"), "DOMAIN=files.test\nAPI_KEY=\n");
-    // Nothing but the file is left in its folder.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    EXPECT_EQ(temporary_files_left(dir.path()), 0);
 }
 
 TEST(Settings, SavedFileIsReadableByItsOwnerOnly) {
@@ -127,21 +127,18 @@ TEST(Settings, SavedFileIsReadableByItsOwnerOnly) {
     EXPECT_EQ(permissions & (perms::group_all | perms::others_all), perms::none);
 }
 
-// A failed save says why in the system's words and leaves what was there; no temporary file stays behind.
-TEST(Settings, FailedSaveSaysWhyAndLeavesWhatWasThere) {
+// A save that cannot be made says why in the system's words and creates nothing.
+TEST(Settings, FailedSaveSaysWhyAndCreatesNothing) {
     const TempDir dir;
-    // A directory in the file's place refuses the file, even to root.
-    std::filesystem::create_directory(dir / "ZanferUploader.setting");
-    const auto refused = Settings({"new.test", "new"}).save_to(dir / "ZanferUploader.setting");
-    ASSERT_TRUE(refused.has_value());
-    EXPECT_NE(refused->find("(os error "), std::string::npos) << *refused;
-    EXPECT_TRUE(std::filesystem::is_directory(dir / "ZanferUploader.setting"));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
-
-    // A folder that does not exist: nothing is created.
-    const auto missing = Settings({"new.test", "new"}).save_to(dir / "missing" / "ZanferUploader.setting");
-    ASSERT_TRUE(missing.has_value());
+    dir.write("plain", "a file, not a folder\n");
+    for (const auto& folder : {dir / "missing", dir / "plain"}) {
+        const auto refused = Settings({"new.test", "new"}).save_to(folder / "ZanferUploader.setting");
+        ASSERT_TRUE(refused.has_value()) << folder;
+        EXPECT_NE(refused->find("(os error "), std::string::npos) << *refused;
+    }
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+    EXPECT_EQ(dir.read("plain"), "a file, not a folder\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 // Two programs saving at the same moment each write a file of their own: every save succeeds, and the file holds
@@ -168,7 +165,7 @@ TEST(Settings, SavesAtTheSameMomentDoNotTakeEachOthersFile) {
     EXPECT_EQ(failures[1], std::nullopt);
     const Settings read = Settings::load_from(path);
     EXPECT_TRUE(read == first || read == second) << read.serialize();
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    EXPECT_EQ(temporary_files_left(dir.path()), 0);
 }
 
 TEST(Settings, FileLivesBesideTheExecutable) {

@@ -46,9 +46,13 @@ TEST_P(WindowE2e, Holds) {
 // file-list: with a key, a click on the files tab lists the account's files.
 // scaled: on a display whose Xft.dpi is 192 the window opens at 2200 × 1280 and shows the 96-dpi window, twice as
 // large.
+// first-start: without a settings file and with the placeholder domain, the settings window asks for the domain;
+// drops send nothing until it is typed and saved with Enter.
+// account-change: a new key saved in the settings window replaces the listed account's files and quota.
 INSTANTIATE_TEST_SUITE_P(Cases, WindowE2e,
                          ::testing::Values("opens", "drag", "close-stalled", "click", "file-list",
-                                           "close-soon --repeat 9", "uploads-drawn --repeat 20", "scaled"),
+                                           "close-soon --repeat 9", "uploads-drawn --repeat 20", "scaled",
+                                           "first-start", "account-change"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              std::string name;
                              for (const char* c = param.param; *c != '\0' && *c != ' '; ++c) {

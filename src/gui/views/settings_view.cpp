@@ -15,23 +15,36 @@ namespace {
 
 constexpr float FIELD_WIDTH = 240.0F;  // points
 
+// Enter in a field ends its editing (ImGui lets the field go); in this window it also saves, as in a system dialog.
+bool left_with_enter() {
+    return ImGui::IsItemDeactivated() && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                                          ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false));
+}
+
 }  // namespace
 
 SettingsClicks draw_settings_view(std::string& edit_domain, std::string& edit_api_key, const std::string& message) {
     static const std::string domain_hint = std::string("例: ") + EXAMPLE_HOST;
     static const std::string key_hint = std::string(API_KEY_PREFIX) + "...";
 
+    SettingsClicks clicks;
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, grid_cell_padding(8.0F, 6.0F));
     if (ImGui::BeginTable("##settings_grid", 2, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoHostExtendX)) {
         grid_label("ドメイン:");
         ImGui::SetNextItemWidth(points(FIELD_WIDTH));
         note_text(domain_hint);
+        // The window opens with the domain ready to be typed, at a first start above all.
+        if (ImGui::IsWindowAppearing()) {
+            ImGui::SetKeyboardFocusHere();
+        }
         ImGui::InputTextWithHint("##domain", domain_hint.c_str(), &edit_domain);
+        clicks.save = left_with_enter();
         note_text(edit_domain);
 
         grid_label("APIキー:");
         ImGui::SetNextItemWidth(points(FIELD_WIDTH));
         password_field("##api_key", key_hint.c_str(), edit_api_key);
+        clicks.save = left_with_enter() || clicks.save;
         ImGui::EndTable();
     }
     ImGui::PopStyleVar();
@@ -46,8 +59,7 @@ SettingsClicks draw_settings_view(std::string& edit_domain, std::string& edit_ap
     }
 
     vertical_space(8.0F);
-    SettingsClicks clicks;
-    clicks.save = ImGui::Button("💾 保存");
+    clicks.save = ImGui::Button("💾 保存") || clicks.save;
     ImGui::SameLine();
     clicks.cancel = ImGui::Button("キャンセル");
     return clicks;

@@ -164,9 +164,10 @@ TEST_F(Dialogs, CancelledOrClosedDeleteSendsNothing) {
 TEST_F(Dialogs, SettingsSaveWritesTheTrimmedFileAndFetchesTheLimitAgain) {
     app().upload_limit = 1;
     app().open_settings();
+    // Set before the window shows: once drawn, its domain field has the keyboard and keeps its own text.
+    app().edit_domain = "\u3000" + harness_.domain() + " ";
     // A new window takes a frame to find its size before its items can be reached.
     driver().frames(2, body());
-    app().edit_domain = "\u3000" + harness_.domain() + " ";
     // A key pasted with Japanese characters and a line break keeps only its printable ASCII.
     ASSERT_TRUE(driver().type_into("##api_key", "キー\n", body()));
     EXPECT_EQ(app().edit_api_key, TEST_KEY);
@@ -222,8 +223,8 @@ TEST_F(Dialogs, SettingsSaveTakesDomainsAsTypedAndSaysWhyItRefuses) {
         const auto before = app().settings;
         const auto limits_before = limit_requests(harness_);
         app().open_settings();
-        driver().frames(2, body());
         app().edit_domain = c.typed;
+        driver().frames(2, body());
         ASSERT_TRUE(driver().type_into("##api_key", "-new", body()));
 
         ASSERT_TRUE(driver().click("💾 保存", body()));
@@ -292,9 +293,9 @@ TEST_F(Dialogs, SettingsChangeReplacesTheAccountShown) {
         SCOPED_TRACE(c.name);
         const auto gets_before = harness_.requests("GET").size();
         app().open_settings();
-        driver().frames(2, body());
         app().edit_domain = c.domain;
         app().edit_api_key = c.key;
+        driver().frames(2, body());
         ASSERT_TRUE(driver().click("💾 保存", body()));
         EXPECT_EQ(app().files.empty(), c.emptied);
         EXPECT_EQ(!app().quota, c.emptied);
@@ -322,6 +323,24 @@ TEST_F(Dialogs, SettingsChangeReplacesTheAccountShown) {
             EXPECT_EQ(harness_.requests("GET").size(), gets_before + 1);
         }
     }
+}
+
+// The window opens with the domain field taking the keyboard, and Enter in a field saves, so a first start needs
+// nothing but typing the domain and Enter.
+TEST_F(Dialogs, SettingsWindowTakesTheDomainFromTheKeyboardAndEnterSaves) {
+    app().ask_for_domain();
+    driver().frames(3, body());
+    ImGui::GetIO().AddInputCharactersUTF8(harness_.domain().c_str());
+    harness_.frame();
+    EXPECT_EQ(app().edit_domain, harness_.domain());
+    EXPECT_TRUE(app().show_settings);
+
+    driver().press_key(ImGuiKey_Enter, body());
+    EXPECT_FALSE(app().show_settings);
+    EXPECT_FALSE(app().domain_needed);
+    EXPECT_EQ(app().settings.domain, harness_.domain());
+    EXPECT_EQ(app().status, "設定を保存しました");
+    EXPECT_EQ(harness_.settings_writes(), 1);
 }
 
 TEST_F(Dialogs, SettingsCancelChangesNothing) {

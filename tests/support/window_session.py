@@ -500,12 +500,11 @@ class Session:
         self._x(["xdotool", "click", "1"])
 
     def keys(self, *names):
-        """Presses keys (xdotool names, "ctrl+a") in the window, which has the keyboard focus."""
-        self._x(["xdotool", "windowfocus", "--sync", self.window])
+        """Presses keys (xdotool names, "ctrl+a") as a keyboard does: they go to the window that has the focus, the
+        program's, given by the window manager. (Setting the focus from outside loses Wine's window its keys.)"""
         self._x(["xdotool", "key", "--delay", "60", *names])
 
     def type_text(self, text):
-        self._x(["xdotool", "windowfocus", "--sync", self.window])
         self._x(["xdotool", "type", "--delay", "60", text])
 
     def clipboard(self):
@@ -834,8 +833,9 @@ def case_first_start(options):
     try:
         session.start_app()
         placeholder = built_in_domain(options) == "zanfer.example"
-        first = list(session.wait_for_screen(drawn, "the first frame is drawn").samples())
-        session.settled_grey(name="first-start")
+        session.wait_for_screen(drawn, "the first frame is drawn")
+        # Settled: the settings window, sized to its content, shows from the second frame on.
+        opened = session.settled_grey(name="first-start")[::7]
         if not placeholder:
             if options.request:
                 session.expect_request("GET", "/upload_limit")
@@ -850,13 +850,20 @@ def case_first_start(options):
         check(session.requests() == [], "nothing reached the service: no limit asked for, the drop not sent")
         check(not os.path.exists(session.settings_path), "no settings file yet")
 
-        def closed(image):
+        def closed():
             # The settings window over the middle has gone (a few percent of the window changed again).
-            return sum(1 for a, b in zip(first, image.samples()) if a != b) >= len(first) // 100
+            grey = session.window_grey()[::7]
+            return sum(1 for a, b in zip(opened, grey) if a != b) >= len(opened) // 100
 
+        # The drop's helper took the keyboard focus for the drag: a click on the domain field (the settings
+        # window sits at the centre, its domain field 20 points above it) gives it back, as a person would.
+        session.click(session.box[2] // 2 + 60, session.box[3] // 2 - 20)
         session.type_text(session.app_domain)
+        # Enter once the domain has been taken (Wine's window takes keys a moment after they are sent).
+        session.settled_grey(name="first-start-typed")
         session.keys("Return")
-        session.wait_for_screen(closed, "the settings window closes", name="first-start-saved")
+        wait_until(closed, STEP_TIMEOUT, "the settings window closes", interval=0.1)
+        session.settled_grey(name="first-start-saved")
         if options.request:
             session.expect_request("GET", "/upload_limit")
             check(True, "the saved domain is asked for the upload limit")
@@ -892,6 +899,8 @@ def case_account_change(options):
         # The domain field has the keyboard: Tab goes on to the key.
         session.keys("Tab", "ctrl+a")
         session.type_text(second_key)
+        # Enter once the key has been taken (Wine's window takes keys a moment after they are sent).
+        session.settled_grey(name="account-typed")
         session.keys("Return")
         session.expect_request("GET", "/myfiles")
         check(True, "the files are loaded again after the save")

@@ -43,7 +43,14 @@ CommandOutput run_program(bool windows, const std::vector<std::string>& argument
     for (const auto& argument : arguments) {
         command += " " + shell_quoted(argument);
     }
-    return run_command(command + " 2>/dev/null");
+    CommandOutput run = run_command(command + " 2>/dev/null");
+    // A Windows program's standard output is text: its lines end in CR LF, as Windows' own tools' do.
+    if (windows) {
+        for (std::size_t at = 0; (at = run.output.find("\r\n", at)) != std::string::npos;) {
+            run.output.erase(at, 1);
+        }
+    }
+    return run;
 }
 
 class ProgramOptions : public ::testing::TestWithParam<bool> {

@@ -25,8 +25,13 @@ struct LocalDeleter {
     void operator()(void* memory) const { LocalFree(memory); }
 };
 
+// CreateFileW's failure is INVALID_HANDLE_VALUE, which is no null pointer: the holder closes anything else.
 struct HandleCloser {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
+    void operator()(HANDLE handle) const {
+        if (handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle);
+        }
+    }
 };
 using FileHandle = std::unique_ptr<void, HandleCloser>;
 
@@ -75,6 +80,21 @@ DWORD make_owner_only(const std::wstring& path, PSECURITY_DESCRIPTOR descriptor)
     return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : error;
 }
 
+// False for a volume that keeps no access lists at all (FAT and exFAT: a portable copy on a memory stick), where
+// there is no list to set and none that could show the file to others. Asked of the folder by handle: the
+// volume's own name and label are not needed (and Wine complains on standard error when asked for them).
+bool volume_keeps_access_lists(const std::filesystem::path& folder) {
+    const FileHandle handle(CreateFileW(system_path(folder.empty() ? std::filesystem::path(L".") : folder).c_str(),
+                                        FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    DWORD flags = 0;
+    if (handle.get() == INVALID_HANDLE_VALUE ||
+        GetVolumeInformationByHandleW(handle.get(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) == 0) {
+        return true;
+    }
+    return (flags & FILE_PERSISTENT_ACLS) != 0;
+}
+
 bool write_all(HANDLE file, std::string_view text) {
     while (!text.empty()) {
         DWORD written = 0;
@@ -109,7 +129,6 @@ std::optional<std::wstring> write_temporary(const std::filesystem::path& path, s
         FileHandle file(
             CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, security, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (file.get() == INVALID_HANDLE_VALUE) {
-            file.release();
             error = last_error_or(ERROR_CANNOT_MAKE);
             if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
                 continue;
@@ -134,7 +153,6 @@ DWORD rewrite_in_place(const std::wstring& path, std::string_view text) {
     FileHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) {
-        file.release();
         return last_error_or(ERROR_OPEN_FAILED);
     }
     LARGE_INTEGER size{};
@@ -191,8 +209,10 @@ int write_private_file(const std::filesystem::path& path, std::string_view text)
     const std::wstring target = system_path(path);
     // An existing file is made the owner's alone before the key goes into it: ReplaceFileW gives the new file the
     // old one's access list, and a file rewritten in place keeps its own. (A new file gets the list as it is made.)
-    if (const DWORD error = make_owner_only(target, descriptor.get()); error != ERROR_SUCCESS) {
-        return static_cast<int>(error);
+    if (volume_keeps_access_lists(path.parent_path())) {
+        if (const DWORD error = make_owner_only(target, descriptor.get()); error != ERROR_SUCCESS) {
+            return static_cast<int>(error);
+        }
     }
     SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), descriptor.get(), FALSE};
     DWORD error = ERROR_SUCCESS;

@@ -167,7 +167,8 @@ void UploaderApp::select_files_tab() {
 }
 
 void UploaderApp::open_settings() {
-    edit_domain = settings.domain;
+    // The placeholder is no domain to start from.
+    edit_domain = domain_needed ? std::string() : settings.domain;
     edit_api_key = settings.api_key;
     settings_message.clear();
     show_settings = true;
@@ -176,8 +177,6 @@ void UploaderApp::open_settings() {
 void UploaderApp::ask_for_domain() {
     domain_needed = true;
     open_settings();
-    // The placeholder is no domain to start from.
-    edit_domain.clear();
     status = DOMAIN_NEEDED_MESSAGE;
 }
 

@@ -344,6 +344,7 @@ TEST_F(AppState, AFirstStartAsksForTheDomainAndRefusesEverythingUntilOneIsSaved)
     EXPECT_TRUE(state.uploads.empty());
 
     state.open_settings();
+    EXPECT_EQ(state.edit_domain, "") << "reopened, the window still offers no placeholder";
     state.edit_domain = service_.domain();
     state.save_settings();
     EXPECT_FALSE(state.domain_needed);

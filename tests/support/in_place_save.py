@@ -8,7 +8,8 @@ usage: in_place_save.py WINE_RUN CORE_TESTS_EXE PREFIX
 Wine creates files in its server process and writes them in the program's: the server runs without root's
 permission override, so the folder's permissions bind, and the program with the file-size limit, so a write past
 it fails half-way (the limit's signal ignored, as a write to a full disk fails without one). The server is the
-prefix's own, kept for this test, started here and ended afterwards. Exits with the test's status.
+prefix's own, kept for this test, started here and ended afterwards. Exits with the test's status, or 77
+(skipped) when not run as root, which giving up the override needs.
 """
 import os
 import shutil
@@ -24,6 +25,9 @@ def main(argv):
     if len(argv) != 3:
         sys.exit(__doc__)
     wine_run, tests, prefix = argv
+    if os.geteuid() != 0:
+        print("skipped: giving up root's permission override needs root")
+        return 77
     env = dict(os.environ, ZANFER_WINE_PREFIX=prefix, ZANFER_WINE_BARE="1", WINEPREFIX=prefix, WINEDEBUG="-all")
     # The prefix is made, and its server from that gone, before the server of the test starts.
     subprocess.run([wine_run, "hostname"], env=env, stdout=subprocess.DEVNULL, check=True)

@@ -1,6 +1,7 @@
 # What `cmake --install` puts in place on Linux: the executable in bin/, its desktop entry, its icon in the hicolor
 # theme at the usual sizes (drawn by tools/icon/draw_icon.py, the window icon's own drawing), the AppStream
-# metainfo, the manual page, and the copyright and changelog that a Debian package carries.
+# metainfo, the manual page, the copyright and changelog that a Debian package carries, and the mark that makes
+# the program an installed copy.
 #
 #   zanfer_linux_install(target)
 include(GNUInstallDirs)
@@ -53,4 +54,7 @@ function(zanfer_linux_install target)
     install(FILES "${dir}/zanfer-uploader.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
     install(FILES "${source}/copyright" "${dir}/changelog.gz"
             DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/zanfer-uploader")
+    # Tells the installed program that it is one (src/core/CMakeLists.txt compiles its place in): it keeps its
+    # settings in each user's folder, never beside itself.
+    install(FILES "${source}/installed" DESTINATION "${CMAKE_INSTALL_DATADIR}/zanfer-uploader")
 endfunction()

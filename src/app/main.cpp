@@ -1,12 +1,14 @@
 // Entry point: keeps the command-line arguments that name files, loads the
-// settings and hands them to the face that runs.
+// settings and hands them to the face that runs (or answers --help and --version).
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include "app/program_options.h"
 #include "console/console_run.h"
 #include "core/runtime.h"
 #include "core/settings.h"
@@ -42,10 +44,17 @@ namespace {
 
 int main(int argc, char** argv) {
     zanfer::platform::restrict_library_search();
+    const auto arguments = zanfer::platform::command_line_arguments(argc, argv);
+    if (const auto option = zanfer::app::program_option(arguments)) {
+        const std::string text =
+            *option == zanfer::app::ProgramOption::version ? zanfer::app::version_text() : zanfer::app::help_text();
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     // Both faces hold a file and a connection open for every upload in flight; whatever the limit then, a file
     // that cannot be opened fails alone, with the system's message.
     zanfer::platform::raise_open_file_limit();
-    auto uploads = zanfer::filter_upload_list(zanfer::platform::command_line_arguments(argc, argv));
+    auto uploads = zanfer::filter_upload_list(arguments);
     auto settings = zanfer::Settings::load();
     zanfer::Runtime runtime;
 

@@ -6,7 +6,9 @@
 #include <system_error>
 #include <vector>
 
+#include "core/domain.h"
 #include "core/unicode_text.h"
+#include "platform/os_error.h"
 #include "platform/private_file.h"
 
 namespace zanfer {
@@ -18,13 +20,38 @@ namespace {
 constexpr std::string_view DOMAIN_KEY = "DOMAIN=";
 constexpr std::string_view API_KEY_KEY = "API_KEY=";
 
+constexpr std::string_view UTF8_MARK = "\xEF\xBB\xBF";
+constexpr std::string_view UTF16_LE_MARK = "\xFF\xFE";
+constexpr std::string_view UTF16_BE_MARK = "\xFE\xFF";
+
+// The file's bytes as UTF-8 text: Notepad and other Windows editors save with a byte-order mark, in UTF-8 or
+// ("Unicode") in UTF-16. Nothing when the bytes are not text in the encoding they announce.
+std::optional<std::string> file_text(std::string_view bytes) {
+    if (bytes.starts_with(UTF16_LE_MARK) || bytes.starts_with(UTF16_BE_MARK)) {
+        return utf16_bytes_to_utf8(bytes.substr(2), bytes.starts_with(UTF16_BE_MARK));
+    }
+    if (bytes.starts_with(UTF8_MARK)) {
+        bytes.remove_prefix(UTF8_MARK.size());
+    }
+    if (!is_valid_utf8(bytes)) {
+        return std::nullopt;
+    }
+    return std::string(bytes);
+}
+
+std::string describe_error(const std::error_code& error) {
+    return error.message() + " (os error " + std::to_string(error.value()) + ")";
+}
+
 }  // namespace
 
-Settings Settings::parse(std::string_view text) {
+Settings Settings::parse(std::string_view bytes) {
     Settings settings;
-    if (!is_valid_utf8(text)) {
+    const auto decoded = file_text(bytes);
+    if (!decoded) {
         return settings;
     }
+    std::string_view text = *decoded;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
@@ -33,9 +60,9 @@ Settings Settings::parse(std::string_view text) {
             line.remove_suffix(1);
         }
         if (line.starts_with(DOMAIN_KEY)) {
-            const auto value = trim_white_space(line.substr(DOMAIN_KEY.size()));
+            auto value = normalize_domain(line.substr(DOMAIN_KEY.size()));
             if (!value.empty()) {
-                settings.domain = value;
+                settings.domain = std::move(value);
             }
         }
         if (line.starts_with(API_KEY_KEY)) {
@@ -64,28 +91,36 @@ std::string Settings::serialize() const {
     return std::string(DOMAIN_KEY) + domain + "\n" + std::string(API_KEY_KEY) + api_key + "\n";
 }
 
-void Settings::save() const { save_creating_folders(settings_file_path()); }
+std::optional<std::string> Settings::save() const { return save_creating_folders(settings_file_path()); }
 
-void Settings::save_creating_folders(const std::filesystem::path& path) const {
+std::optional<std::string> Settings::save_creating_folders(const std::filesystem::path& path) const {
     namespace fs = std::filesystem;
     std::error_code error;
     std::vector<fs::path> missing;
     for (fs::path folder = path.parent_path(); !folder.empty() && !fs::exists(folder, error);
          folder = folder.parent_path()) {
-        if (error || folder == folder.parent_path()) {
-            return;
+        if (error) {
+            return describe_error(error);
+        }
+        if (folder == folder.parent_path()) {
+            break;
         }
         missing.push_back(folder);
     }
     for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
         if (!fs::create_directory(*folder, error) && error) {
-            return;
+            return describe_error(error);
         }
         fs::permissions(*folder, fs::perms::owner_all, fs::perm_options::replace, error);
     }
-    save_to(path);
+    return save_to(path);
 }
 
-void Settings::save_to(const std::filesystem::path& path) const { platform::write_private_file(path, serialize()); }
+std::optional<std::string> Settings::save_to(const std::filesystem::path& path) const {
+    if (const int error = platform::write_private_file(path, serialize()); error != 0) {
+        return platform::describe_os_error(error);
+    }
+    return std::nullopt;
+}
 
 }  // namespace zanfer

@@ -34,12 +34,17 @@ WindowOptions window_options() {
     return options;
 }
 
-// The app creator: the event channel, the state, and the one job that runs at start.
+// The app creator: the event channel, the state, and the one job that runs at start; at a first start without a
+// service, the settings window instead.
 std::unique_ptr<UploaderApp> create_app(RuntimeHandle runtime, Settings settings, RepaintHandle repaint) {
     auto [tx, rx] = make_channel<TaskEvent>();
     auto app = std::make_unique<UploaderApp>(std::move(runtime), std::move(tx), std::move(rx), std::move(settings),
                                              std::move(repaint));
-    app->fetch_upload_limit();
+    if (domain_needed()) {
+        app->ask_for_domain();
+    } else {
+        app->fetch_upload_limit();
+    }
     return app;
 }
 

@@ -6,11 +6,13 @@
 
 namespace zanfer::platform {
 
-// Writes `text` to `path`, readable and writable by its owner only. The text goes to a temporary file beside it
-// that then replaces the old file, so an interrupted write never leaves half a file. On Windows, where the folder
-// may not be written but the file itself may (a portable copy in a folder made read-only), the file is rewritten
-// in place instead; a POSIX program in such a folder keeps its settings in the user's folder. False when nothing
-// could be written; the old file is then as it was.
-bool write_private_file(const std::filesystem::path& path, std::string_view text);
+// Writes `text` to `path`, readable and writable by its owner only, and returns 0, or the system's error code
+// (errno, or Windows' own) when it could not; the old file is then as it was. The text goes to a temporary file
+// of a name of its own beside it, is flushed to the disk and then replaces the old file, so neither a crash nor
+// another process saving at the same moment leaves half a file. On Windows, where the folder may not be written
+// but the file itself may (a portable copy in a folder made read-only), the file is rewritten in place instead,
+// its old text put back when the new one cannot be written whole; a file whose owner-only access cannot be set
+// is a failure. A POSIX program in such a folder keeps its settings in the user's folder.
+int write_private_file(const std::filesystem::path& path, std::string_view text);
 
 }  // namespace zanfer::platform

@@ -136,7 +136,7 @@ class Installation {
         fs::copy_file(face.windows ? fs::path(windows_build()) / "zanfer-uploader.exe" : fs::path(ZANFER_UPLOADER_PATH),
                       executable());
         fs::permissions(executable(), fs::perms::owner_all);
-        settings.save_to(dir_ / std::string(SETTINGS_FILE_NAME));
+        EXPECT_EQ(settings.save_to(dir_ / std::string(SETTINGS_FILE_NAME)), std::nullopt);
         fs::create_directory(dir_ / "bin");
         if (clipboard == Clipboard::recorder && !face.windows) {
             const auto helper = dir_.write("bin/xclip", "#!/bin/sh\n/bin/cat > \"${0%/*}/../clipboard\"\n");

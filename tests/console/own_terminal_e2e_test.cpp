@@ -69,7 +69,7 @@ class Desktop {
     explicit Desktop(const Settings& settings) {
         fs::copy_file(ZANFER_UPLOADER_PATH, executable());
         fs::permissions(executable(), fs::perms::owner_all);
-        settings.save_to(dir_ / std::string(SETTINGS_FILE_NAME));
+        EXPECT_EQ(settings.save_to(dir_ / std::string(SETTINGS_FILE_NAME)), std::nullopt);
         fs::create_directory(dir_ / "bin");
         add_program("xclip", "/bin/cat > \"$home/clipboard\"\n");
     }

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "support/settings_files.h"
 #include "support/temp_dir.h"
 
 namespace zanfer {
@@ -27,22 +33,69 @@ TEST(Settings, ParsesTheFileLineByLine) {
         {"lower-case key", "domain=files.test\napi_key=k\n", DEFAULT, ""},
         {"blank before the key", " DOMAIN=files.test\n API_KEY=k\n", DEFAULT, ""},
         {"blank before the equals sign", "DOMAIN =files.test\nAPI_KEY =k\n", DEFAULT, ""},
-        {"byte-order mark belongs to the first line",
-         "\xEF\xBB\xBF"
-         "DOMAIN=files.test\nAPI_KEY=k\n",
-         DEFAULT, "k"},
         {"invalid UTF-8 anywhere", "DOMAIN=files.test\nAPI_KEY=k\n# caf\xE9\n", DEFAULT, ""},
         {"two DOMAIN lines, last wins", "DOMAIN=a.test\nDOMAIN=b.test\n", "b.test", ""},
         {"empty DOMAIN after a set one", "DOMAIN=b.test\nDOMAIN=\n", "b.test", ""},
         {"empty API_KEY after a set one", "API_KEY=k\nAPI_KEY=\n", DEFAULT, ""},
         {"value keeps inner blanks and '='", "API_KEY=a b=c\n", DEFAULT, "a b=c"},
-        {"scheme and slash kept as typed", "DOMAIN=https://files.test/\n", "https://files.test/", ""},
+        {"domain as typed with a scheme and a slash", "DOMAIN=https://files.test/\n", "files.test", ""},
+        {"domain that is only a scheme", "DOMAIN=https://\n", DEFAULT, ""},
+        {"domain that cannot be a host is kept", "DOMAIN=files.test/upload\n", "files.test/upload", ""},
     };
     for (const auto& c : cases) {
         const Settings settings = Settings::parse(c.text);
         EXPECT_EQ(settings.domain, c.domain) << c.name;
         EXPECT_EQ(settings.api_key, c.api_key) << c.name;
     }
+}
+
+// Notepad saves with a byte-order mark, in UTF-8 or ("Unicode") in UTF-16; any of them reads as plain UTF-8 does.
+TEST(Settings, ReadsTheEncodingsWindowsEditorsWrite) {
+    const auto utf16 = [](std::u16string_view text, bool big_endian) {
+        std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+        for (const char16_t unit : text) {
+            const char high = static_cast<char>(unit >> 8U);
+            const char low = static_cast<char>(unit & 0xFFU);
+            bytes += big_endian ? std::string{high, low} : std::string{low, high};
+        }
+        return bytes;
+    };
+    const std::u16string text = u"DOMAIN=\u30a2\u30c3\u30d7.test\r\nAPI_KEY=k\U0001F600\r\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string domain;
+        std::string api_key;
+    } cases[] = {
+        {"UTF-8", "DOMAIN=アップ.test\nAPI_KEY=k😀\n", "アップ.test", "k😀"},
+        {"UTF-8 with CR LF", "DOMAIN=アップ.test\r\nAPI_KEY=k😀\r\n", "アップ.test", "k😀"},
+        {"UTF-8 with a byte-order mark",
+         "\xEF\xBB\xBF"
+         "DOMAIN=アップ.test\r\nAPI_KEY=k😀\r\n",
+         "アップ.test", "k😀"},
+        {"UTF-16 little-endian with its mark", utf16(text, false), "アップ.test", "k😀"},
+        {"UTF-16 big-endian with its mark", utf16(text, true), "アップ.test", "k😀"},
+        {"only a byte-order mark", "\xEF\xBB\xBF", DEFAULT, ""},
+        {"a mark of UTF-16 alone", "\xFF\xFE", DEFAULT, ""},
+        {"UTF-16 cut in the middle of a character", utf16(text, false).substr(0, 15), DEFAULT, ""},
+        {"UTF-16 with a lone surrogate", utf16(u"DOMAIN=a.test\n", false) + std::string("\x00\xD8", 2), DEFAULT, ""},
+        {"UTF-16 without a mark is not read", utf16(text, false).substr(2), DEFAULT, ""},
+        {"a second mark after the first belongs to the line",
+         "\xEF\xBB\xBF\xEF\xBB\xBF"
+         "DOMAIN=a.test\n",
+         DEFAULT, ""},
+    };
+    for (const auto& c : cases) {
+        const Settings settings = Settings::parse(c.bytes);
+        EXPECT_EQ(settings.domain, c.domain) << c.name;
+        EXPECT_EQ(settings.api_key, c.api_key) << c.name;
+    }
+
+    // Saved again, the file is UTF-8 without a mark, whatever it was read from.
+    const TempDir dir;
+    const auto path = dir.write("ZanferUploader.setting", utf16(text, false));
+    EXPECT_EQ(Settings::load_from(path).save_to(path), std::nullopt);
+    EXPECT_EQ(dir.read("ZanferUploader.setting"), "DOMAIN=アップ.test\nAPI_KEY=k😀\n");
 }
 
 TEST(Settings, MissingFileGivesTheDefaults) {
@@ -56,35 +109,63 @@ TEST(Settings, SaveWritesTheTwoLineFormAndLoadsBack) {
     const TempDir dir;
     const auto path = dir / "ZanferUploader.setting";
     const Settings saved{"アップ.test", "key-\u00e9"};
-    saved.save_to(path);
+    EXPECT_EQ(saved.save_to(path), std::nullopt);
     EXPECT_EQ(dir.read("ZanferUploader.setting"), "DOMAIN=アップ.test\nAPI_KEY=key-\u00e9\n");
     EXPECT_EQ(Settings::load_from(path), saved);
 
-    Settings{"files.test", ""}.save_to(path);
+    EXPECT_EQ(Settings({"files.test", ""}).save_to(path), std::nullopt);
     EXPECT_EQ(dir.read("ZanferUploader.setting"), "DOMAIN=files.test\nAPI_KEY=\n");
-    EXPECT_FALSE(std::filesystem::exists(dir / "ZanferUploader.setting.tmp"));
+    EXPECT_EQ(temporary_files_left(dir.path()), 0);
 }
 
 TEST(Settings, SavedFileIsReadableByItsOwnerOnly) {
     const TempDir dir;
     const auto path = dir / "ZanferUploader.setting";
-    Settings{"files.test", "secret"}.save_to(path);
+    ASSERT_EQ(Settings({"files.test", "secret"}).save_to(path), std::nullopt);
     using std::filesystem::perms;
     const auto permissions = std::filesystem::status(path).permissions();
     EXPECT_EQ(permissions & (perms::group_all | perms::others_all), perms::none);
 }
 
-TEST(Settings, FailedSaveLeavesTheOldFileAndSaysNothing) {
+// A save that cannot be made says why in the system's words and creates nothing.
+TEST(Settings, FailedSaveSaysWhyAndCreatesNothing) {
     const TempDir dir;
-    const auto path = dir.write("ZanferUploader.setting", "DOMAIN=old.test\nAPI_KEY=old\n");
-    // A directory where the temporary file would go makes the write fail, even for root.
-    std::filesystem::create_directory(dir / "ZanferUploader.setting.tmp");
-    Settings{"new.test", "new"}.save_to(path);
-    EXPECT_EQ(dir.read("ZanferUploader.setting"), "DOMAIN=old.test\nAPI_KEY=old\n");
-
-    // A directory that does not exist: nothing is created, nothing is thrown.
-    Settings{"new.test", "new"}.save_to(dir / "missing" / "ZanferUploader.setting");
+    dir.write("plain", "a file, not a folder\n");
+    for (const auto& folder : {dir / "missing", dir / "plain"}) {
+        const auto refused = Settings({"new.test", "new"}).save_to(folder / "ZanferUploader.setting");
+        ASSERT_TRUE(refused.has_value()) << folder;
+        EXPECT_NE(refused->find("(os error "), std::string::npos) << *refused;
+    }
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+    EXPECT_EQ(dir.read("plain"), "a file, not a folder\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+// Two programs saving at the same moment each write a file of their own: every save succeeds, and the file holds
+// one of the two texts whole.
+TEST(Settings, SavesAtTheSameMomentDoNotTakeEachOthersFile) {
+    const TempDir dir;
+    const auto path = dir / "ZanferUploader.setting";
+    const Settings first{"first.test", "key-1"};
+    const Settings second{"second.test", "key-2"};
+    constexpr int SAVES = 40;
+    std::vector<std::optional<std::string>> failures(2);
+    std::vector<std::thread> savers;
+    for (std::size_t which = 0; which < 2; ++which) {
+        savers.emplace_back([&, which] {
+            for (int i = 0; i < SAVES && !failures[which]; ++i) {
+                failures[which] = (which == 0 ? first : second).save_to(path);
+            }
+        });
+    }
+    for (auto& saver : savers) {
+        saver.join();
+    }
+    EXPECT_EQ(failures[0], std::nullopt);
+    EXPECT_EQ(failures[1], std::nullopt);
+    const Settings read = Settings::load_from(path);
+    EXPECT_TRUE(read == first || read == second) << read.serialize();
+    EXPECT_EQ(temporary_files_left(dir.path()), 0);
 }
 
 TEST(Settings, FileLivesBesideTheExecutable) {

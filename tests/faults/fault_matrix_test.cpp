@@ -69,7 +69,7 @@ class FaultConditions : public ::testing::Environment {
 enum class Operation {
     upload,         // ApiClient::upload_file; the window's upload row; the console's result line
     quota,          // ApiClient::fetch_quota; the window's status line after a file-list load
-    save_settings,  // Settings::save_to; the window's status line after "💾 保存"
+    save_settings,  // Settings::save_to; the settings window's message after "💾 保存"
 };
 
 struct Scene {
@@ -162,15 +162,16 @@ TEST_P(FaultMatrix, OneExactMessageInEveryFaceAndNeverTheKey) {
         EXPECT_EQ(result.cause(), fault.cause);
         shown.push_back(result.error());
     } else {
-        scene.settings.save_to(scene.file);
+        EXPECT_EQ(scene.settings.save_to(scene.file), expected);
         EXPECT_EQ(read_file(scene.file), OLD_SETTINGS);
-        EXPECT_FALSE(fs::exists(fs::path(scene.file) += ".tmp"));
+        // No temporary file is left beside it.
+        EXPECT_EQ(std::distance(fs::directory_iterator(scene.file.parent_path()), fs::directory_iterator()), 1);
     }
 
     // The window: the job's one event, applied as the next frame applies it.
     auto [tx, rx] = gui::make_channel<gui::TaskEvent>();
     gui::UploaderApp app(runtime.handle(), std::move(tx), std::move(rx), scene.settings, gui::RepaintHandle{[] {}},
-                         [&](const Settings& settings) { settings.save_to(scene.file); });
+                         [&](const Settings& settings) { return settings.save_to(scene.file); });
     if (fault.operation == Operation::upload) {
         app.start_uploads({scene.file});
     } else if (fault.operation == Operation::quota) {
@@ -194,9 +195,10 @@ TEST_P(FaultMatrix, OneExactMessageInEveryFaceAndNeverTheKey) {
         EXPECT_EQ(app.status, "エラー: " + expected);
         EXPECT_EQ(gui::cause_text(app.status_cause()), cause_line);
     } else {
-        EXPECT_EQ(app.status, expected);
+        EXPECT_EQ(app.settings_message, "設定を保存できませんでした: " + expected);
         EXPECT_EQ(app.status_cause(), FailureCause::None);
         EXPECT_EQ(read_file(scene.file), OLD_SETTINGS);
+        shown.push_back(app.settings_message);
     }
     shown.push_back(app.status);
 
@@ -333,7 +335,7 @@ std::vector<Fault> faults() {
              return scene;
          },
          "Is a directory (os error 21)", FailureCause::Folder, false},
-        // Saving says nothing of a failure: the window reports the save as ever, the old file stays whole.
+        // A failed save says why in the settings window; the old file stays whole.
         {"settings_folder_not_writable", Operation::save_settings,
          [](FaultMatrix& m) {
              const auto folder = m.dir / "install";
@@ -346,7 +348,7 @@ std::vector<Fault> faults() {
              }
              return scene;
          },
-         "設定を保存しました", FailureCause::None},
+         "Permission denied (os error 13)", FailureCause::None},
     };
 }
 

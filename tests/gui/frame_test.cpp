@@ -57,7 +57,7 @@ class Frame : public ::testing::Test {
     std::pair<EventSender, EventReceiver> channel_ = make_channel<TaskEvent>();
     UploaderApp app_{
         runtime_.handle(), std::move(channel_.first), std::move(channel_.second), Settings{service_.domain(), KEY},
-        RepaintHandle{},   [](const Settings&) {}};
+        RepaintHandle{},   [](const Settings&) { return std::nullopt; }};
     FrameInput input_;
     testing::UiDriver driver_;
     testing::UiDriver::Body body_ = [this] { draw_frame(app_, input_); };

@@ -98,7 +98,7 @@ std::vector<testing::DrawnItem> items_at(float scale, Tab tab) {
     Runtime runtime;
     auto [tx, rx] = make_channel<TaskEvent>();
     UploaderApp app(runtime.handle(), std::move(tx), std::move(rx), Settings{"files.example", "zf_scaled_key"},
-                    RepaintHandle{}, [](const Settings&) {});
+                    RepaintHandle{}, [](const Settings&) { return std::nullopt; });
     fill(app, tab);
     // The dialogs size themselves to their content over their first frames.
     driver.frames(4, [&] { draw_frame(app, FrameInput{}); });

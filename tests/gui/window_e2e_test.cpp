@@ -63,10 +63,13 @@ TEST_P(WindowE2e, Holds) {
 // large.
 // cause-line: in a network of its own, with a domain under .invalid, a dropped file's failed row says under its
 // message that the domain's name is not found, in Japanese.
+// first-start: without a settings file and with the placeholder domain, the settings window asks for the domain;
+// drops send nothing until it is typed and saved with Enter.
+// account-change: a new key saved in the settings window replaces the listed account's files and quota.
 INSTANTIATE_TEST_SUITE_P(Cases, WindowE2e,
                          ::testing::Values("opens", "drag", "close-stalled", "click", "file-list",
                                            "close-soon --repeat 9", "uploads-drawn --repeat 20", "scaled",
-                                           "cause-line"),
+                                           "cause-line", "first-start", "account-change"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              std::string name;
                              for (const char* c = param.param; *c != '\0' && *c != ' '; ++c) {

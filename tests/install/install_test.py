@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """`cmake --install` of a build into a prefix of its own: the executable in bin/, a desktop entry that
 desktop-file-validate accepts, the icon in the hicolor theme at the usual sizes as tools/icon/draw_icon.py draws it,
-AppStream metainfo that `appstreamcli validate --no-net` accepts, and the manual page and package documents.
+AppStream metainfo that `appstreamcli validate --no-net` accepts, the manual page and package documents, and the
+mark that makes the program an installed copy, which keeps its settings in the user's folder though its own folder
+can be written.
 
 usage: install_test.py BUILD_DIR
 
@@ -41,8 +43,8 @@ def png_size(path):
     return width, height, depth, colour
 
 
-def run(command):
-    return subprocess.run(command, capture_output=True, text=True)
+def run(command, **options):
+    return subprocess.run(command, capture_output=True, text=True, **options)
 
 
 def desktop_entry(prefix):
@@ -104,6 +106,20 @@ def documents(prefix):
         check(changelog.readline().startswith("zanfer-uploader (0.81.0) "), "changelog of 0.81.0")
 
 
+def settings_place(prefix):
+    check(os.path.isfile(os.path.join(prefix, "share/zanfer-uploader/installed")), "share/zanfer-uploader/installed")
+    with tempfile.TemporaryDirectory() as home:
+        config = os.path.join(home, "config")
+        result = run([os.path.join(prefix, "bin", "zanfer-uploader"), "--help"],
+                     env={"HOME": home, "XDG_CONFIG_HOME": config, "PATH": "/usr/bin:/bin"})
+        expected = os.path.join(config, "zanfer-uploader", "ZanferUploader.setting")
+        lines = result.stdout.splitlines()
+        check(result.returncode == 0 and lines[-1:] == ["This copy's settings file: " + expected],
+              "the installed program keeps its settings in the user's folder, its own being writable: " +
+              (lines[-1] if lines else result.stderr))
+        check(not os.path.exists(os.path.join(prefix, "bin", "ZanferUploader.setting")), "nothing beside it")
+
+
 def main(argv):
     if len(argv) != 1:
         sys.exit(__doc__)
@@ -121,6 +137,7 @@ def main(argv):
             icons(prefix)
             metainfo(prefix)
             documents(prefix)
+            settings_place(prefix)
         except CheckFailed as failure:
             print("FAILED:", failure)
             return 1

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The Debian package as a user meets it: its name and control fields, lintian's verdict, and the package
-installed into a root of its own (dpkg --root), whose program's console face, run as an ordinary user, uploads a
-file to the loopback test service with its settings in that user's settings folder; then the package is removed
+installed into a root of its own (dpkg --root), whose program's console face, run as an ordinary user and as root,
+uploads a file to the loopback test service with its settings in that user's settings folder (root may write
+beside the installed program, but an installed copy never keeps its settings there); then the package is removed
 again and leaves nothing behind.
 
 usage: package_test.py DEB TEST_SERVICE
@@ -125,7 +126,8 @@ def owned_by(path, user, mode):
 
 
 def console_run(root, home, user, service, ca, upload):
-    """The installed program's console face run as `user`; its output and the clipboard it was given."""
+    """The installed program's console face run as `user` (None: as root); its output and the clipboard it was
+    given."""
     clipboard = os.path.join(home, "clipboard")
     if os.path.exists(clipboard):
         os.remove(clipboard)
@@ -137,8 +139,10 @@ def console_run(root, home, user, service, ca, upload):
         "DISPLAY": ":99",  # only so the clipboard helper is used; the console face opens no window
     }
     # Looked up here: the program's PATH holds the stand-in alone.
-    result = run([shutil.which("setpriv"), f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups", "--",
-                  os.path.join(root, "usr/bin", NAME), upload], env=environment, stdin=subprocess.DEVNULL)
+    as_user = [shutil.which("setpriv"), f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups",
+               "--"] if user else []
+    result = run(as_user + [os.path.join(root, "usr/bin", NAME), upload], env=environment,
+                 stdin=subprocess.DEVNULL)
     copied = open(clipboard, encoding="utf-8").read() if os.path.exists(clipboard) else ""
     return result, copied
 
@@ -187,6 +191,20 @@ def installed_program(deb, service_path, work):
         check(copied.startswith("https://" + domain + "/f/"), "the URL is on the clipboard: " + copied)
         check(not os.path.exists(os.path.join(root, "usr/bin/ZanferUploader.setting")),
               "nothing is written beside the installed executable")
+        check(os.path.isfile(os.path.join(root, "usr/share", NAME, "installed")), "the installed copy is marked")
+
+        # Root may write beside the installed program, yet its settings too are in its own settings folder.
+        root_home = os.path.join(work, "root-home")
+        os.makedirs(os.path.join(root_home, "bin"))
+        os.makedirs(os.path.join(root_home, "config", NAME))
+        shutil.copy2(helper, os.path.join(root_home, "bin", "xclip"))
+        with open(os.path.join(root_home, "config", NAME, "ZanferUploader.setting"), "w") as file:
+            file.write(f"DOMAIN={domain}\nAPI_KEY=\n")
+        result, copied = console_run(root, root_home, None, service, ca, upload)
+        check(f"  Domain : {domain}\n" in result.stdout and "  Done: 1/1 succeeded\n" in result.stdout,
+              "run as root, it reads root's settings folder", result.stdout + result.stderr)
+        check(not os.path.exists(os.path.join(root, "usr/bin/ZanferUploader.setting")),
+              "nothing is written beside the installed executable by root either")
 
         # A settings file beside the executable (a portable copy) wins over the user's.
         with open(settings, "w") as file:

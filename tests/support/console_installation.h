@@ -3,7 +3,10 @@
 // standard output on a pseudo-terminal or a pipe.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +31,7 @@ class Installation {
         namespace fs = std::filesystem;
         fs::copy_file(ZANFER_UPLOADER_PATH, executable());
         fs::permissions(executable(), fs::perms::owner_all);
-        settings.save_to(dir_ / std::string(SETTINGS_FILE_NAME));
+        EXPECT_EQ(settings.save_to(dir_ / std::string(SETTINGS_FILE_NAME)), std::nullopt);
         fs::create_directory(dir_ / "bin");
         if (clipboard == Clipboard::recorder) {
             const auto helper = dir_.write("bin/xclip", "#!/bin/sh\n/bin/cat > \"${0%/*}/../clipboard\"\n");

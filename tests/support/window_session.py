@@ -38,6 +38,12 @@ CASE is one of:
                  beside itself when loaded), which Wine is told to prefer to its own for the run, is not loaded,
                  and the window opens and draws all the same. A load of the stand-in by its path first shows that
                  the marker does come when it is loaded.
+  first-start    with no settings file and the placeholder domain built in, the window opens with its settings
+                 window, the domain field taking the keyboard: a drop then sends nothing; the domain typed and
+                 Enter save it beside the program, the upload limit is asked for, and the next drop is uploaded.
+                 (A build with a real domain built in opens as ever: the case checks that instead.)
+  account-change with a key, the files tab lists the account's files; the key changed in the settings window
+                 (Tab, the new key, Enter) empties the table at once and lists the other account's, which has none.
 
 Each run copies the executable into a directory of its own, since the program reads (and its settings view
 writes) the settings file beside itself. With --wine-run the executable is the Windows build, run under Wine by
@@ -246,13 +252,15 @@ class Image:
 
 
 class Session:
-    def __init__(self, options, service_args=(), screen=SCREEN, wine_fonts=None, api_key="", domain=None):
+    def __init__(self, options, service_args=(), screen=SCREEN, wine_fonts=None, api_key="", domain=None,
+                 settings_file=True):
         """wine_fonts: None for the window sessions' prefix; otherwise a prefix of its own in which Wine sees these
         font files of this machine and no other. api_key: the key the settings file gives the program; domain: the
-        domain it gives, when not the test service's."""
+        domain it gives, when not the test service's; settings_file: False for none at all, as at a first start."""
         self.options = options
         self.api_key = api_key
         self.settings_domain = domain
+        self.settings_file = settings_file
         self.screen = screen
         self.wine_fonts = wine_fonts
         self.dir = tempfile.mkdtemp(prefix="zanfer-window-")
@@ -345,10 +353,12 @@ class Session:
         # Wine's certificate check matches the host against the certificate's DNS names only, so the Windows
         # build reaches the loopback service by the name its certificate also carries. (The service's answers
         # still name it by its address.)
-        domain = self.domain.replace("127.0.0.1:", "localhost:", 1) if self.options.wine_run else self.domain
-        domain = self.settings_domain or domain
-        with open(os.path.join(app_dir, "ZanferUploader.setting"), "w", encoding="utf-8") as out:
-            out.write("DOMAIN=%s\nAPI_KEY=%s\n" % (domain, self.api_key))
+        self.app_domain = self.domain.replace("127.0.0.1:", "localhost:", 1) if self.options.wine_run else self.domain
+        self.app_domain = self.settings_domain or self.app_domain
+        self.settings_path = os.path.join(app_dir, "ZanferUploader.setting")
+        if self.settings_file:
+            with open(self.settings_path, "w", encoding="utf-8") as out:
+                out.write("DOMAIN=%s\nAPI_KEY=%s\n" % (self.app_domain, self.api_key))
 
     # --- the program ---
     def _wine_env(self):
@@ -557,6 +567,14 @@ class Session:
         self._x(["xdotool", "mousemove", "--window", self.window, str(x), str(y)])
         time.sleep(0.5)
         self._x(["xdotool", "click", "1"])
+
+    def keys(self, *names):
+        """Presses keys (xdotool names, "ctrl+a") as a keyboard does: they go to the window that has the focus, the
+        program's, given by the window manager. (Setting the focus from outside loses Wine's window its keys.)"""
+        self._x(["xdotool", "key", "--delay", "60", *names])
+
+    def type_text(self, text):
+        self._x(["xdotool", "type", "--delay", "60", text])
 
     def clipboard(self):
         return self._x([self.options.drag, "clipboard"]).rstrip("\n")
@@ -940,6 +958,66 @@ def case_cause_line(options):
         session.close()
 
 
+def built_in_domain(options):
+    """The domain the executable was built with, from its build's CMake cache beside it."""
+    cache = os.path.join(os.path.dirname(os.path.abspath(options.uploader)), "CMakeCache.txt")
+    with open(cache, encoding="utf-8") as lines:
+        for line in lines:
+            if line.startswith("ZANFER_DEFAULT_DOMAIN:"):
+                return line.split("=", 1)[1].strip()
+    return None
+
+
+def case_first_start(options):
+    session = Session(options, settings_file=False)
+    try:
+        session.start_app()
+        placeholder = built_in_domain(options) == "zanfer.example"
+        session.wait_for_screen(drawn, "the first frame is drawn")
+        # Settled: the settings window, sized to its content, shows from the second frame on.
+        opened = session.settled_grey(name="first-start")[::7]
+        if not placeholder:
+            if options.request:
+                session.expect_request("GET", "/upload_limit")
+            check(True, "a build with a real domain built in asks for the upload limit at once, as ever")
+            session.close_window()
+            return
+
+        # The status line and the settings window say what to do; a drop sends nothing.
+        drag, lines = session.start_drag(session.write_file("refused.txt", 1500))
+        session.finish_drag(drag, lines, "drop")
+        time.sleep(2.0)
+        check(session.requests() == [], "nothing reached the service: no limit asked for, the drop not sent")
+        check(not os.path.exists(session.settings_path), "no settings file yet")
+
+        def closed():
+            # The settings window over the middle has gone (a few percent of the window changed again).
+            grey = session.window_grey()[::7]
+            return sum(1 for a, b in zip(opened, grey) if a != b) >= len(opened) // 100
+
+        # The drop's helper took the keyboard focus for the drag: a click on the domain field (the settings
+        # window sits at the centre, its domain field 20 points above it) gives it back, as a person would.
+        session.click(session.box[2] // 2 + 60, session.box[3] // 2 - 20)
+        session.type_text(session.app_domain)
+        # Enter once the domain has been taken (Wine's window takes keys a moment after they are sent).
+        session.settled_grey(name="first-start-typed")
+        session.keys("Return")
+        wait_until(closed, STEP_TIMEOUT, "the settings window closes", interval=0.1)
+        session.settled_grey(name="first-start-saved")
+        if options.request:
+            session.expect_request("GET", "/upload_limit")
+            check(True, "the saved domain is asked for the upload limit")
+        with open(session.settings_path, encoding="utf-8") as saved:
+            text = saved.read()
+        check(text == "DOMAIN=%s\nAPI_KEY=\n" % session.app_domain, "saved beside the program: %r" % text)
+        if options.request:
+            dropped = drop_and_wait_for_url(session, session.write_file("accepted.txt", 1500), None)
+            check(True, "the next drop is uploaded (%s)" % dropped)
+        session.close_window()
+    finally:
+        session.close()
+
+
 def case_send_to(options):
     session = Session(options)
     try:
@@ -1010,11 +1088,52 @@ def case_planted_d3d11(options):
         session.close()
 
 
+def case_account_change(options):
+    first_key, second_key = "first-key-0123456789", "second-key-0123456789"
+    session = Session(options, service_args=["--account", first_key + ":demo:1024:100", "--sample-files", first_key,
+                                             "--account", second_key + ":other:1024:100"], api_key=first_key)
+    try:
+        session.start_app()
+        before = list(session.wait_for_screen(drawn, "the first frame is drawn").samples())
+
+        def table_shown(image):
+            return sum(1 for a, b in zip(before, image.samples()) if a != b) >= len(before) // 20
+
+        session.click(300, 15)
+        session.expect_request("GET", "/myfiles")
+        session.wait_for_screen(table_shown, "the first account's files are listed")
+        listed = list(session.settled_grey(name="account-first"))
+        session.click(session.box[2] - 30, 16)
+        time.sleep(1.0)
+        session.settled_grey(name="account-settings")
+        # The domain field has the keyboard: Tab goes on to the key.
+        session.keys("Tab", "ctrl+a")
+        session.type_text(second_key)
+        # Enter once the key has been taken (Wine's window takes keys a moment after they are sent).
+        session.settled_grey(name="account-typed")
+        session.keys("Return")
+        session.expect_request("GET", "/myfiles")
+        check(True, "the files are loaded again after the save")
+        replaced = list(session.settled_grey(name="account-second"))
+        # Below the table's header (a sixth of the way down) the first account's rows filled the next sixth; the
+        # second account has none.
+        width, height = session.box[2], session.box[3]
+        rows = slice(width * int(height * 0.17), width * int(height * 0.33))
+        changed = sum(1 for a, b in zip(listed[rows], replaced[rows]) if abs(a - b) > 32)
+        check(changed >= (rows.stop - rows.start) // 200, "the first account's rows are gone (%d pixels changed)" %
+              changed)
+        check(len(set(replaced[rows])) <= 3, "the table below its header is empty (%d grey levels)" %
+              len(set(replaced[rows])))
+        session.close_window()
+    finally:
+        session.close()
+
+
 CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "close-stalled": case_close_stalled,
          "click": case_click, "close-soon": case_close_soon, "close-any-moment": case_close_any_moment,
          "uploads-drawn": case_uploads_drawn, "scaled": case_scaled, "no-japanese-font": case_no_japanese_font,
          "korean-name": case_korean_name, "cause-line": case_cause_line, "send-to": case_send_to,
-         "planted-d3d11": case_planted_d3d11}
+         "planted-d3d11": case_planted_d3d11, "first-start": case_first_start, "account-change": case_account_change}
 
 
 def main(argv):

@@ -9,6 +9,13 @@
 
 namespace zanfer::gui {
 
+// The status line while no domain is set (a first start), and for every upload refused then.
+inline constexpr std::string_view DOMAIN_NEEDED_MESSAGE = "サービスのドメインを設定してください";
+// The settings window's answers to a domain that cannot be a host, and to a file that could not be written (the
+// system's message follows).
+inline constexpr std::string_view INVALID_DOMAIN_MESSAGE = "ドメインの形式が正しくありません";
+inline constexpr std::string_view SAVE_FAILED_PREFIX = "設定を保存できませんでした: ";
+
 // "ファイルが大きすぎます（最大100MB）" for a limit below 1 GiB, "…（最大1.5GB）" from 1 GiB on.
 std::string size_limit_message(std::uint64_t limit_bytes);
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "api/local_file.h"
+#include "core/domain.h"
 #include "core/unicode_text.h"
 #include "gui/state/state_text.h"
 #include "platform/send_to.h"
@@ -23,8 +24,7 @@ struct Overloaded : Handlers... {
 }  // namespace
 
 UploaderApp::UploaderApp(RuntimeHandle runtime_handle, EventSender sender, EventReceiver receiver,
-                         Settings active_settings, RepaintHandle repaint,
-                         std::function<void(const Settings&)> save_settings_file)
+                         Settings active_settings, RepaintHandle repaint, SettingsFileWriter save_settings_file)
     : runtime(std::move(runtime_handle)),
       tx(std::move(sender)),
       rx(std::move(receiver)),
@@ -32,7 +32,8 @@ UploaderApp::UploaderApp(RuntimeHandle runtime_handle, EventSender sender, Event
       edit_domain(settings.domain),
       edit_api_key(settings.api_key),
       repaint_(std::move(repaint)),
-      save_settings_file_(save_settings_file ? std::move(save_settings_file) : [](const Settings& s) { s.save(); }),
+      save_settings_file_(save_settings_file ? std::move(save_settings_file)
+                                             : [](const Settings& s) { return s.save(); }),
       upload_queue_(runtime, tx, repaint_) {}
 
 std::size_t UploaderApp::drain_events() {
@@ -129,7 +130,7 @@ void UploaderApp::show_failure(const std::string& message, FailureCause cause) {
 }
 
 void UploaderApp::refresh_files() {
-    if (loading) {
+    if (loading || !require_domain()) {
         return;
     }
     loading = true;
@@ -140,6 +141,9 @@ void UploaderApp::refresh_files() {
 void UploaderApp::fetch_upload_limit() { spawn_upload_limit_job(runtime, settings, tx, job_origin()); }
 
 void UploaderApp::start_uploads(const std::vector<std::filesystem::path>& paths) {
+    if (!require_domain()) {
+        return;
+    }
     for (const auto& path : paths) {
         auto name = local_file_name(path);
         // A size that cannot be read counts as 0, so the file is accepted and its job reports why it fails.
@@ -172,13 +176,29 @@ void UploaderApp::select_files_tab() {
 }
 
 void UploaderApp::open_settings() {
-    edit_domain = settings.domain;
+    // The placeholder is no domain to start from.
+    edit_domain = domain_needed ? std::string() : settings.domain;
     edit_api_key = settings.api_key;
     send_to_shortcut.reset();
     if (platform::send_to_offered()) {
         send_to_shortcut = platform::send_to_shortcut_present();
     }
+    settings_message.clear();
     show_settings = true;
+}
+
+void UploaderApp::ask_for_domain() {
+    domain_needed = true;
+    open_settings();
+    status = DOMAIN_NEEDED_MESSAGE;
+}
+
+bool UploaderApp::require_domain() {
+    if (domain_needed) {
+        status = DOMAIN_NEEDED_MESSAGE;
+        return false;
+    }
+    return true;
 }
 
 void UploaderApp::take_dropped_files(const std::vector<std::filesystem::path>& paths) {
@@ -248,16 +268,33 @@ void UploaderApp::confirm_delete() {
 void UploaderApp::dismiss_delete() { delete_confirm.reset(); }
 
 void UploaderApp::save_settings() {
-    const Settings before = settings;
-    settings.domain = std::string(trim_white_space(edit_domain));
-    settings.api_key = std::string(trim_white_space(edit_api_key));
-    if (settings != before) {
+    Settings saved{normalize_domain(edit_domain), std::string(trim_white_space(edit_api_key))};
+    if (!is_host_with_port(saved.domain)) {
+        settings_message = INVALID_DOMAIN_MESSAGE;
+        return;
+    }
+    // Settings that could not be stored are not put in force either: the window stays open with what was typed.
+    if (const auto error = save_settings_file_(saved)) {
+        settings_message = std::string(SAVE_FAILED_PREFIX) + *error;
+        return;
+    }
+    domain_needed = false;
+    if (saved != settings) {
         // What jobs started before now report of the service or the account is not this service's or account's.
         // A list load on its way is one of them, so it no longer blocks the next.
         ++settings_generation;
         loading = false;
+        // The old account's quota and files go at once, and the new one's are loaded in their place when they
+        // were in view or loaded; otherwise the files tab loads them when it is selected, the list being empty.
+        const bool account_shown = tab == Tab::Files || quota || !files.empty();
+        files.clear();
+        quota.reset();
+        settings = std::move(saved);
+        if (account_shown && !settings.api_key.empty()) {
+            refresh_files();
+        }
     }
-    save_settings_file_(settings);
+    settings_message.clear();
     show_settings = false;
     status = "設定を保存しました";
     upload_limit.reset();

@@ -43,12 +43,15 @@ struct DeleteConfirm {
     std::string filename;
 };
 
+// Writes the settings file: nothing when it was written, else the system's message saying why not.
+using SettingsFileWriter = std::function<std::optional<std::string>(const Settings&)>;
+
 class UploaderApp {
   public:
     // `repaint` is the handle jobs use to wake the window; `save_settings_file` writes the settings file
     // (Settings::save unless a test passes its own).
     UploaderApp(RuntimeHandle runtime, EventSender tx, EventReceiver rx, Settings settings, RepaintHandle repaint,
-                std::function<void(const Settings&)> save_settings_file = {});
+                SettingsFileWriter save_settings_file = {});
 
     // --- state (the GUI thread alone reads and writes it) ---
     std::optional<std::uint64_t> upload_limit;  // bytes
@@ -73,6 +76,11 @@ class UploaderApp {
     // The settings window's "「送る」メニューに追加": whether the file manager's Send-to menu holds the program,
     // read when the window opens; nothing where the system has no such menu.
     std::optional<bool> send_to_shortcut;
+    // Shown in the settings window under its fields: why its values were not saved.
+    std::string settings_message;
+    // No service to talk to yet (the placeholder domain, no settings file): uploads are refused until a domain
+    // is saved.
+    bool domain_needed = false;
     // Counts the saves that changed the settings. Every job carries the count it was started under; answers
     // about the service or the account from an earlier count are dropped when they arrive.
     std::uint64_t settings_generation = 0;
@@ -109,6 +117,11 @@ class UploaderApp {
     void select_files_tab();
     // "⚙ 設定": the edit buffers start from the active settings, unsaved edits are dropped.
     void open_settings();
+    // A first start without a service: the settings window opens, and the status line says what to do.
+    void ask_for_domain();
+    // False, with the status line saying to set a domain, while there is none (see domain_needed): nothing is
+    // sent then, and the file picker is not opened.
+    bool require_domain();
     // The dropped files of one frame: switch to the upload tab and upload them.
     void take_dropped_files(const std::vector<std::filesystem::path>& paths);
 
@@ -129,14 +142,17 @@ class UploaderApp {
     // Delete confirmation.
     void confirm_delete();
     void dismiss_delete();
-    // Settings view: the trimmed buffers become the active settings, the file is written, the limit fetched anew.
+    // Settings view: the buffers, normalised, become the active settings once the file is written; then the
+    // limit is fetched anew, and a changed domain or key empties the account's view and loads it again. A domain
+    // that cannot be one, or a file that cannot be written, keeps the window open with the typed values and the
+    // reason.
     void save_settings();
     void cancel_settings();
     // Puts the program in the Send-to menu or takes it out, at once; the box then shows what the folder holds.
     void set_send_to(bool on);
 
     const RepaintHandle& repaint() const { return repaint_; }
-    void save_settings_file(const Settings& s) const { save_settings_file_(s); }
+    std::optional<std::string> save_settings_file(const Settings& s) const { return save_settings_file_(s); }
     // Uploads started that wait for a slot.
     std::size_t uploads_waiting() const { return upload_queue_.waiting(); }
 
@@ -150,7 +166,7 @@ class UploaderApp {
     void show_failure(const std::string& message, FailureCause cause);
 
     RepaintHandle repaint_;
-    std::function<void(const Settings&)> save_settings_file_;
+    SettingsFileWriter save_settings_file_;
     std::string status_with_cause_;  // the status text that status_cause_ belongs to
     FailureCause status_cause_ = FailureCause::None;
     std::string last_done_url_;  // the URL of the last upload that finished, which went to the clipboard

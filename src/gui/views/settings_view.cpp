@@ -15,29 +15,50 @@ namespace {
 
 constexpr float FIELD_WIDTH = 240.0F;  // points
 
+// Enter in a field ends its editing (ImGui lets the field go); in this window it also saves, as in a system dialog.
+bool left_with_enter() {
+    return ImGui::IsItemDeactivated() && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                                          ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false));
+}
+
 }  // namespace
 
-SettingsClicks draw_settings_view(std::string& edit_domain, std::string& edit_api_key,
+SettingsClicks draw_settings_view(std::string& edit_domain, std::string& edit_api_key, const std::string& message,
                                   std::optional<bool> send_to_shortcut) {
     static const std::string domain_hint = std::string("例: ") + EXAMPLE_HOST;
     static const std::string key_hint = std::string(API_KEY_PREFIX) + "...";
 
+    SettingsClicks clicks;
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, grid_cell_padding(8.0F, 6.0F));
     if (ImGui::BeginTable("##settings_grid", 2, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoHostExtendX)) {
         grid_label("ドメイン:");
         ImGui::SetNextItemWidth(points(FIELD_WIDTH));
         note_text(domain_hint);
+        // The window opens with the domain ready to be typed, at a first start above all.
+        if (ImGui::IsWindowAppearing()) {
+            ImGui::SetKeyboardFocusHere();
+        }
         ImGui::InputTextWithHint("##domain", domain_hint.c_str(), &edit_domain);
+        clicks.save = left_with_enter();
         note_text(edit_domain);
 
         grid_label("APIキー:");
         ImGui::SetNextItemWidth(points(FIELD_WIDTH));
         password_field("##api_key", key_hint.c_str(), edit_api_key);
+        clicks.save = left_with_enter() || clicks.save;
         ImGui::EndTable();
     }
     ImGui::PopStyleVar();
 
-    SettingsClicks clicks;
+    if (!message.empty()) {
+        // Wrapped at the fields' width: the window follows its content, and a system's message may be long.
+        const float width = ImGui::GetItemRectSize().x;
+        vertical_space(6.0F);
+        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
+        label(message, TextStyle::Body, rgb(255, 0, 0));
+        ImGui::PopTextWrapPos();
+    }
+
     if (send_to_shortcut) {
         bool checked = *send_to_shortcut;
         if (ImGui::Checkbox("「送る」メニューに追加", &checked)) {
@@ -46,14 +67,15 @@ SettingsClicks draw_settings_view(std::string& edit_domain, std::string& edit_ap
     }
 
     vertical_space(8.0F);
-    clicks.save = ImGui::Button("💾 保存");
+    clicks.save = ImGui::Button("💾 保存") || clicks.save;
     ImGui::SameLine();
     clicks.cancel = ImGui::Button("キャンセル");
     return clicks;
 }
 
 void show_settings_view(UploaderApp& app) {
-    const SettingsClicks clicks = draw_settings_view(app.edit_domain, app.edit_api_key, app.send_to_shortcut);
+    const SettingsClicks clicks =
+        draw_settings_view(app.edit_domain, app.edit_api_key, app.settings_message, app.send_to_shortcut);
     if (clicks.send_to) {
         app.set_send_to(*clicks.send_to);
     }

@@ -17,9 +17,10 @@ struct SettingsClicks {
     std::optional<bool> send_to;  // the Send-to box's new state, when it was clicked
 };
 
-// Edits the two buffers in place (the key keeps printable ASCII only) and returns the buttons clicked. The
-// Send-to box shows `send_to_shortcut`, and only where the system has that menu (a value).
-SettingsClicks draw_settings_view(std::string& edit_domain, std::string& edit_api_key,
+// Edits the two buffers in place (the key keeps printable ASCII only) and returns the buttons clicked. `message`,
+// when not empty, says in red under the fields why the values were not saved. The Send-to box shows
+// `send_to_shortcut`, and only where the system has that menu (a value).
+SettingsClicks draw_settings_view(std::string& edit_domain, std::string& edit_api_key, const std::string& message,
                                   std::optional<bool> send_to_shortcut = std::nullopt);
 
 }  // namespace zanfer::gui

@@ -190,7 +190,7 @@ void apply_upload_view_clicks(UploaderApp& app, const UploadViewClicks& clicks) 
     if (clicks.copy_url) {
         app.copy_upload_url(*clicks.copy_url);
     }
-    if (clicks.pick_files) {
+    if (clicks.pick_files && app.require_domain()) {
         const auto paths = platform::pick_files();
         if (!paths.empty()) {
             app.start_uploads(paths);

@@ -90,11 +90,15 @@ TEST_P(AnswerFromBeforeASave, ShowsOnlyTheOutcomeOfTheUsersOwnAction) {
     state.edit = EditState{"a", "c", "", "", true, 0};
     state.loading = true;
     const JobOrigin before{state.settings_generation, 0};
-    // Nothing answers on this domain, so the save's own upload-limit job sends nothing.
+    // Nothing answers on this domain, so the save's own upload-limit job sends nothing; in guest mode the emptied
+    // account view is not loaded again.
     state.edit_domain = "127.0.0.1:1";
+    state.edit_api_key.clear();
     state.save_settings();
     ASSERT_NE(state.settings_generation, before.settings_generation);
     EXPECT_FALSE(state.loading) << "the load on its way no longer blocks the next";
+    EXPECT_TRUE(state.files.empty());
+    EXPECT_FALSE(state.quota);
 
     auto entry = std::make_shared<UploadEntry>("up.txt");
     send(with_origin(GetParam().answer(entry), before));
@@ -114,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                             return FileListLoaded{{listed("b", "b.txt")}, QuotaInfo{"old", 9, 9, 9}};
                         },
                         [](const UploaderApp& s, const UploadEntry&) {
-                            EXPECT_EQ(ids(s.files), (std::vector<std::string>{"a"}));
-                            EXPECT_EQ(s.quota, (QuotaInfo{"tester", 1, 2, 3}));
+                            EXPECT_TRUE(s.files.empty());
+                            EXPECT_FALSE(s.quota);
                             EXPECT_EQ(s.status, "設定を保存しました");
                         }},
         StaleAnswerCase{"file_list_failed", [](const SharedUploadEntry&) { return FileListFailed{"HTTP 500"}; },
@@ -130,8 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                             EXPECT_EQ(snapshot(e).url, "https://x/f/9");
                             EXPECT_EQ(s.copied_text, "https://x/f/9");
                             EXPECT_EQ(s.status, "完了 — URLをクリップボードにコピーしました: https://x/f/9");
-                            EXPECT_EQ(ids(s.files), (std::vector<std::string>{"a"}));
-                            EXPECT_TRUE(s.quota);
+                            EXPECT_TRUE(s.files.empty());
+                            EXPECT_FALSE(s.quota);
                         }},
         StaleAnswerCase{"upload_failed",
                         [](const SharedUploadEntry& e) {
@@ -141,14 +145,14 @@ INSTANTIATE_TEST_SUITE_P(
         StaleAnswerCase{"file_deleted", [](const SharedUploadEntry&) { return FileDeleted{"a"}; },
                         [](const UploaderApp& s, const UploadEntry&) {
                             EXPECT_EQ(s.status, "削除しました");
-                            EXPECT_EQ(ids(s.files), (std::vector<std::string>{"a"}));
+                            EXPECT_TRUE(s.files.empty());
                         }},
         StaleAnswerCase{"file_updated", [](const SharedUploadEntry&) { return FileUpdated{}; },
                         [](const UploaderApp& s, const UploadEntry&) {
                             EXPECT_FALSE(s.edit);
                             EXPECT_EQ(s.status, "保存しました");
-                            EXPECT_EQ(ids(s.files), (std::vector<std::string>{"a"}));
-                            EXPECT_TRUE(s.quota);
+                            EXPECT_TRUE(s.files.empty());
+                            EXPECT_FALSE(s.quota);
                         }}),
     [](const auto& instance) { return std::string(instance.param.name); });
 

@@ -272,7 +272,8 @@ TEST_F(JobRun, ARunningUploadKeepsTheSettingsItStartedWith) {
     service_.script("POST", "/upload/raw",
                     with_behaviour(answer(200, R"({"url":"https://x/f/abc"})"), AnswerBehaviour::stall));
     auto [tx, rx] = make_channel<TaskEvent>();
-    UploaderApp app(runtime_.handle(), std::move(tx), std::move(rx), settings(), repaint_, [](const Settings&) {});
+    UploaderApp app(runtime_.handle(), std::move(tx), std::move(rx), settings(), repaint_,
+                    [](const Settings&) { return std::nullopt; });
     app.start_uploads({dir_.write("a.bin", "abc")});
     ASSERT_TRUE(service_.wait_for_stalled(1, PATIENCE));
 
@@ -443,7 +444,7 @@ TEST_F(JobRun, TwoThousandFilesDroppedAtOnceAllUploadUnderALowOpenFileLimit) {
 
     auto [tx, rx] = make_channel<TaskEvent>();
     UploaderApp app(runtime_.handle(), std::move(tx), std::move(rx), Settings{service_.domain(), ""}, repaint_,
-                    [](const Settings&) {});
+                    [](const Settings&) { return std::nullopt; });
     app.start_uploads(paths);
     ASSERT_EQ(app.uploads.size(), FILES + 1);  // every row at once
     ASSERT_TRUE(drain_until_finished(app));
@@ -469,7 +470,8 @@ TEST_F(JobRun, AWaitingUploadKeepsTheCommentPasswordAndSettingsItWasDroppedWith)
     service_.add_account("zf_other_key", "other", 1024, 100);
     hold_every_upload(service_);
     auto [tx, rx] = make_channel<TaskEvent>();
-    UploaderApp app(runtime_.handle(), std::move(tx), std::move(rx), settings(), repaint_, [](const Settings&) {});
+    UploaderApp app(runtime_.handle(), std::move(tx), std::move(rx), settings(), repaint_,
+                    [](const Settings&) { return std::nullopt; });
     app.upload_comment = "最初";
     app.dl_password = "pw1";
     std::vector<std::filesystem::path> first;

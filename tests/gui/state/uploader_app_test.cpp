@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -337,6 +338,51 @@ TEST_F(AppState, WithoutAKnownLimitNothingIsRefused) {
     state.start_uploads({big});
     ASSERT_EQ(state.uploads.size(), 1U);
     EXPECT_FALSE(snapshot(*state.uploads[0]).error);
+    EXPECT_EQ(upload_requests(), 1U);
+}
+
+// A first start without a service: the settings window is open on an empty domain, and every way of reaching the
+// service is refused with the line that says what to do, until a domain is saved.
+TEST_F(AppState, AFirstStartAsksForTheDomainAndRefusesEverythingUntilOneIsSaved) {
+    auto& state = app(KEY);
+    state.ask_for_domain();
+    EXPECT_TRUE(state.show_settings);
+    EXPECT_EQ(state.edit_domain, "");
+    EXPECT_EQ(state.status, DOMAIN_NEEDED_MESSAGE);
+
+    const auto file = dir_.write("first.txt", "x");
+    const struct {
+        const char* name;
+        std::function<void(UploaderApp&)> act;
+    } refused[] = {
+        {"a drop", [&](UploaderApp& s) { s.take_dropped_files({file}); }},
+        {"a pick", [](UploaderApp& s) { EXPECT_FALSE(s.require_domain()); }},
+        {"the files tab", [](UploaderApp& s) { s.select_files_tab(); }},
+        {"a reload", [](UploaderApp& s) { s.reload_files(); }},
+    };
+    for (const auto& c : refused) {
+        state.status.clear();
+        c.act(state);
+        EXPECT_EQ(state.status, DOMAIN_NEEDED_MESSAGE) << c.name;
+    }
+    EXPECT_TRUE(state.uploads.empty());
+    EXPECT_FALSE(state.loading);
+    runtime_.handle().wait_idle();
+    EXPECT_TRUE(service_.requests().empty());
+
+    // Closing the window saves nothing and keeps the refusal.
+    state.cancel_settings();
+    state.take_dropped_files({file});
+    EXPECT_TRUE(state.uploads.empty());
+
+    state.open_settings();
+    EXPECT_EQ(state.edit_domain, "") << "reopened, the window still offers no placeholder";
+    state.edit_domain = service_.domain();
+    state.save_settings();
+    EXPECT_FALSE(state.domain_needed);
+    EXPECT_EQ(state.status, "設定を保存しました");
+    state.take_dropped_files({file});
+    ASSERT_EQ(state.uploads.size(), 1U);
     EXPECT_EQ(upload_requests(), 1U);
 }
 

@@ -83,8 +83,8 @@ class AppHarness {
           trusted_((trust_services({service_.get()}), true)),
           app_(runtime_.handle(), std::move(channel.first), std::move(channel.second),
                Settings{service_->domain(), TEST_KEY}, gui::RepaintHandle{}, [this](const Settings& settings) {
-                   settings.save_to(settings_file());
                    ++settings_writes_;
+                   return settings.save_to(settings_file());
                }) {
         service_->add_account(TEST_KEY, "tester", 1024, 100);
         body_ = [this] { gui::draw_frame(app_, gui::FrameInput{}); };

@@ -51,7 +51,7 @@ class AppState : public ::testing::Test {
         if (!app_) {
             auto [tx, rx] = make_channel<TaskEvent>();
             app_.emplace(runtime_.handle(), std::move(tx), std::move(rx), Settings{service_.domain(), key},
-                         RepaintHandle{}, [](const Settings&) {});
+                         RepaintHandle{}, [](const Settings&) { return std::nullopt; });
         }
         return *app_;
     }

@@ -2,6 +2,8 @@
 // frames against the loopback service: what each sends, and what it leaves behind when it sends nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -164,9 +166,10 @@ TEST_F(Dialogs, CancelledOrClosedDeleteSendsNothing) {
 TEST_F(Dialogs, SettingsSaveWritesTheTrimmedFileAndFetchesTheLimitAgain) {
     app().upload_limit = 1;
     app().open_settings();
+    // Set before the window shows: once drawn, its domain field has the keyboard and keeps its own text.
+    app().edit_domain = "\u3000" + harness_.domain() + " ";
     // A new window takes a frame to find its size before its items can be reached.
     driver().frames(2, body());
-    app().edit_domain = "\u3000" + harness_.domain() + " ";
     // A key pasted with Japanese characters and a line break keeps only its printable ASCII.
     ASSERT_TRUE(driver().type_into("##api_key", "キー\n", body()));
     EXPECT_EQ(app().edit_api_key, TEST_KEY);
@@ -186,6 +189,160 @@ TEST_F(Dialogs, SettingsSaveWritesTheTrimmedFileAndFetchesTheLimitAgain) {
         limit_requests += request.path() == "/upload_limit" ? 1U : 0U;
     }
     EXPECT_EQ(limit_requests, 1U);
+}
+
+std::size_t limit_requests(const AppHarness& harness) {
+    std::size_t n = 0;
+    for (const auto& request : harness.requests("GET")) {
+        n += request.path() == "/upload_limit" ? 1U : 0U;
+    }
+    return n;
+}
+
+// "💾 保存" with a domain as people type it: what is kept of it, and what is refused with the reason in the window,
+// which then stays open with the typed values and puts nothing in force.
+TEST_F(Dialogs, SettingsSaveTakesDomainsAsTypedAndSaysWhyItRefuses) {
+    const std::string domain = harness_.domain();
+    const struct {
+        const char* name;
+        std::string typed;
+        bool file_writable;
+        std::string message;  // empty: saved
+    } cases[] = {
+        {"scheme, slash and blanks", " https://" + domain + "/ ", true, ""},
+        {"a path", domain + "/upload", true, "ドメインの形式が正しくありません"},
+        {"empty", "\u3000", true, "ドメインの形式が正しくありません"},
+        {"the file cannot be written", domain, false, "設定を保存できませんでした: Is a directory (os error 21)"},
+    };
+    namespace fs = std::filesystem;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(harness_.settings_file());
+        if (!c.file_writable) {
+            fs::create_directory(harness_.settings_file());
+        }
+        app().upload_limit = 1;
+        const auto before = app().settings;
+        const auto limits_before = limit_requests(harness_);
+        app().open_settings();
+        app().edit_domain = c.typed;
+        driver().frames(2, body());
+        ASSERT_TRUE(driver().type_into("##api_key", "-new", body()));
+
+        ASSERT_TRUE(driver().click("💾 保存", body()));
+        if (c.message.empty()) {
+            EXPECT_FALSE(app().show_settings);
+            EXPECT_EQ(app().status, "設定を保存しました");
+            EXPECT_EQ(app().settings, (Settings{domain, std::string(TEST_KEY) + "-new"}));
+            EXPECT_EQ(harness_.dir().read("ZanferUploader.setting"),
+                      "DOMAIN=" + domain + "\nAPI_KEY=" + TEST_KEY + "-new\n");
+            ASSERT_TRUE(harness_.frames_until([&] { return app().upload_limit == 100U * 1024 * 1024; }));
+            app().open_settings();
+            EXPECT_EQ(app().edit_domain, domain) << "reopened, the window shows what was kept";
+        } else {
+            EXPECT_TRUE(app().show_settings);
+            EXPECT_EQ(app().settings_message, c.message);
+            EXPECT_EQ(app().edit_domain, c.typed);
+            EXPECT_EQ(app().edit_api_key, std::string(TEST_KEY) + "-new");
+            EXPECT_EQ(app().settings, before);
+            EXPECT_EQ(app().upload_limit, 1U);
+            harness_.settle();
+            EXPECT_EQ(limit_requests(harness_), limits_before) << "no limit is fetched for settings not stored";
+            EXPECT_EQ(fs::is_directory(harness_.settings_file()), !c.file_writable);
+            // The message is drawn inside the window, which takes the frames to fit it.
+            driver().frames(2, body());
+            EXPECT_TRUE(driver().seen("💾 保存"));
+        }
+        // Each case starts from the first account again.
+        app().settings = before;
+        app().show_settings = false;
+    }
+    fs::remove_all(harness_.settings_file());
+    app().edit_domain = domain;
+    app().edit_api_key = TEST_KEY;
+    ASSERT_TRUE(driver().click("⚙ 設定", body()));
+    EXPECT_TRUE(app().settings_message.empty()) << "opening the window anew drops the old message";
+}
+
+// A changed domain or key empties the account's quota and table at once, and loads them for the new settings.
+TEST_F(Dialogs, SettingsChangeReplacesTheAccountShown) {
+    const std::string second_key = "zf_second_key";
+    harness_.service().add_account(second_key, "second", 2048, 100);
+    StoredFile theirs;
+    theirs.filename = "theirs.txt";
+    harness_.service().add_file(second_key, theirs);
+    const std::string localhost = "localhost:" + harness_.domain().substr(harness_.domain().rfind(':') + 1);
+    const struct {
+        const char* name;
+        std::string domain;
+        std::string key;
+        bool emptied;
+        std::vector<std::string> listed;  // after the reload, when there is one
+        std::string user;
+    } cases[] = {
+        {"same values with blanks",
+         " " + harness_.domain(),
+         std::string(TEST_KEY) + " ",
+         false,
+         {"report.pdf", "other.txt"},
+         "tester"},
+        {"another key", harness_.domain(), second_key, true, {"theirs.txt"}, "second"},
+        {"the same service by another name", localhost, second_key, true, {"theirs.txt"}, "second"},
+        {"back to the first key", harness_.domain(), TEST_KEY, true, {"report.pdf", "other.txt"}, "tester"},
+        {"guest mode", harness_.domain(), "", true, {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto gets_before = harness_.requests("GET").size();
+        app().open_settings();
+        app().edit_domain = c.domain;
+        app().edit_api_key = c.key;
+        driver().frames(2, body());
+        ASSERT_TRUE(driver().click("💾 保存", body()));
+        EXPECT_EQ(app().files.empty(), c.emptied);
+        EXPECT_EQ(!app().quota, c.emptied);
+        harness_.settle();
+        ASSERT_TRUE(harness_.frames_until([&] { return !app().loading; }));
+        harness_.settle();
+        std::vector<std::string> names;
+        for (const auto& file : app().files) {
+            names.push_back(file.filename);
+        }
+        if (c.key.empty()) {
+            EXPECT_TRUE(names.empty());
+            EXPECT_FALSE(app().quota);
+            EXPECT_EQ(app().status, "設定を保存しました");
+            continue;
+        }
+        std::sort(names.begin(), names.end());
+        auto expected = c.listed;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected);
+        ASSERT_TRUE(app().quota);
+        EXPECT_EQ(app().quota->username, c.user);
+        if (!c.emptied) {
+            // Nothing changed: no reload, only the limit fetched again.
+            EXPECT_EQ(harness_.requests("GET").size(), gets_before + 1);
+        }
+    }
+}
+
+// The window opens with the domain field taking the keyboard, and Enter in a field saves, so a first start needs
+// nothing but typing the domain and Enter.
+TEST_F(Dialogs, SettingsWindowTakesTheDomainFromTheKeyboardAndEnterSaves) {
+    app().ask_for_domain();
+    driver().frames(3, body());
+    ImGui::GetIO().AddInputCharactersUTF8(harness_.domain().c_str());
+    harness_.frame();
+    EXPECT_EQ(app().edit_domain, harness_.domain());
+    EXPECT_TRUE(app().show_settings);
+
+    driver().press_key(ImGuiKey_Enter, body());
+    EXPECT_FALSE(app().show_settings);
+    EXPECT_FALSE(app().domain_needed);
+    EXPECT_EQ(app().settings.domain, harness_.domain());
+    EXPECT_EQ(app().status, "設定を保存しました");
+    EXPECT_EQ(harness_.settings_writes(), 1);
 }
 
 TEST_F(Dialogs, SettingsCancelChangesNothing) {
@@ -284,7 +441,7 @@ TEST(SettingsView, SendToBoxOnlyWhereOfferedAndAClickAsksForTheOtherState) {
         std::optional<bool> asked;
         const auto body = [&] {
             ImGui::Begin("settings");
-            clicks = gui::draw_settings_view(domain, key, row.shortcut);
+            clicks = gui::draw_settings_view(domain, key, "", row.shortcut);
             if (clicks.send_to) {
                 asked = clicks.send_to;
             }

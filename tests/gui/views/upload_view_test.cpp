@@ -43,7 +43,7 @@ class UploadView : public ::testing::Test {
         auto [tx, rx] = gui::make_channel<gui::TaskEvent>();
         app_ = std::make_unique<gui::UploaderApp>(runtime_.handle(), std::move(tx), std::move(rx),
                                                   Settings{service_.domain(), api_key_}, gui::RepaintHandle{},
-                                                  [](const Settings&) {});
+                                                  [](const Settings&) { return std::nullopt; });
         body_ = [this] {
             ImGui::SetNextWindowPos(ImVec2(0.0F, 0.0F));
             ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
@@ -143,6 +143,18 @@ TEST_F(UploadView, CancelledPickerAddsNothing) {
     EXPECT_EQ(app_->status, "before");
     runtime_.handle().wait_idle();
     EXPECT_EQ(upload_requests(), 0U);
+}
+
+// While no domain is set the picker is not even opened: the status line says to set one.
+TEST_F(UploadView, WithoutADomainThePickerStaysClosed) {
+    fake_zenity({files_.write("first.txt", "x")}, 0);
+    app_->ask_for_domain();
+    driver_.frame(body_);
+
+    ASSERT_TRUE(driver_.click("📁 ファイルを選択", body_));
+    EXPECT_FALSE(std::filesystem::exists(picker_dir_ / "called"));
+    EXPECT_TRUE(app_->uploads.empty());
+    EXPECT_EQ(app_->status, gui::DOMAIN_NEEDED_MESSAGE);
 }
 
 TEST_F(UploadView, KeyRowShowsHidesAndCopiesTheKey) {

@@ -1,0 +1,60 @@
+#include "app/program_options.h"
+
+#include <algorithm>
+
+#include "core/settings.h"
+#include "core/upload_list.h"
+#include "platform/path_text.h"
+#include "platform/settings_folder.h"
+
+namespace zanfer::app {
+
+std::optional<ProgramOption> program_option(const std::vector<std::filesystem::path>& arguments) {
+    if (arguments.size() != 1 || !filter_upload_list(arguments).empty()) {
+        return std::nullopt;
+    }
+    const auto& word = arguments.front().native();
+    for (const auto& entry : PROGRAM_OPTIONS) {
+        if (word == std::filesystem::path(entry.short_name).native() ||
+            word == std::filesystem::path(entry.long_name).native()) {
+            return entry.option;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string version_text() { return "Zanfer Uploader 0.81\n"; }
+
+std::string help_text() {
+    std::string text =
+        "Usage: zanfer-uploader [FILE...]\n"
+        "       zanfer-uploader OPTION\n"
+        "\n"
+        "Without files, opens the window: drop files on it (or pick them) to upload them; each download URL goes\n"
+        "to the clipboard. With files, uploads them one after the other in the console, with a progress bar, and\n"
+        "puts the last URL on the clipboard.\n"
+        "\n"
+        "Options (each alone on the command line, and only when no file has that name):\n";
+    for (const auto& entry : PROGRAM_OPTIONS) {
+        std::string names = "  " + std::string(entry.short_name) + ", " + std::string(entry.long_name);
+        names.resize(std::max<std::size_t>(names.size() + 2, 20), ' ');
+        text += names + std::string(entry.meaning) + "\n";
+    }
+    text +=
+        "\n"
+        "Settings: the lines DOMAIN=host and API_KEY=key (empty for guest mode) in " +
+        std::string(SETTINGS_FILE_NAME) + ",\n";
+    if (platform::user_config_directory()) {
+        text +=
+            "beside the program when one is there (a portable copy); otherwise, for an installed program or one\n"
+            "whose folder cannot be written, in $XDG_CONFIG_HOME/" +
+            std::string(SETTINGS_FOLDER_NAME) + "/ (by default ~/.config/" + std::string(SETTINGS_FOLDER_NAME) +
+            "/).\n";
+    } else {
+        text += "beside the program.\n";
+    }
+    text += "This copy's settings file: " + platform::path_text(settings_file_path()) + "\n";
+    return text;
+}
+
+}  // namespace zanfer::app

@@ -1,0 +1,19 @@
+// The service's domain as people type it: "https://files.example.com/" means files.example.com.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zanfer {
+
+// `typed` without what people put around a host: white space at either end, a leading "https://" or "http://"
+// (in any case) and trailing slashes, each taken off for as long as one is there. What remains is otherwise as
+// typed; normalising it again changes nothing.
+std::string normalize_domain(std::string_view typed);
+
+// True when `domain` is a host (a name, an IPv4 address or a bracketed IPv6 address) with an optional ":" and a
+// port from 1 to 65535, and nothing else: no scheme, no path, no user, no blank. Names may hold non-ASCII
+// letters, as internationalised names do.
+bool is_host_with_port(std::string_view domain);
+
+}  // namespace zanfer

@@ -1,0 +1,115 @@
+// The program's own options through the real executable: alone on the command line, and when no file has their
+// name, they print to standard output and end with status 0 without opening a window. Under Wine as well when
+// the environment names a Windows build (ZANFER_WINDOWS_BUILD).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/command_output.h"
+#include "support/temp_dir.h"
+
+namespace zanfer {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string windows_build() {
+    const char* build = std::getenv("ZANFER_WINDOWS_BUILD");  // NOLINT(concurrency-mt-unsafe): read-only
+    return build != nullptr ? build : "";
+}
+
+// The executable copied into a folder of its own, run there with standard output on a pipe and no display.
+CommandOutput run_program(bool windows, const std::vector<std::string>& arguments, const TempDir& dir) {
+    const fs::path executable = dir / (windows ? "zanfer-uploader.exe" : "zanfer-uploader");
+    if (!fs::exists(executable)) {
+        fs::copy_file(windows ? fs::path(windows_build()) / "zanfer-uploader.exe" : fs::path(ZANFER_UPLOADER_PATH),
+                      executable);
+    }
+    std::string command =
+        "python3 " + shell_quoted(ZANFER_RUN_CONSOLE_SCRIPT) + " --pipe --cwd " + shell_quoted(dir.path().string());
+    if (windows) {
+        const char* home = std::getenv("HOME");  // NOLINT(concurrency-mt-unsafe)
+        command += " --env LANG=C.UTF-8 --env PATH=/usr/local/bin:/usr/bin:/bin --env " +
+                   shell_quoted(std::string("HOME=") + (home != nullptr ? home : "/root")) + " --env " +
+                   shell_quoted("ZANFER_WINE_PREFIX=" + windows_build() + "/wine-prefix") + " -- " +
+                   shell_quoted(ZANFER_WINE_RUN);
+    } else {
+        command += " --env " + shell_quoted("HOME=" + dir.path().string()) + " --";
+    }
+    command += " " + shell_quoted(executable.string());
+    for (const auto& argument : arguments) {
+        command += " " + shell_quoted(argument);
+    }
+    CommandOutput run = run_command(command + " 2>/dev/null");
+    // A Windows program's standard output is text: its lines end in CR LF, as Windows' own tools' do.
+    if (windows) {
+        for (std::size_t at = 0; (at = run.output.find("\r\n", at)) != std::string::npos;) {
+            run.output.erase(at, 1);
+        }
+    }
+    return run;
+}
+
+class ProgramOptions : public ::testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override {
+        if (GetParam() && windows_build().empty()) {
+            GTEST_SKIP() << "ZANFER_WINDOWS_BUILD names no Windows build";
+        }
+    }
+};
+
+TEST_P(ProgramOptions, PrintAndEndWithoutAWindow) {
+    const bool windows = GetParam();
+    const TempDir dir;
+    const std::string version = "Zanfer Uploader 0.81\n";
+    for (const std::string option : {"--help", "-h", "--version", "-V"}) {
+        SCOPED_TRACE(option);
+        const auto run = run_program(windows, {option}, dir);
+        EXPECT_EQ(run.status, 0);
+        if (option == "--version" || option == "-V") {
+            EXPECT_EQ(run.output, version);
+            continue;
+        }
+        EXPECT_TRUE(run.output.starts_with("Usage: zanfer-uploader [FILE...]\n")) << run.output;
+        for (const char* line : {"\n  -h, --help", "\n  -V, --version", "ZanferUploader.setting"}) {
+            EXPECT_NE(run.output.find(line), std::string::npos) << line << " in:\n" << run.output;
+        }
+        // Where this copy's settings are: beside it, since its folder can be written.
+        const std::string beside =
+            windows ? "\\ZanferUploader.setting\n"
+                    : "\nThis copy's settings file: " + (dir / "ZanferUploader.setting").string() + "\n";
+        EXPECT_TRUE(run.output.ends_with(beside)) << run.output;
+        // On Windows the settings stay beside the program, always.
+        EXPECT_EQ(run.output.find("XDG_CONFIG_HOME") == std::string::npos, windows) << run.output;
+    }
+}
+
+// Anything else is no option: a file of that name is uploaded, and two options together open the window (which
+// cannot open here, without a display).
+TEST_P(ProgramOptions, AreNoOptionsWhenAFileHasTheNameOrThereIsMoreThanOne) {
+    if (GetParam()) {
+        GTEST_SKIP() << "the Windows console face waits for a key in a console of its own, and its window needs a "
+                        "display";
+    }
+    const TempDir dir;
+    dir.write("ZanferUploader.setting", "DOMAIN=127.0.0.1:1\nAPI_KEY=\n");
+    dir.write("--help", "a file that happens to be called --help\n");
+    const auto uploaded = run_program(false, {"--help"}, dir);
+    EXPECT_EQ(uploaded.status, 0);
+    EXPECT_NE(uploaded.output.find("[1/1] --help"), std::string::npos) << uploaded.output;
+    EXPECT_EQ(uploaded.output.find("Usage:"), std::string::npos) << uploaded.output;
+
+    const auto window = run_program(false, {"--version", "-h"}, dir);
+    EXPECT_NE(window.status, 0);
+    EXPECT_EQ(window.output, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, ProgramOptions, ::testing::Values(false, true),
+                         [](const auto& face) { return face.param ? "Windows" : "Linux"; });
+
+}  // namespace
+}  // namespace zanfer

@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     auto [tx, rx] = zanfer::gui::make_channel<zanfer::gui::TaskEvent>();
     zanfer::gui::UploaderApp app(runtime.handle(), std::move(tx), std::move(rx), zanfer::Settings{argv[1], ""},
                                  zanfer::gui::RepaintHandle([&wakeup] { wakeup.wake(); }),
-                                 [](const zanfer::Settings&) {});
+                                 [](const zanfer::Settings&) -> std::optional<std::string> { return std::nullopt; });
 
     const auto start = Clock::now();
     zanfer::gui::FrameInput input;

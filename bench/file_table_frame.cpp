@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     zanfer::Runtime runtime;
     auto [tx, rx] = zanfer::gui::make_channel<zanfer::gui::TaskEvent>();
     UploaderApp app(runtime.handle(), std::move(tx), std::move(rx), zanfer::Settings{"files.example.com", "zf_key"},
-                    zanfer::gui::RepaintHandle{}, [](const zanfer::Settings&) {});
+                    zanfer::gui::RepaintHandle{}, [](const zanfer::Settings&) -> std::optional<std::string> { return std::nullopt; });
     app.tab = zanfer::gui::Tab::Files;
     app.files = sample_files(file_count);
     app.quota = zanfer::QuotaInfo{"tester", 512ULL * 1024 * 1024, 1024, 100};

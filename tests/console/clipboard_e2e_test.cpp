@@ -21,7 +21,7 @@ TEST(ConsoleClipboard, APipedRunEndsAtItsSummaryAndTheUrlOutlivesItsProcessGroup
     TempDir dir;
     const auto executable = dir / "zanfer-uploader";
     fs::copy_file(ZANFER_UPLOADER_PATH, executable);
-    Settings{service.domain(), ""}.save_to(dir / std::string(SETTINGS_FILE_NAME));
+    ASSERT_EQ(Settings({service.domain(), ""}).save_to(dir / std::string(SETTINGS_FILE_NAME)), std::nullopt);
     const auto file = dir.write("notes.txt", "0123456789");
 
     // The output is a pipe its reader drains to the end; once the run is over its process group gets SIGHUP,

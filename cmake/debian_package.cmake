@@ -20,9 +20,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ZANFER_PROJECT_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The Japanese font the window draws with, and the helpers it hands work to: the clipboard, the file picker, the
+# The Japanese font the window draws with, a Thai font for Thai file names (fontconfig finds it), and the helpers it hands work to: the clipboard, the file picker, the
 # browser; then the terminal and notifications for files dropped on the launcher.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, xclip | xsel | wl-clipboard, zenity | kdialog, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, fonts-thai-tlwg, xclip | xsel | wl-clipboard, zenity | kdialog, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "x-terminal-emulator, libnotify-bin")
 
 include(CPack)

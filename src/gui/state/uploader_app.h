@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "gui/shell/repaint_handle.h"
 #include "gui/state/jobs.h"
+#include "gui/state/qr_matrix.h"
 #include "gui/state/task_event.h"
 #include "gui/state/upload_entry.h"
 #include "gui/state/upload_queue.h"
@@ -40,6 +41,12 @@ struct DeleteConfirm {
     std::string filename;
 };
 
+// The QR code window: the URL it shows and the URL's code (none when the URL is too long for any QR code).
+struct QrDialog {
+    std::string url;
+    std::optional<QrMatrix> matrix;
+};
+
 class UploaderApp {
   public:
     // `repaint` is the handle jobs use to wake the window; `save_settings_file` writes the settings file
@@ -63,6 +70,7 @@ class UploaderApp {
     std::optional<QuotaInfo> quota;
     std::optional<EditState> edit;
     std::optional<DeleteConfirm> delete_confirm;
+    std::optional<QrDialog> qr;
     Tab tab = Tab::Upload;
     bool show_api_key = false;
     bool loading = false;
@@ -122,6 +130,11 @@ class UploaderApp {
     // Settings view: the trimmed buffers become the active settings, the file is written, the limit fetched anew.
     void save_settings();
     void cancel_settings();
+    // QR code window ("QR" of a finished upload row or of a file row): opens on the URL, replacing one open already.
+    void open_qr(const std::string& url);
+    void open_file_qr(const std::string& file_id);
+    void copy_qr_url();  // "URLコピー"
+    void close_qr();
 
     const RepaintHandle& repaint() const { return repaint_; }
     void save_settings_file(const Settings& s) const { save_settings_file_(s); }

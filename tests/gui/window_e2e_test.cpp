@@ -55,9 +55,13 @@ TEST_P(WindowE2e, Holds) {
 // file-list: with a key, a click on the files tab lists the account's files.
 // scaled: on a display whose Xft.dpi is 192 the window opens at 2200 × 1280 and shows the 96-dpi window, twice as
 // large.
+// hebrew-name, thai-name: OCR reads a Hebrew name drawn right to left (an Arabic one beside it, joined) and a Thai
+// name, in fonts fontconfig found.
+// qr-code: zbarimg reads a finished row's QR code window as the row's URL, at scale 1 and 2.
 INSTANTIATE_TEST_SUITE_P(Cases, WindowE2e,
                          ::testing::Values("opens", "drag", "close-stalled", "click", "file-list",
-                                           "close-soon --repeat 9", "uploads-drawn --repeat 20", "scaled"),
+                                           "close-soon --repeat 9", "uploads-drawn --repeat 20", "scaled",
+                                           "hebrew-name", "thai-name", "qr-code"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              std::string name;
                              for (const char* c = param.param; *c != '\0' && *c != ' '; ++c) {

@@ -31,7 +31,7 @@ CASE is one of:
                  Japanese candidates, a dropped file's Korean name draws in its row: OCR reads it.
   hebrew-name    a dropped file's Hebrew name draws right to left in its row (OCR reads the word, which a drawing
                  in stored order would reverse), beside an Arabic name drawn joined; under Wine in a prefix whose
-                 fonts beside Wine's own are DejaVu Sans and a Thai font, found through the system's fallback.
+                 fonts beside Wine's own are Noto Sans Hebrew, Arabic and Thai, found through the system's fallback.
   thai-name      a dropped file's Thai name draws readably in its row: OCR reads it; under Wine as hebrew-name.
   qr-code        a finished upload row's "QR" opens the QR code window, whose screenshot zbarimg decodes to the
                  exact URL on the clipboard; on Linux again on a display whose Xft.dpi is 192 (scale 2).
@@ -88,9 +88,11 @@ SCALED_MEAN_LIMIT = 1.5
 SCALED_FAR_APART_LIMIT = 0.01
 # The system's Korean font in the korean-name case: Noto Sans CJK, whose second face is the Korean one.
 KOREAN_FONT = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
-# The fonts the Wine prefix of the right-to-left and Thai cases sees beside Wine's own: found through DirectWrite's
-# fallback, as a Windows finds its Hebrew, Arabic and Thai fonts.
-SCRIPT_FONTS = ["/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/tlwg/Garuda.ttf"]
+# The fonts the Wine prefix of the right-to-left and Thai cases sees beside Wine's own, found through DirectWrite's
+# fallback as a Windows finds its Hebrew, Arabic and Thai fonts: Wine's fallback names these families for the
+# scripts (Windows' names Segoe UI, Leelawadee UI and the like).
+SCRIPT_FONTS = ["/usr/share/fonts/truetype/noto/NotoSans%s-Regular.ttf" % script
+                for script in ("Hebrew", "Arabic", "Thai")]
 # Wine starts its own services beside the program and ends them after it.
 WINE_START_TIMEOUT = 90.0
 WINE_EXIT_LIMIT = 5.0

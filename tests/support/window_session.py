@@ -32,7 +32,8 @@ CASE is one of:
   hebrew-name    a dropped file's Hebrew name draws right to left in its row (OCR reads the word, which a drawing
                  in stored order would reverse), beside an Arabic name drawn joined; under Wine in a prefix whose
                  fonts beside Wine's own are Noto Sans Hebrew, Arabic and Thai, found through the system's fallback.
-  thai-name      a dropped file's Thai name draws readably in its row: OCR reads it; under Wine as hebrew-name.
+  thai-name      a dropped file's Thai name draws readably in its row: OCR reads it. (Under Wine it draws in Noto
+                 Sans Thai, whose loopless letters Tesseract does not read at this size: not run there.)
   qr-code        a finished upload row's "QR" opens the QR code window, whose screenshot zbarimg decodes to the
                  exact URL on the clipboard; on Linux again on a display whose Xft.dpi is 192 (scale 2).
 

@@ -1,5 +1,6 @@
-// CPU time of one window frame while the file list shows 10,000 files, headless (no renderer: ImGui builds the
-// draw lists, nothing is drawn). Prints the figures; judges nothing.
+// CPU time of one window frame while the file list shows 10,000 files (a third of them with Hebrew names, a third
+// with Arabic ones), headless (no renderer: ImGui builds the draw lists, nothing is drawn). Prints the figures;
+// judges nothing.
 // Usage: file_table_frame [FILES] [FRAMES]
 #include <algorithm>
 #include <charconv>
@@ -37,7 +38,15 @@ std::vector<zanfer::ZanferFile> sample_files(std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         auto& file = files[i];
         file.id = numbered("f", 1'000'000 + i);
-        file.filename = numbered("写真_", i, "_holiday-album.jpg");
+        // A third of the names and some comments are Hebrew or Arabic: they are put into visual order before
+        // they are drawn, once per text.
+        if (i % 3 == 1) {
+            file.filename = numbered("\u05EA\u05DE\u05D5\u05E0\u05D4_", i, ".jpg");
+        } else if (i % 3 == 2) {
+            file.filename = numbered("\u0635\u0648\u0631\u0629_", i, ".jpg");
+        } else {
+            file.filename = numbered("写真_", i, "_holiday-album.jpg");
+        }
         file.size = 1000 + i * 7919;
         file.uploaded_at = "2026-12-01T10:00:00Z";
         file.expires_at = "2026-12-08T10:00:00Z";
@@ -46,7 +55,8 @@ std::vector<zanfer::ZanferFile> sample_files(std::size_t count) {
         file.download_count = static_cast<std::int64_t>(i % 100);
         if (i % 3 != 0) {
             // Some comments hold line breaks, which the table shows on one line.
-            file.comment = numbered("コメント ", i, i % 7 == 1 ? "\n二行目\n三行目" : "");
+            file.comment = numbered(i % 4 == 1 ? "\u05D4\u05E2\u05E8\u05D4 " : "コメント ", i,
+                                    i % 7 == 1 ? "\n二行目\n三行目" : "");
         }
         file.has_password = i % 2 == 0;
         if (i % 5 == 0) {

@@ -20,12 +20,13 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ZANFER_PROJECT_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The Japanese font the window draws with, the helpers it hands work to (the clipboard, the file picker), and the
-# notification that carries the summary of files dropped on the launcher where no terminal window can be had.
+# The Japanese font the window draws with, a Thai font for Thai file names (fontconfig finds it), the helpers it
+# hands work to (the clipboard, the file picker), and the notification that carries the summary of files dropped on
+# the launcher where no terminal window can be had.
 # xdg-utils (the link opener, which every Debian desktop brings already) is only suggested: its recommendations
 # recommend x-terminal-emulator, so on a bare system apt would pick some terminal for the launcher's runs, not the
 # desktop's own. The terminal is the desktop's business too.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, xclip | xsel | wl-clipboard, zenity | kdialog, libnotify-bin")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, fonts-thai-tlwg, xclip | xsel | wl-clipboard, zenity | kdialog, libnotify-bin")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xdg-utils, x-terminal-emulator")
 
 include(CPack)

@@ -1,4 +1,5 @@
-# What `cmake --install` puts in place on Linux: the executable in bin/, its desktop entry, its icon in the hicolor
+# What `cmake --install` puts in place on Linux: the executable in bin/, its desktop entry, the file managers'
+# "upload these files" entries (a Dolphin service menu, a Nemo action), its icon in the hicolor
 # theme at the usual sizes (drawn by tools/icon/draw_icon.py, the window icon's own drawing), the AppStream
 # metainfo, the manual page, the copyright and changelog that a Debian package carries, and the mark that makes
 # the program an installed copy.
@@ -50,6 +51,10 @@ function(zanfer_linux_install target)
 
     install(TARGETS ${target} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
     install(FILES "${source}/zanfer-uploader.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+    # The file managers' context menus upload the selected files through the console face. The main desktop entry
+    # names no MIME types: the program must never become what a double click on a file opens (and uploads).
+    install(FILES "${source}/zanfer-uploader-dolphin.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/kio/servicemenus")
+    install(FILES "${source}/zanfer-uploader.nemo_action" DESTINATION "${CMAKE_INSTALL_DATADIR}/nemo/actions")
     install(FILES "${metainfo}" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
     install(FILES "${dir}/zanfer-uploader.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
     install(FILES "${source}/copyright" "${dir}/changelog.gz"

@@ -241,6 +241,25 @@ void draw_delete_window(UploaderApp& app) {
     }
 }
 
+// The QR code of a URL, opened by a row's "QR".
+void draw_qr_window(UploaderApp& app) {
+    if (!app.qr) {
+        return;
+    }
+    bool window_open = true;
+    bool copy = false;
+    if (begin_dialog("QRコード", window_open)) {
+        copy = draw_qr_code_view(*app.qr);
+    }
+    ImGui::End();
+    if (copy) {
+        app.copy_qr_url();
+    }
+    if (!window_open) {
+        app.close_qr();
+    }
+}
+
 // Step 10: on the foreground layer, above every window, and drawn only, so it takes no input.
 void draw_drop_overlay() {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
@@ -280,6 +299,7 @@ void draw_frame(UploaderApp& app, const FrameInput& input) {
     draw_settings_window(app);
     draw_edit_window(app);
     draw_delete_window(app);
+    draw_qr_window(app);
 
     if (files_hovered) {
         draw_drop_overlay();

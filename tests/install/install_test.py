@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """`cmake --install` of a build into a prefix of its own: the executable in bin/, a desktop entry that
-desktop-file-validate accepts, the icon in the hicolor theme at the usual sizes as tools/icon/draw_icon.py draws it,
-AppStream metainfo that `appstreamcli validate --no-net` accepts, the manual page and package documents, and the
-mark that makes the program an installed copy, which keeps its settings in the user's folder though its own folder
-can be written.
+desktop-file-validate accepts and that names no MIME type, the file managers' upload entries (a Dolphin service menu
+and a Nemo action, tests/support/file_manager_menus.py), the icon in the hicolor theme at the usual sizes as
+tools/icon/draw_icon.py draws it, AppStream metainfo that `appstreamcli validate --no-net` accepts, the manual page
+and package documents, and the mark that makes the program an installed copy, which keeps its settings in the
+user's folder though its own folder can be written.
 
 usage: install_test.py BUILD_DIR
 
@@ -21,6 +22,8 @@ import tempfile
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 DRAW = os.path.join(ROOT, "tools", "icon", "draw_icon.py")
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+from file_manager_menus import check_desktop_files  # noqa: E402
 SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 DESKTOP = "share/applications/zanfer-uploader.desktop"
 
@@ -134,6 +137,7 @@ def main(argv):
             executable = os.path.join(prefix, "bin", "zanfer-uploader")
             check(os.path.isfile(executable) and os.access(executable, os.X_OK), "bin/zanfer-uploader")
             desktop_entry(prefix)
+            check_desktop_files(prefix, check)
             icons(prefix)
             metainfo(prefix)
             documents(prefix)

@@ -17,11 +17,16 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from file_manager_menus import check_desktop_files  # noqa: E402
+
 NAME = "zanfer-uploader"
 FILE_NAME = "zanfer-uploader_0.81.0_amd64.deb"
 INSTALLED = (
     "/usr/bin/zanfer-uploader",
     "/usr/share/applications/zanfer-uploader.desktop",
+    "/usr/share/kio/servicemenus/zanfer-uploader-dolphin.desktop",
+    "/usr/share/nemo/actions/zanfer-uploader.nemo_action",
     "/usr/share/icons/hicolor/48x48/apps/zanfer-uploader.png",
     "/usr/share/icons/hicolor/256x256/apps/zanfer-uploader.png",
     "/usr/share/man/man1/zanfer-uploader.1.gz",
@@ -56,8 +61,8 @@ def control_fields(deb):
     depends = fields["Depends"]
     for library in ("libcurl", "libsdl2", "libfontconfig", "libc6"):
         check(library in depends, f"depends on {library} (read from the executable): {depends}")
-    check("fonts-noto-cjk" in fields["Recommends"] or "fonts-noto-cjk" in depends,
-          "recommends fonts-noto-cjk: " + fields["Recommends"])
+    for font in ("fonts-noto-cjk", "fonts-thai-tlwg"):
+        check(font in fields["Recommends"] or font in depends, f"recommends {font}: " + fields["Recommends"])
     check("libnotify-bin" in fields["Recommends"], "recommends libnotify-bin: " + fields["Recommends"])
     no_terminal_brought(depends + ", " + fields["Recommends"])
 
@@ -156,6 +161,7 @@ def installed_program(deb, service_path, work):
     listed = run(["dpkg", "--root", root, "--listfiles", NAME]).stdout.split()
     for path in INSTALLED:
         check(path in listed and os.path.exists(root + path), "installs " + path)
+    check_desktop_files(os.path.join(root, "usr"), check)
 
     # The user's home, with a stand-in clipboard program and the settings in the user's settings folder.
     home = os.path.join(work, "home")

@@ -44,6 +44,13 @@ CASE is one of:
                  (A build with a real domain built in opens as ever: the case checks that instead.)
   account-change with a key, the files tab lists the account's files; the key changed in the settings window
                  (Tab, the new key, Enter) empties the table at once and lists the other account's, which has none.
+  hebrew-name    a dropped file's Hebrew name draws right to left in its row (OCR reads the word, which a drawing
+                 in stored order would reverse), beside an Arabic name drawn joined; under Wine in a prefix whose
+                 fonts beside Wine's own are Noto Sans Hebrew, Arabic and Thai, found through the system's fallback.
+  thai-name      a dropped file's Thai name draws readably in its row: OCR reads it. (Under Wine it draws in Noto
+                 Sans Thai, whose loopless letters Tesseract does not read at this size: not run there.)
+  qr-code        a finished upload row's "QR" opens the QR code window, whose screenshot zbarimg decodes to the
+                 exact URL on the clipboard; on Linux again on a display whose Xft.dpi is 192 (scale 2).
 
 Each run copies the executable into a directory of its own, since the program reads (and its settings view
 writes) the settings file beside itself. With --wine-run the executable is the Windows build, run under Wine by
@@ -101,6 +108,11 @@ SCALED_MEAN_LIMIT = 1.5
 SCALED_FAR_APART_LIMIT = 0.01
 # The system's Korean font in the korean-name case: Noto Sans CJK, whose second face is the Korean one.
 KOREAN_FONT = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
+# The fonts the Wine prefix of the right-to-left and Thai cases sees beside Wine's own, found through DirectWrite's
+# fallback as a Windows finds its Hebrew, Arabic and Thai fonts: Wine's fallback names these families for the
+# scripts (Windows' names Segoe UI, Leelawadee UI and the like).
+SCRIPT_FONTS = ["/usr/share/fonts/truetype/noto/NotoSans%s-Regular.ttf" % script
+                for script in ("Hebrew", "Arabic", "Thai")]
 # Wine starts its own services beside the program and ends them after it.
 WINE_START_TIMEOUT = 90.0
 WINE_EXIT_LIMIT = 5.0
@@ -958,6 +970,27 @@ def case_cause_line(options):
         session.close()
 
 
+def script_session(options):
+    """A session for names of other scripts: on Linux the system's fonts (fontconfig), under Wine a prefix whose
+    fonts are Wine's own and SCRIPT_FONTS."""
+    return Session(options, wine_fonts=SCRIPT_FONTS if options.wine_run else None)
+
+
+def case_hebrew_name(options):
+    session = script_session(options)
+    try:
+        session.start_app()
+        previous = drop_and_wait_for_url(session, session.write_file("مرحبا بالعالم.txt", 900), None)
+        dropped = drop_and_wait_for_url(session, session.write_file("שלום עולם.txt", 1100), previous)
+        check(True, "the files with an Arabic and a Hebrew name were uploaded (%s)" % dropped)
+        text = ocr(session, "heb", "hebrew-name")
+        # Tesseract gives right-to-left text in its stored order: a name drawn reversed reads "םלוע םולש".
+        check("שלום" in text and "עולם" in text, "OCR of the window reads the Hebrew name (it read: %r)" % text[:300])
+        session.close_window()
+    finally:
+        session.close()
+
+
 def built_in_domain(options):
     """The domain the executable was built with, from its build's CMake cache beside it."""
     cache = os.path.join(os.path.dirname(os.path.abspath(options.uploader)), "CMakeCache.txt")
@@ -1129,11 +1162,79 @@ def case_account_change(options):
         session.close()
 
 
+def case_thai_name(options):
+    session = script_session(options)
+    try:
+        session.start_app()
+        dropped = drop_and_wait_for_url(session, session.write_file("ภาษาไทย.txt", 1300), None)
+        check(True, "the file with a Thai name was uploaded (%s)" % dropped)
+        text = ocr(session, "tha", "thai-name")
+        check("ภาษาไทย" in text, "OCR of the window reads the Thai name (it read: %r)" % text[:300])
+        session.close_window()
+    finally:
+        session.close()
+
+
+def find_word(session, word):
+    """Where Tesseract reads `word` in the window: the centre of its box in window coordinates, or None."""
+    xwd = subprocess.run(["xwd", "-id", session.window, "-silent"], env=session.env, capture_output=True,
+                         check=True).stdout
+    image = subprocess.run(["convert", "xwd:-", "-colorspace", "Gray", "-negate", "-resize", "300%", "-threshold",
+                            "55%", "png:-"], input=xwd, capture_output=True, check=True).stdout
+    tsv = subprocess.run(["tesseract", "stdin", "stdout", "-l", "eng", "--psm", "11", "tsv"], input=image,
+                         capture_output=True, check=True).stdout.decode(errors="replace")
+    for line in tsv.splitlines()[1:]:
+        columns = line.split("\t")
+        if len(columns) == 12 and columns[11].strip() == word:
+            left, top, width, height = (int(value) for value in columns[6:10])
+            return (left + width // 2) // 3, (top + height // 2) // 3
+    return None
+
+
+def decoded_qr(session, name):
+    """What zbarimg reads in the window's screenshot, one code a line."""
+    xwd = subprocess.run(["xwd", "-id", session.window, "-silent"], env=session.env, capture_output=True,
+                         check=True).stdout
+    png = subprocess.run(["convert", "xwd:-", "png:-"], input=xwd, capture_output=True, check=True).stdout
+    if session.options.shots:
+        os.makedirs(session.options.shots, exist_ok=True)
+        with open(os.path.join(session.options.shots, name + ".png"), "wb") as out:
+            out.write(png)
+    return subprocess.run(["zbarimg", "--raw", "-q", "-"], input=png, capture_output=True).stdout.decode(
+        errors="replace").strip()
+
+
+def qr_of_upload(session, scale, name):
+    """Uploads a file, opens its row's QR code and checks that the code reads as the URL."""
+    session.start_app(inner_size=(scale * INNER_SIZE[0], scale * INNER_SIZE[1]))
+    url = drop_and_wait_for_url(session, session.write_file("qr-%d.txt" % scale, 700 + scale), None)
+    session.settled_grey()
+    button = wait_until(lambda: find_word(session, "QR"), STEP_TIMEOUT, "the row's QR button is read")
+    session.click(*button)
+    decoded = wait_until(lambda: decoded_qr(session, name) or None, STEP_TIMEOUT, "a QR code shows in the window")
+    check(decoded == url, "at scale %d the QR code reads as the uploaded file's URL %s (read: %r)" %
+          (scale, url, decoded))
+    session.close_window()
+
+
+def case_qr_code(options):
+    session = Session(options, screen=LARGE_SCREEN)
+    try:
+        session._x(["xdotool", "mousemove", "0", "0"])
+        qr_of_upload(session, 1, "qr-code")
+        if not options.wine_run:
+            session.set_resources("Xft.dpi:\t192\n")
+            qr_of_upload(session, 2, "qr-code-200")
+    finally:
+        session.close()
+
+
 CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "close-stalled": case_close_stalled,
          "click": case_click, "close-soon": case_close_soon, "close-any-moment": case_close_any_moment,
          "uploads-drawn": case_uploads_drawn, "scaled": case_scaled, "no-japanese-font": case_no_japanese_font,
          "korean-name": case_korean_name, "cause-line": case_cause_line, "send-to": case_send_to,
-         "planted-d3d11": case_planted_d3d11, "first-start": case_first_start, "account-change": case_account_change}
+         "planted-d3d11": case_planted_d3d11, "first-start": case_first_start, "account-change": case_account_change,
+         "hebrew-name": case_hebrew_name, "thai-name": case_thai_name, "qr-code": case_qr_code}
 
 
 def main(argv):

@@ -1,5 +1,6 @@
 #include "gui/fonts/text_styles.h"
 
+#include "gui/fonts/bidi_text.h"
 #include "gui/fonts/fonts.h"
 #include "gui/fonts/glyph_coverage.h"
 #include "gui/fonts/points.h"
@@ -52,7 +53,9 @@ ImVec4 rgb(int red, int green, int blue, int alpha) {
             static_cast<float>(alpha) / 255.0F};
 }
 
-void label(std::string_view text, TextStyle style, std::optional<ImVec4> colour) {
+void label(std::string_view logical, TextStyle style, std::optional<ImVec4> colour) {
+    // Names and messages of right-to-left scripts are drawn in their visual order, Arabic joined.
+    const std::string_view text = visual_label(logical);
     ImGui::PushFont(style_font(style));
     // After PushFont: the characters are checked against the font that draws them.
     note_text(text);

@@ -16,6 +16,7 @@
 #include "core/settings.h"
 #include "gui/shell/repaint_handle.h"
 #include "gui/state/jobs.h"
+#include "gui/state/qr_matrix.h"
 #include "gui/state/task_event.h"
 #include "gui/state/upload_entry.h"
 #include "gui/state/upload_queue.h"
@@ -45,6 +46,11 @@ struct DeleteConfirm {
 
 // Writes the settings file: nothing when it was written, else the system's message saying why not.
 using SettingsFileWriter = std::function<std::optional<std::string>(const Settings&)>;
+// The QR code window: the URL it shows and the URL's code (none when the URL is too long for any QR code).
+struct QrDialog {
+    std::string url;
+    std::optional<QrMatrix> matrix;
+};
 
 class UploaderApp {
   public:
@@ -69,6 +75,7 @@ class UploaderApp {
     std::optional<QuotaInfo> quota;
     std::optional<EditState> edit;
     std::optional<DeleteConfirm> delete_confirm;
+    std::optional<QrDialog> qr;
     Tab tab = Tab::Upload;
     bool show_api_key = false;
     bool loading = false;
@@ -150,6 +157,11 @@ class UploaderApp {
     void cancel_settings();
     // Puts the program in the Send-to menu or takes it out, at once; the box then shows what the folder holds.
     void set_send_to(bool on);
+    // QR code window ("QR" of a finished upload row or of a file row): opens on the URL, replacing one open already.
+    void open_qr(const std::string& url);
+    void open_file_qr(const std::string& file_id);
+    void copy_qr_url();  // "URLコピー"
+    void close_qr();
 
     const RepaintHandle& repaint() const { return repaint_; }
     std::optional<std::string> save_settings_file(const Settings& s) const { return save_settings_file_(s); }

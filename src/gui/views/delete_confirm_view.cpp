@@ -1,4 +1,5 @@
 // Body of the "削除の確認" window.
+#include "gui/fonts/bidi_text.h"
 #include "gui/fonts/text_styles.h"
 #include "gui/views/view_layout.h"
 #include "gui/views/view_text.h"
@@ -9,7 +10,8 @@ namespace zanfer::gui {
 
 DeleteChoice draw_delete_confirm_view(const std::string& filename) {
     DeleteChoice choice;
-    label(delete_question(filename));
+    // The name is an isolate: a Hebrew or Arabic name takes its direction from itself, the question stays Japanese.
+    label(delete_question(bidi_isolate(filename)));
     label("この操作は元に戻せません。", TextStyle::Body, rgb(255, 255, 0));
     vertical_space(8.0F);
     ImGui::PushStyleColor(ImGuiCol_Text, rgb(255, 0, 0));

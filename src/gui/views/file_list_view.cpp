@@ -104,6 +104,10 @@ void draw_file_row(const ZanferFile& file, int row, FileListClicks& clicks) {
         clicks.copy_url_of = file.id;
     }
     ImGui::SameLine();
+    if (row_button("QR", row)) {
+        clicks.qr_of = file.id;
+    }
+    ImGui::SameLine();
     if (row_button("編集", row)) {
         clicks.edit = file;
     }
@@ -163,6 +167,9 @@ FileListClicks draw_file_list_view(const UploaderApp& app) {
 void apply_file_list_clicks(UploaderApp& app, const FileListClicks& clicks) {
     if (clicks.copy_url_of) {
         app.copy_file_url(*clicks.copy_url_of);
+    }
+    if (clicks.qr_of) {
+        app.open_file_qr(*clicks.qr_of);
     }
     if (clicks.edit) {
         app.open_edit(*clicks.edit);

@@ -14,6 +14,7 @@ struct FileListClicks {
     bool load = false;                       // "🔄 読み込む": reload, keeping the list
     bool refresh = false;                    // "🔄 更新": empty the list, then reload
     std::optional<std::string> copy_url_of;  // id of the file whose "URLコピー" was clicked
+    std::optional<std::string> qr_of;        // id of the file whose "QR" was clicked
     std::optional<ZanferFile> edit;          // the file whose "編集" was clicked
     std::optional<ZanferFile> remove;        // the file whose "削除" was clicked
 };

@@ -136,6 +136,10 @@ void draw_upload_row(const UploadEntry& entry, std::size_t number, UploadViewCli
             if (small_button(("コピー##" + std::to_string(number)).c_str())) {
                 clicks.copy_url = *entry.url;
             }
+            ImGui::SameLine();
+            if (small_button(("QR##" + std::to_string(number)).c_str())) {
+                clicks.qr_url = *entry.url;
+            }
         } else if (entry.error) {
             label(*entry.error, TextStyle::Body, red());
             cause_line(entry.cause);
@@ -189,6 +193,9 @@ void apply_upload_view_clicks(UploaderApp& app, const UploadViewClicks& clicks) 
     }
     if (clicks.copy_url) {
         app.copy_upload_url(*clicks.copy_url);
+    }
+    if (clicks.qr_url) {
+        app.open_qr(*clicks.qr_url);
     }
     if (clicks.pick_files && app.require_domain()) {
         const auto paths = platform::pick_files();

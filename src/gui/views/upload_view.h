@@ -15,6 +15,7 @@ struct UploadViewClicks {
     bool copy_api_key = false;
     bool pick_files = false;              // "📁 ファイルを選択"
     std::optional<std::string> copy_url;  // a finished row's "コピー"
+    std::optional<std::string> qr_url;    // a finished row's "QR"
 };
 
 // Draws the view. The comment and password fields edit `app` in place, as text fields do; the password loses

@@ -25,4 +25,8 @@ struct DeleteChoice {
 };
 DeleteChoice draw_delete_confirm_view(const std::string& filename);
 
+// Body of the "QRコード" window: the code with its quiet zone, sized in points, the URL under it and "URLコピー";
+// true when that was clicked.
+bool draw_qr_code_view(const QrDialog& qr);
+
 }  // namespace zanfer::gui

@@ -314,15 +314,18 @@ TEST_F(LoadedFonts, TextDrawnWithAFontOfItsOwnIsCheckedAgainstThatFont) {
 }
 
 TEST_F(LoadedFonts, OtherScriptsComeFromTheSystemsFonts) {
-    constexpr char32_t BEH = U'\u0628';  // Arabic: no Japanese font has it
-    if (!platform::fonts_for_characters(std::u32string_view(U"\u0628"))[0]) {
-        GTEST_SKIP() << "no installed font draws Arabic";
+    // Arabic, which no Japanese font has, drawn joined: beh takes its initial form, a presentation form (U+FE91)
+    // that the atlas grows by as it does by any other character.
+    constexpr char32_t BEH_INITIAL = U'\uFE91';
+    if (!platform::fonts_for_characters(std::u32string_view(U"\uFE91"))[0]) {
+        GTEST_SKIP() << "no installed font draws Arabic's presentation forms";
     }
     draw("\u0628\u064A\u062A.pdf");
 
     EXPECT_TRUE(grow_fonts_if_needed());
-    EXPECT_TRUE(has_glyph(TextStyle::Body, BEH));
-    EXPECT_TRUE(has_glyph(TextStyle::Heading, BEH));
+    EXPECT_TRUE(has_glyph(TextStyle::Body, BEH_INITIAL));
+    EXPECT_TRUE(has_glyph(TextStyle::Heading, BEH_INITIAL));
+    EXPECT_FALSE(has_glyph(TextStyle::Body, U'\u0628')) << "the unjoined letter is never drawn";
 }
 
 TEST_F(LoadedFonts, CharactersNoFontHasAreLookedUpOnce) {

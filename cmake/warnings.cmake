@@ -1,8 +1,10 @@
 # Warnings for the program's own targets; third-party headers are included as
-# system headers so their warnings stay theirs. The presets, CI and debug
-# builds make them errors; a plain release build does not, since another
-# compiler or optimisation level may warn from its own headers and that must
-# not stop a user's build.
+# system headers so their warnings stay theirs. The developers' and CI's
+# presets (debug, asan, tsan, windows, fuzz) and plain debug builds make them
+# errors; the builds a user makes (the release and package presets, a plain
+# release build) do not, since another compiler or optimisation level invents
+# warnings of its own and that must not stop a user's build. scripts/test
+# still fails on a warning in the release build's output.
 if(CMAKE_BUILD_TYPE STREQUAL "Debug")
     option(ZANFER_WERROR "Treat the program's warnings as errors" ON)
 else()

@@ -108,7 +108,10 @@ LoopbackProxy::~LoopbackProxy() {
 
 std::size_t LoopbackProxy::tunnels_to(int target_port) const {
     // tinyproxy writes "Request (file descriptor N): CONNECT host:port HTTP/1.1" for each tunnel asked for.
-    const std::string wanted = ":" + std::to_string(target_port) + " HTTP/";
+    // Appended piece by piece: GCC 12 at -O3 misreads `":" + std::string&&` as an overlapping copy (-Wrestrict).
+    std::string wanted = ":";
+    wanted += std::to_string(target_port);
+    wanted += " HTTP/";
     std::ifstream in(log_);
     std::size_t count = 0;
     for (std::string line; std::getline(in, line);) {

@@ -1,6 +1,7 @@
 #include "test_service/scripted.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 #include "test_service/tls_server.h"
@@ -11,6 +12,24 @@ namespace {
 // How much of a body to take before dropping the connection: enough that the client is well into
 // sending, never so much that a small upload completes.
 constexpr std::uint64_t CLOSE_AFTER_AT_MOST = 64 * 1024;
+
+// How fast a slow reader takes a body in: a client still sends a file of a few tens of mebibytes after many
+// seconds, well past what the sockets' buffers of both ends hold.
+constexpr double SLOW_READ_BYTES_PER_SECOND = 256.0 * 1024.0;
+
+// False when the body did not arrive whole (the client gave up), or the service stops meanwhile. Once the client
+// has hung up, what it sent before is taken in at once, so that the record of its incomplete body comes promptly.
+bool read_slowly(ScriptTable& scripts, const httplib::Request& req, BodyReader reader) {
+    const auto start = std::chrono::steady_clock::now();
+    const Connection* connection = TlsServer::current();
+    std::uint64_t received = 0;
+    return read_body(req, reader, [&](std::string_view piece) {
+        received += piece.size();
+        if (connection != nullptr && connection->peer_hung_up()) return true;
+        const std::chrono::duration<double> due(static_cast<double>(received) / SLOW_READ_BYTES_PER_SECOND);
+        return scripts.pause(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(due));
+    });
+}
 
 void drop_connection(const httplib::Request& req, BodyReader reader) {
     Connection* connection = TlsServer::current();
@@ -44,6 +63,8 @@ void serve_scripted(const ScriptedAnswer& answer, ScriptTable& scripts, const ht
             connection->reset_after_answer();
         }
         res.set_header("Connection", "close");
+    } else if (answer.behaviour == AnswerBehaviour::read_slowly) {
+        if (!read_slowly(scripts, req, reader)) return;
     } else {
         read_body(req, reader, [](std::string_view) { return true; });
     }

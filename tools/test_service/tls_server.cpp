@@ -2,6 +2,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -45,6 +46,11 @@ void Connection::commit() {
 void Connection::kill() {
     commit();
     stream_.kill();
+}
+
+bool Connection::peer_hung_up() const {
+    pollfd p{stream_.socket(), POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 TlsServer::TlsServer(const CertificateFiles& certificates, RequestLog& log, bool plain_writes, bool silent)

@@ -70,7 +70,8 @@ TEST_P(UploadCancelled, StopsOnlyWhileTheBodyIsStillGoingOut) {
     }
     std::atomic<int> pieces{0};
     auto pending = std::async(std::launch::async, [&] {
-        return client.upload_file(path, "", "", [&](double) { ++pieces; }, &cancel);
+        return client.upload_file(
+            path, "", "", [&](double) { ++pieces; }, &cancel);
     });
     if (c.moment == Moment::mid_body) {
         const auto give_up = std::chrono::steady_clock::now() + HANG;
@@ -118,7 +119,9 @@ INSTANTIATE_TEST_SUITE_P(Moments, UploadCancelled,
                          ::testing::Values(CancelCase{"before_start", Moment::before_start, true},
                                            CancelCase{"mid_body", Moment::mid_body, true},
                                            CancelCase{"answer_pending", Moment::answer_pending, false}),
-                         [](const ::testing::TestParamInfo<CancelCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<CancelCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 }  // namespace
 }  // namespace zanfer

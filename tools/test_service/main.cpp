@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
             stalled.repeat = zanfer::testing::AnswerRepeat::always;
             service.script("POST", "/upload/raw", stalled);
         }
-        // The first COUNT uploads are taken in slowly, a few hundred kilobytes a second; the later ones at once.
+        // The first COUNT uploads are taken in slowly, a mebibyte a second; the later ones at once.
         for (unsigned long n = 0; n < slow_uploads; ++n) {
             service.script("POST", "/upload/raw",
                            zanfer::testing::with_behaviour(

@@ -13,19 +13,18 @@ namespace {
 // sending, never so much that a small upload completes.
 constexpr std::uint64_t CLOSE_AFTER_AT_MOST = 64 * 1024;
 
-// How fast a slow reader takes a body in: a client still sends a file of a few tens of mebibytes after many
-// seconds, well past what the sockets' buffers of both ends hold.
-constexpr double SLOW_READ_BYTES_PER_SECOND = 256.0 * 1024.0;
+// How fast a slow reader takes a body in: a client still sends a file of a few tens of mebibytes seconds after it
+// started, past what the sockets' buffers of both ends hold. A client that gives up closes its end after what its
+// system still holds of the body (a few mebibytes on loopback), so the record of the short body comes a few
+// seconds after that.
+constexpr double SLOW_READ_BYTES_PER_SECOND = 1024.0 * 1024.0;
 
-// False when the body did not arrive whole (the client gave up), or the service stops meanwhile. Once the client
-// has hung up, what it sent before is taken in at once, so that the record of its incomplete body comes promptly.
+// False when the body did not arrive whole (the client gave up), or the service stops meanwhile.
 bool read_slowly(ScriptTable& scripts, const httplib::Request& req, BodyReader reader) {
     const auto start = std::chrono::steady_clock::now();
-    const Connection* connection = TlsServer::current();
     std::uint64_t received = 0;
     return read_body(req, reader, [&](std::string_view piece) {
         received += piece.size();
-        if (connection != nullptr && connection->peer_hung_up()) return true;
         const std::chrono::duration<double> due(static_cast<double>(received) / SLOW_READ_BYTES_PER_SECOND);
         return scripts.pause(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(due));
     });

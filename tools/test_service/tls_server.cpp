@@ -2,7 +2,6 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -46,11 +45,6 @@ void Connection::commit() {
 void Connection::kill() {
     commit();
     stream_.kill();
-}
-
-bool Connection::peer_hung_up() const {
-    pollfd p{stream_.socket(), POLLRDHUP, 0};
-    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 TlsServer::TlsServer(const CertificateFiles& certificates, RequestLog& log, bool plain_writes, bool silent)

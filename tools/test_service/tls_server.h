@@ -35,8 +35,6 @@ class Connection {
     // Commits, then drops the connection without an answer.
     void kill();
     bool killed() const { return stream_.killed(); }
-    // Whether the client has closed its end (or the connection broke); what it sent before may still be unread.
-    bool peer_hung_up() const;
     // Once the answer has gone out, the connection is reset rather than read on.
     void reset_after_answer() { reset_after_answer_ = true; }
     bool resets_after_answer() const { return reset_after_answer_; }

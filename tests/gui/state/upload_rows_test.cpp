@@ -65,8 +65,9 @@ class UploadRows : public ::testing::Test {
   protected:
     UploadRows() {
         auto [tx, rx] = make_channel<TaskEvent>();
-        app_.emplace(runtime_.handle(), std::move(tx), std::move(rx), Settings{DOMAIN, KEY}, RepaintHandle{},
-                     [](const Settings&) {}, fake_.maker());
+        app_.emplace(
+            runtime_.handle(), std::move(tx), std::move(rx), Settings{DOMAIN, KEY}, RepaintHandle{},
+            [](const Settings&) {}, fake_.maker());
         app_->upload_comment = "最初";
         app_->dl_password = "pw1";
     }
@@ -82,8 +83,9 @@ class UploadRows : public ::testing::Test {
     }
 
     SharedUploadEntry row(const std::string& name) {
-        const auto found = std::find_if(app().uploads.begin(), app().uploads.end(),
-                                        [&](const SharedUploadEntry& entry) { return snapshot(*entry).file_name == name; });
+        const auto found =
+            std::find_if(app().uploads.begin(), app().uploads.end(),
+                         [&](const SharedUploadEntry& entry) { return snapshot(*entry).file_name == name; });
         return found == app().uploads.end() ? nullptr : *found;
     }
 

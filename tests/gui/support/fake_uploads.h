@@ -20,13 +20,14 @@
 
 #include "api/api_client.h"
 #include "api/http_transport.h"
+#include "api/percent_encode.h"
 #include "gui/state/upload_queue.h"
 
 namespace zanfer::testing {
 
 // What the stand-in saw of one upload.
 struct FakeUpload {
-    std::string file_name;  // "X-Filename" as sent
+    std::string file_name;  // "X-Filename" as sent: the name percent-encoded
     std::string url;
     std::optional<std::string> key;
     std::optional<std::string> comment;
@@ -45,15 +46,15 @@ class FakeUploads {
     // Clients of `settings` whose domain is this cannot be made: the maker throws.
     static constexpr const char* THROWING_DOMAIN = "throwing.invalid";
 
-    // The next upload of that name (as "X-Filename" sends it) is held there until release().
+    // The next upload of the file of that name is held there until release().
     void hold(const std::string& file_name, Hold where) {
         const std::lock_guard lock(mutex_);
-        holds_[file_name] = where;
+        holds_[percent_encode(file_name)] = where;
     }
     // The next upload of that name is refused with a 500 answer carrying `detail`.
     void fail(const std::string& file_name, const std::string& detail) {
         const std::lock_guard lock(mutex_);
-        failures_[file_name] = detail;
+        failures_[percent_encode(file_name)] = detail;
     }
     // Lets every upload held so far go on.
     void release() {
@@ -75,7 +76,7 @@ class FakeUploads {
     std::vector<FakeUpload> uploads_of(const std::string& file_name) const {
         std::vector<FakeUpload> found;
         for (auto& upload : uploads()) {
-            if (upload.file_name == file_name) {
+            if (upload.file_name == percent_encode(file_name)) {
                 found.push_back(std::move(upload));
             }
         }
@@ -125,8 +126,13 @@ class FakeUploads {
         if (stream == nullptr) {
             return TransportFailure::Send;
         }
-        FakeUpload seen{header(request, "X-Filename").value_or(""), request.url, header(request, "X-API-Key"),
-                        header(request, "X-Comment"), header(request, "X-Download-Password"), 0, false};
+        FakeUpload seen{header(request, "X-Filename").value_or(""),
+                        request.url,
+                        header(request, "X-API-Key"),
+                        header(request, "X-Comment"),
+                        header(request, "X-Download-Password"),
+                        0,
+                        false};
         std::optional<Hold> hold;
         std::optional<std::string> failure;
         std::size_t index = 0;
@@ -168,7 +174,8 @@ class FakeUploads {
         if (failure) {
             return HttpResponse{500, {{"Content-Type", "application/json"}}, R"({"detail":")" + *failure + R"("})"};
         }
-        return HttpResponse{200, {{"Content-Type", "application/json"}},
+        return HttpResponse{200,
+                            {{"Content-Type", "application/json"}},
                             R"({"url":"https://fake/f/)" + std::to_string(index) + R"("})"};
     }
 

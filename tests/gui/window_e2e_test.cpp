@@ -46,9 +46,12 @@ TEST_P(WindowE2e, Holds) {
 // file-list: with a key, a click on the files tab lists the account's files.
 // scaled: on a display whose Xft.dpi is 192 the window opens at 2200 × 1280 and shows the 96-dpi window, twice as
 // large.
+// cancel-retry: a click on a slow upload's "キャンセル" leaves the service a body that ended short; a click on
+// "再試行" uploads the file whole.
 INSTANTIATE_TEST_SUITE_P(Cases, WindowE2e,
                          ::testing::Values("opens", "drag", "close-stalled", "click", "file-list",
-                                           "close-soon --repeat 9", "uploads-drawn --repeat 20", "scaled"),
+                                           "close-soon --repeat 9", "uploads-drawn --repeat 20", "scaled",
+                                           "cancel-retry"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              std::string name;
                              for (const char* c = param.param; *c != '\0' && *c != ' '; ++c) {

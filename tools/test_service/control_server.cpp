@@ -98,6 +98,7 @@ const std::map<std::string, Operation, std::less<>>& operations() {
          [](TestService& s, const json& r) { return json(s.wait_for_requests(r.at("n"), timeout_of(r))); }},
         {"start_proxy", [](TestService& s, const json&) { return json(s.start_proxy()); }},
         {"proxy_tunnels", [](TestService& s, const json&) { return json(s.proxy_tunnels()); }},
+        {"connections_accepted", [](TestService& s, const json&) { return json(s.connections_accepted()); }},
     };
     return table;
 }

@@ -97,4 +97,6 @@ int TestService::start_proxy() { return impl_->call("start_proxy"); }
 
 std::size_t TestService::proxy_tunnels() const { return impl_->call("proxy_tunnels"); }
 
+std::uint64_t TestService::connections_accepted() const { return impl_->call("connections_accepted"); }
+
 }  // namespace zanfer::testing

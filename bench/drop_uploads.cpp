@@ -52,7 +52,7 @@ class Wakeup {
 bool all_finished(const zanfer::gui::UploaderApp& app) {
     for (const auto& entry : app.uploads) {
         const auto row = zanfer::gui::snapshot(*entry);
-        if (!row.url && !row.error) {
+        if (!row.url && !row.error && !row.cancelled) {
             return false;
         }
     }

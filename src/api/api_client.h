@@ -16,6 +16,7 @@
 namespace zanfer {
 
 class HttpTransport;
+class UploadCancel;
 struct HttpRequest;
 struct HttpResponse;
 
@@ -28,6 +29,9 @@ inline constexpr std::size_t UPLOAD_CHUNK_SIZE = 65536;
 // The upload's failure for a path that names a named pipe, a socket or a device: such a thing is refused at once
 // rather than waited on or read without end.
 inline constexpr std::string_view NOT_A_REGULAR_FILE_MESSAGE = "Not a regular file";
+
+// The failure of an upload that `cancel` stopped; the window tells it by the cancel itself, and never shows this.
+inline constexpr std::string_view UPLOAD_CANCELLED_MESSAGE = "upload cancelled";
 
 // What stands for the API key wherever a failure message would have shown it.
 inline constexpr std::string_view HIDDEN_KEY = "***";
@@ -53,8 +57,11 @@ class ApiClient {
     void authorize(HttpRequest& request) const;
 
     // Each call blocks its thread until the request is done; the faces run them as runtime jobs.
+    // `cancel`, when given, stops the upload from another thread until its whole body has been handed over; a
+    // stopped upload sends no more, closes its connection and fails with UPLOAD_CANCELLED_MESSAGE.
     ApiResult<std::string> upload_file(const std::filesystem::path& path, const std::string& comment,
-                                       const std::string& download_password, const ProgressCallback& on_progress) const;
+                                       const std::string& download_password, const ProgressCallback& on_progress,
+                                       UploadCancel* cancel = nullptr) const;
     ApiResult<QuotaInfo> fetch_quota() const;
     ApiResult<std::vector<ZanferFile>> list_files() const;
     ApiResult<UploadLimit> fetch_upload_limit() const;

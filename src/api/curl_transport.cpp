@@ -26,6 +26,11 @@ struct SlistDeleter {
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
 
+// Quiet time on a connection before the first keep-alive probe, and between probes. With the system's count of
+// unanswered probes (9 on Linux) a dead peer is given up after about three and a half minutes.
+constexpr std::chrono::seconds KEEPALIVE_IDLE{60};
+constexpr std::chrono::seconds KEEPALIVE_INTERVAL{15};
+
 void ensure_global_init() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -133,6 +138,19 @@ size_t on_read(char* buffer, size_t size, size_t count, void* user) {
     return *filled;
 }
 
+// Called by libcurl all along the transfer, also while it waits on a connection that takes no more: a body given
+// up ends the transfer there, and libcurl closes its connection. Once the body is handed over whole it is never
+// given up.
+int on_transfer_info(void* user, curl_off_t /*download_total*/, curl_off_t /*downloaded*/, curl_off_t /*upload_total*/,
+                     curl_off_t /*uploaded*/) {
+    auto& exchange = *static_cast<Exchange*>(user);
+    if (exchange.pulled < exchange.stream->length && exchange.stream->abandoned()) {
+        exchange.stream_failed = true;
+        return 1;
+    }
+    return 0;
+}
+
 // A body may go out again, on a new connection, only while the service cannot have received all of it: one that
 // was handed over entirely may have been stored, and is never sent twice.
 bool may_send_again(const BodyStream& stream, std::uint64_t pulled) { return pulled < stream.length && stream.restart; }
@@ -173,6 +191,11 @@ Attempt perform(CURL* handle, const HttpRequest& request, curl_slist* headers, b
     // Proxies come from https_proxy and no_proxy (and their kin), which libcurl reads itself.
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_timeout.count()));
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    // A peer that vanished without closing (a machine suspended, a connection dropped on the way) would hold an
+    // upload waiting for its answer for ever; probes find it out. A live server answers them however slow it is.
+    curl_easy_setopt(handle, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(handle, CURLOPT_TCP_KEEPIDLE, static_cast<long>(KEEPALIVE_IDLE.count()));
+    curl_easy_setopt(handle, CURLOPT_TCP_KEEPINTVL, static_cast<long>(KEEPALIVE_INTERVAL.count()));
     // One connection per transport: a new one replaces the kept one instead of joining it.
     curl_easy_setopt(handle, CURLOPT_MAXCONNECTS, 1L);
     curl_easy_setopt(handle, CURLOPT_FRESH_CONNECT, fresh_connection ? 1L : 0L);
@@ -199,6 +222,11 @@ Attempt perform(CURL* handle, const HttpRequest& request, curl_slist* headers, b
         curl_easy_setopt(handle, CURLOPT_UPLOAD_BUFFERSIZE, static_cast<long>(UPLOAD_CHUNK_SIZE));
         curl_easy_setopt(handle, CURLOPT_SEEKFUNCTION, on_seek);
         curl_easy_setopt(handle, CURLOPT_SEEKDATA, &exchange);
+        if (stream->abandoned) {
+            curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, on_transfer_info);
+            curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &exchange);
+            curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+        }
     }
     if (request.method != "GET" && request.method != "POST") {
         curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());

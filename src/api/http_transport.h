@@ -28,6 +28,10 @@ struct BodyStream {
     // Starts the body again from its first byte, for an exchange sent once more on a new connection; false when
     // the source cannot. Unset: the body is never sent twice.
     std::function<bool()> restart;
+    // True once the sender has given the body up. `read` then fails; a transport waiting to send more (on a full
+    // connection, or still setting it up) asks this meanwhile and gives up too, closing the connection. Unset:
+    // the body is never given up.
+    std::function<bool()> abandoned;
 };
 
 struct HttpRequest {

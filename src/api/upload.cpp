@@ -11,6 +11,7 @@
 #include "api/json_error.h"
 #include "api/local_file.h"
 #include "api/percent_encode.h"
+#include "api/upload_cancel.h"
 #include "platform/file_reader.h"
 #include "platform/file_status.h"
 #include "platform/os_error.h"
@@ -67,8 +68,11 @@ ApiResult<std::string> accepted_url(const std::string& text) {
 }  // namespace
 
 ApiResult<std::string> ApiClient::upload_file(const std::filesystem::path& path, const std::string& comment,
-                                              const std::string& download_password,
-                                              const ProgressCallback& on_progress) const {
+                                              const std::string& download_password, const ProgressCallback& on_progress,
+                                              UploadCancel* cancel) const {
+    if (cancel != nullptr && cancel->cancelled()) {
+        return Failure{std::string(UPLOAD_CANCELLED_MESSAGE)};
+    }
     const std::string name = local_file_name(path);
     const std::uint64_t total = local_file_size(path);
     auto opened = platform::FileReader::open(path);
@@ -80,7 +84,11 @@ ApiResult<std::string> ApiClient::upload_file(const std::filesystem::path& path,
     // Each piece goes straight from the file into the HTTP client's buffer; the callback hears of it before it
     // is written to the connection.
     auto sent = std::make_shared<std::atomic<std::uint64_t>>(0);
-    BodyStream stream{total, [file, sent, total, &on_progress](std::span<char> buffer) -> std::optional<std::size_t> {
+    BodyStream stream{total,
+                      [file, sent, total, &on_progress, cancel](std::span<char> buffer) -> std::optional<std::size_t> {
+                          if (cancel != nullptr && cancel->cancelled()) {
+                              return std::nullopt;
+                          }
                           // Exactly the declared length: bytes past it (a file that grew since its size was taken)
                           // would be read by the service as the start of another request, and a body that ends short
                           // would leave both sides waiting for the rest.
@@ -98,13 +106,25 @@ ApiResult<std::string> ApiClient::upload_file(const std::filesystem::path& path,
                           if (n == 0) {
                               return std::nullopt;  // the file shrank since its size was taken
                           }
+                          // Past the last piece a cancel would come too late: the service may have the whole file.
+                          if (n == remaining && cancel != nullptr && !cancel->seal()) {
+                              return std::nullopt;
+                          }
                           const std::uint64_t now = sent->fetch_add(n) + n;
                           if (on_progress) {
                               on_progress(static_cast<double>(now) / static_cast<double>(total));
                           }
                           return n;
                       },
+                      {},
                       {}};
+    if (cancel != nullptr) {
+        stream.abandoned = [cancel] { return cancel->cancelled(); };
+        // An empty body is handed over whole as soon as the request goes out.
+        if (total == 0 && !cancel->seal()) {
+            return Failure{std::string(UPLOAD_CANCELLED_MESSAGE)};
+        }
+    }
     // The body is sent again only when its connection died before the service could have all of it; it then starts
     // over from the file's first byte, and so does the progress.
     stream.restart = [file, sent, path] {
@@ -130,6 +150,9 @@ ApiResult<std::string> ApiClient::upload_file(const std::filesystem::path& path,
 
     auto answer = exchange(std::move(request), false);
     if (!answer) {
+        if (cancel != nullptr && cancel->cancelled()) {
+            return Failure{std::string(UPLOAD_CANCELLED_MESSAGE)};
+        }
         return answer.failure();
     }
     const HttpResponse& response = answer.value();

@@ -5,8 +5,8 @@
 
 namespace zanfer::platform {
 
-// Puts the UTF-8 `text` on the clipboard, owned by `window` (an HWND). False when the clipboard stayed held by
-// another program for about half a second, or took nothing.
+// Puts the UTF-8 `text` on the clipboard, owned by `window` (an HWND), its lines ending in CR LF. False when the
+// clipboard stayed held by another program for about half a second, or took nothing.
 bool put_text_on_clipboard(void* window, std::string_view text);
 
 }  // namespace zanfer::platform

@@ -26,10 +26,23 @@ bool open_clipboard(HWND window) {
     }
 }
 
+// Windows' text on the clipboard ends its lines in CR LF; a bare LF shows as one line in many programs.
+std::wstring with_crlf_line_ends(const std::wstring& text) {
+    std::wstring out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\n' && (i == 0 || text[i - 1] != L'\r')) {
+            out += L'\r';
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 }  // namespace
 
 bool put_text_on_clipboard(void* window, std::string_view text) {
-    const std::wstring wide = utf8_to_utf16(text);
+    const std::wstring wide = with_crlf_line_ends(utf8_to_utf16(text));
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t));
     if (memory == nullptr) {
         return false;

@@ -2,9 +2,13 @@
 // a kept connection is closed or dies under a request.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "api/api_client.h"
@@ -88,6 +92,41 @@ TEST_F(ConnectionReuseTest, EachClientKeepsOneConnectionOfItsOwn) {
     EXPECT_NE(connections_by_key["key-a"], connections_by_key["key-b"]);
     EXPECT_EQ(service.connections_accepted(), 2U);
     EXPECT_EQ(service.requests().size(), 21U);
+}
+
+// The kernel's timer on an established connection to `port` on loopback, as /proc/net/tcp shows it: its kind
+// ("tr": 2 is the keep-alive timer, 0 none) and when it fires, in clock ticks (100 a second).
+struct SocketTimer {
+    int kind = 0;
+    unsigned long ticks = 0;
+};
+std::optional<SocketTimer> timer_of_connection_to(int port) {
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);  // the column titles
+    char remote[32];
+    std::snprintf(remote, sizeof(remote), "0100007F:%04X", port);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, peer, state, queues, timer;
+        fields >> slot >> local >> peer >> state >> queues >> timer;
+        if (peer == remote && state == "01") {
+            const auto colon = timer.find(':');
+            return SocketTimer{std::stoi(timer.substr(0, colon), nullptr, 16),
+                               std::stoul(timer.substr(colon + 1), nullptr, 16)};
+        }
+    }
+    return std::nullopt;
+}
+
+TEST_F(ConnectionReuseTest, AKeptConnectionIsProbedOnceItHasBeenIdleForAMinute) {
+    const ApiClient alice = client("key-a");
+    ASSERT_TRUE(alice.fetch_quota().ok());
+    const auto timer = timer_of_connection_to(service.port());
+    ASSERT_TRUE(timer) << "no connection to the service";
+    EXPECT_EQ(timer->kind, 2) << "no keep-alive timer";
+    EXPECT_LE(timer->ticks, 60U * 100U);
+    EXPECT_GT(timer->ticks, 30U * 100U);
 }
 
 TEST_F(ConnectionReuseTest, AConnectionTheServiceClosedWhileIdleIsReplacedQuietly) {

@@ -1,6 +1,7 @@
 // The whole window drawn at scale 1 and at scale 2, as gui::run sets a display's scale: every widget's box at 2
-// is its box at 1, twice as large, on both tabs with every dialog open; and the sizes chosen in points come out
-// at their size in points times the scale.
+// is its box at 1, twice as large, on both tabs with every dialog open, every kind of upload row and the batch
+// line shown; the sizes chosen in points come out at their size in points times the scale; and the texts the rows
+// and the line above them show are drawn at both.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,18 +18,21 @@
 #include "gui/frame.h"
 #include "gui/state/event_channel.h"
 #include "gui/state/uploader_app.h"
+#include "gui/support/fake_uploads.h"
 #include "gui/support/ui_driver.h"
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "support/temp_dir.h"
 
 namespace zanfer::gui {
 namespace {
 
+// Tall enough for every row of `fill` without a scroll bar, whose size does not follow the scale exactly.
 constexpr float WIDTH = 1100.0F;
-constexpr float HEIGHT = 640.0F;
+constexpr float HEIGHT = 760.0F;
 
 SharedUploadEntry entry(const char* name, double progress, const char* url = nullptr, const char* error = nullptr,
-                        FailureCause cause = FailureCause::None) {
+                        FailureCause cause = FailureCause::None, bool cancelled = false) {
     auto row = std::make_shared<UploadEntry>(name);
     row->progress = progress;
     if (url != nullptr) {
@@ -38,6 +42,9 @@ SharedUploadEntry entry(const char* name, double progress, const char* url = nul
         row->error = error;
         row->cause = cause;
     }
+    row->cancelled = cancelled;
+    // As dropped, so that a failed or cancelled row offers "再試行".
+    row->order = std::make_shared<const UploadOrder>(UploadOrder{Settings{"files.example", ""}, name, "", "", 0});
     return row;
 }
 
@@ -56,16 +63,29 @@ ZanferFile file(const char* id, const char* name, std::uint64_t size, bool expir
     return f;
 }
 
-// Every part of the window shown at once: rows in each state (a failure with its cause line among them), the status
-// line with a cause line, the quota line and a table, and the three dialogs.
-void fill(UploaderApp& app, Tab tab) {
+// Every part of the window shown at once: rows in each state (a failure with its cause line among them, and two
+// uploading through `uploads`, held after their first piece, so that the batch line shows), the status line (on the
+// files tab with a cause line), the quota line and a table, and the three dialogs.
+void fill(UploaderApp& app, Tab tab, testing::FakeUploads& uploads, const TempDir& dir) {
     app.tab = tab;
-    app.apply(FileListFailed{"error decoding response body", FailureCause::ApiKeyRejected});
+    if (tab == Tab::Files) {
+        app.apply(FileListFailed{"error decoding response body", FailureCause::ApiKeyRejected});
+    } else {
+        app.status = "2件のURLをコピーしました";
+    }
     app.upload_comment = "メモ";
     app.dl_password = "secret";
-    app.uploads = {entry("動画.mov", 0.37), entry("報告書.pdf", 1.0, "https://files.example/f/abc"),
-                   entry("大きい.iso", 0.0, nullptr, "ファイルが大きすぎます（最大100MB）"),
-                   entry("資料", 0.0, nullptr, "Is a directory (os error 21)", FailureCause::Folder)};
+    for (const char* name : {"動画.mov", "写真.jpg"}) {
+        uploads.hold(name, testing::Hold::body);
+        app.start_uploads({dir.write(name, std::string(200'000, 'v'))});
+    }
+    ASSERT_TRUE(uploads.wait_until([](const testing::FakeUploads& f) { return f.held() == 2; }));
+    app.uploads.insert(app.uploads.end(),
+                       {entry("中断.zip", 0.2, nullptr, nullptr, FailureCause::None, true),
+                        entry("報告書.pdf", 1.0, "https://files.example/f/abc"),
+                        entry("議事録.txt", 1.0, "https://files.example/f/def"),
+                        entry("大きい.iso", 0.0, nullptr, "ファイルが大きすぎます（最大100MB）"),
+                        entry("資料", 0.0, nullptr, "Is a directory (os error 21)", FailureCause::Folder)});
     app.quota = QuotaInfo{"tester", 12U << 20U, 1024, 100};
     app.files = {file("a1", "写真.jpg", 2'000'000, false, true, {"10.0.0.1", "10.0.0.2"}),
                  file("b2", "old.txt", 512, true, false, {})};
@@ -85,8 +105,9 @@ bool of_debug_window(const testing::DrawnItem& item) {
            (item.id == ImHashStr("#MOVE", 0, window->ID) || item.id == ImHashStr("#COLLAPSE", 0, window->ID));
 }
 
-// The items of the settled frame of one tab at one scale. The scale reaches the style and the views as gui::run
-// gives it; the fonts, which the window bakes at the scale, are ImGui's default font drawn at the scale here.
+// The items (widgets and texts) of the settled frame of one tab at one scale. The scale reaches the style and the
+// views as gui::run gives it; the fonts, which the window bakes at the scale, are ImGui's default font drawn at
+// the scale here.
 std::vector<testing::DrawnItem> items_at(float scale, Tab tab) {
     testing::UiDriver driver;
     ImGuiIO& io = ImGui::GetIO();
@@ -95,17 +116,21 @@ std::vector<testing::DrawnItem> items_at(float scale, Tab tab) {
     scale_style(ImGui::GetStyle(), scale);
     set_points_scale(scale);
 
+    testing::FakeUploads uploads;
+    const TempDir dir;
     Runtime runtime;
     auto [tx, rx] = make_channel<TaskEvent>();
     UploaderApp app(runtime.handle(), std::move(tx), std::move(rx), Settings{"files.example", "zf_scaled_key"},
-                    RepaintHandle{}, [](const Settings&) { return std::nullopt; });
-    fill(app, tab);
+                    RepaintHandle{}, [](const Settings&) { return std::nullopt; }, uploads.maker());
+    fill(app, tab, uploads, dir);
     // The dialogs size themselves to their content over their first frames.
     driver.frames(4, [&] { draw_frame(app, FrameInput{}); });
     set_points_scale(1.0F);
     std::vector<testing::DrawnItem> items;
     std::copy_if(driver.items().begin(), driver.items().end(), std::back_inserter(items),
                  [](const testing::DrawnItem& item) { return !of_debug_window(item); });
+    uploads.release();
+    runtime.handle().wait_idle();
     return items;
 }
 
@@ -147,6 +172,21 @@ INSTANTIATE_TEST_SUITE_P(Tabs, ScaledFrame, ::testing::Values(Tab::Upload, Tab::
                          [](const ::testing::TestParamInfo<Tab>& tab) {
                              return std::string(tab.param == Tab::Upload ? "UploadTab" : "FilesTab");
                          });
+
+// The upload rows' actions, the buttons above them, the batch line, a cancelled row's words and the status after
+// copying every URL: drawn at both scales (and so compared, box for box, by the test above).
+TEST(ScaledFrameUploadRows, ShowTheirTextsAtEveryScale) {
+    for (const float scale : {1.0F, 2.0F}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        const std::vector<testing::DrawnItem> items = items_at(scale, Tab::Upload);
+        // Rows are numbered from the oldest: the two uploading, the cancelled and the two failed ones.
+        for (const char* text :
+             {"キャンセル##6", "キャンセル##5", "再試行##4", "再試行##1", "再試行##0", "すべてのURLをコピー", "完了した行を消去",
+              "キャンセルしました", "アップロード中 0 / 2 件", "2件のURLをコピーしました"}) {
+            EXPECT_NE(find(items, text), nullptr) << text;
+        }
+    }
+}
 
 // The fields' widths are points: the same number of points at both scales.
 TEST(ScaledFrameFields, AreAsManyPointsWideAtEveryScale) {

@@ -68,12 +68,14 @@ TEST_P(WindowE2e, Holds) {
 // account-change: a new key saved in the settings window replaces the listed account's files and quota.
 // hebrew-name, thai-name: OCR reads a Hebrew name drawn right to left (an Arabic one beside it, joined) and a Thai
 // name, in fonts fontconfig found.
+// cancel-retry: a click on a slow upload's "キャンセル" leaves the service a body that ended short; a click on
+// "再試行" uploads the file whole.
 // qr-code: zbarimg reads a finished row's QR code window as the row's URL, at scale 1 and 2.
 INSTANTIATE_TEST_SUITE_P(Cases, WindowE2e,
                          ::testing::Values("opens", "drag", "close-stalled", "click", "file-list",
                                            "close-soon --repeat 9", "uploads-drawn --repeat 20", "scaled",
                                            "cause-line", "first-start", "account-change", "hebrew-name", "thai-name",
-                                           "qr-code"),
+                                           "qr-code", "cancel-retry"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              std::string name;
                              for (const char* c = param.param; *c != '\0' && *c != ' '; ++c) {

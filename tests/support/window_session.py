@@ -51,6 +51,9 @@ CASE is one of:
                  Sans Thai, whose loopless letters Tesseract does not read at this size: not run there.)
   qr-code        a finished upload row's "QR" opens the QR code window, whose screenshot zbarimg decodes to the
                  exact URL on the clipboard; on Linux again on a display whose Xft.dpi is 192 (scale 2).
+  cancel-retry   a dropped file that the service takes in slowly is cancelled with a click on its row's
+                 "キャンセル": the service records a body that ended short; a click on "再試行", which takes its
+                 place, uploads the file whole, and its URL reaches the clipboard.
 
 Each run copies the executable into a directory of its own, since the program reads (and its settings view
 writes) the settings file beside itself. With --wine-run the executable is the Windows build, run under Wine by
@@ -113,6 +116,13 @@ KOREAN_FONT = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
 # scripts (Windows' names Segoe UI, Leelawadee UI and the like).
 SCRIPT_FONTS = ["/usr/share/fonts/truetype/noto/NotoSans%s-Regular.ttf" % script
                 for script in ("Hebrew", "Arabic", "Thai")]
+
+# cancel-retry: a file the service would take half a minute to take in (a mebibyte a second), cancelled a few
+# seconds after the drop, far from its end even with the sockets' buffers full; the row's action button,
+# right-aligned at the end of the list's only row, in the 1100 x 640 window.
+SLOW_FILE_SIZE = 32 << 20
+CANCEL_AFTER = 3.0
+ROW_ACTION = (1062, 278)
 # Wine starts its own services beside the program and ends them after it.
 WINE_START_TIMEOUT = 90.0
 WINE_EXIT_LIMIT = 5.0
@@ -597,8 +607,12 @@ class Session:
 
     def write_file(self, name, size):
         path = os.path.join(self.dir, name)
+        # Byte i is (i * 7) % 251, which repeats every 251 bytes: large files are written a block at a time.
+        cycle = bytes((i * 7) % 251 for i in range(251))
+        block = cycle * 4096
         with open(path, "wb") as out:
-            out.write(bytes((i * 7) % 251 for i in range(size)))
+            for start in range(0, size, len(block)):
+                out.write(block[:min(len(block), size - start)])
         return path
 
     def close(self):
@@ -1229,12 +1243,46 @@ def case_qr_code(options):
         session.close()
 
 
+def case_cancel_retry(options):
+    session = Session(options, service_args=["--slow-uploads", "1"])
+    try:
+        session.start_app()
+        session.wait_for_screen(drawn, "the first frame is drawn")
+        path = session.write_file("遅いアップロード.bin", SLOW_FILE_SIZE)
+        drag, lines = session.start_drag(path)
+        session.finish_drag(drag, lines, "drop")
+        time.sleep(CANCEL_AFTER)
+        session.screenshot("sending")
+        session.click(*ROW_ACTION)
+        request = session.expect_request("POST", "/upload/raw")
+        check(request[-1] == "incomplete" and int(request[-2]) < SLOW_FILE_SIZE,
+              "the click on キャンセル stopped the upload: the service has %s of %d bytes (%s)" %
+              (request[-2], SLOW_FILE_SIZE, request[-1]))
+        # The row reads "キャンセルしました" with "再試行" where "キャンセル" stood.
+        time.sleep(1.0)
+        session.screenshot("cancelled")
+        session.click(*ROW_ACTION)
+        request = session.expect_request("POST", "/upload/raw")
+        check(request[-1] == str(SLOW_FILE_SIZE), "the click on 再試行 sent the file whole (%s bytes)" % request[-1])
+        url_start = "https://%s/f/" % session.domain
+        pasted = wait_until(lambda: session.clipboard().startswith(url_start) and session.clipboard(), STEP_TIMEOUT,
+                            "the retried file's URL is on the clipboard")
+        check(True, "the retried file's URL is on the clipboard (%s)" % pasted)
+        session._x(["xdotool", "mousemove", "0", "0"])
+        time.sleep(0.5)
+        session.screenshot("retried")
+        session.close_window()
+    finally:
+        session.close()
+
+
 CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "close-stalled": case_close_stalled,
          "click": case_click, "close-soon": case_close_soon, "close-any-moment": case_close_any_moment,
          "uploads-drawn": case_uploads_drawn, "scaled": case_scaled, "no-japanese-font": case_no_japanese_font,
          "korean-name": case_korean_name, "cause-line": case_cause_line, "send-to": case_send_to,
          "planted-d3d11": case_planted_d3d11, "first-start": case_first_start, "account-change": case_account_change,
-         "hebrew-name": case_hebrew_name, "thai-name": case_thai_name, "qr-code": case_qr_code}
+         "hebrew-name": case_hebrew_name, "thai-name": case_thai_name, "qr-code": case_qr_code,
+         "cancel-retry": case_cancel_retry}
 
 
 def main(argv):

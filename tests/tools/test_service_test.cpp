@@ -226,6 +226,29 @@ TEST(TestService, ReleasedStallAnswersAndClosedConnectionCutsAnUpload) {
     EXPECT_TRUE(service.files().empty());
 }
 
+TEST(TestService, ASlowReaderAnswersOnceTheBodyIsInAndEndsWhenTheServiceStops) {
+    auto service = std::make_unique<TestService>();
+    const std::string url = R"({"url":"https://x/f/slow"})";
+    service->script("POST", "/upload/raw", with_behaviour(answer(200, url), AnswerBehaviour::read_slowly));
+    const std::string small(300 * 1024, 's');
+    const auto read = perform(*service, "POST", "/upload/raw", {}, &small);
+    EXPECT_EQ(read.status, 200);
+    EXPECT_EQ(read.body, url);
+    ASSERT_EQ(service->requests().size(), 1u);
+    EXPECT_TRUE(service->requests()[0].body_complete);
+    EXPECT_EQ(service->requests()[0].body_size, small.size());
+
+    // A body the reader would take a minute over: the service's end cuts it.
+    service->script("POST", "/upload/raw", with_behaviour(answer(200, url), AnswerBehaviour::read_slowly));
+    const std::string large(64 * 1024 * 1024, 'l');
+    Exchange cut;
+    std::thread client([&, &s = *service] { cut = perform(s, "POST", "/upload/raw", {}, &large); });
+    std::this_thread::sleep_for(500ms);
+    service.reset();
+    client.join();
+    EXPECT_NE(cut.status, 200);
+}
+
 TEST(TestService, CountsTheUploadsItServesAtOnce) {
     TestService service;
     EXPECT_EQ(service.peak_simultaneous_uploads(), 0u);

@@ -103,6 +103,7 @@ const std::map<std::string, Operation, std::less<>>& operations() {
              return json(s.start_logon_proxy(r.at("scheme"), r.at("basic_credentials")));
          }},
         {"logon_proxy_exchanges", [](TestService& s, const json&) { return json(s.logon_proxy_exchanges()); }},
+        {"connections_accepted", [](TestService& s, const json&) { return json(s.connections_accepted()); }},
     };
     return table;
 }

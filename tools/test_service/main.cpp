@@ -1,6 +1,7 @@
 // zanfer-test-service: runs the loopback test service until SIGTERM/SIGINT or until stdin closes.
 // Prints one "name=value" line per fact, then "ready"; with --log-requests then one "request METHOD TARGET
-// BODY_SIZE" line per request received, so a driving process can follow what a client sent. With --control it
+// BODY_SIZE" line per request received, with " incomplete" after it when the connection ended inside the body, so
+// a driving process can follow what a client sent. With --control it
 // runs no service of its own but serves fresh ones through a control port (control_server.h) and prints
 // "control=127.0.0.1:PORT" (and "ca=FILE", the kept CA, with --ca-dir) before "ready".
 #include <pthread.h>
@@ -24,7 +25,8 @@ namespace {
 
 const char* const USAGE =
     "usage: zanfer-test-service [--account KEY:USERNAME[:MAX_MB[:FILE_MAX_MB]]]... [--storage DIR]\n"
-    "                           [--upload-limit MB] [--sample-files KEY]... [--stall-uploads] [--log-requests]\n"
+    "                           [--upload-limit MB] [--sample-files KEY]... [--stall-uploads]\n"
+    "                           [--slow-uploads COUNT] [--log-requests]\n"
     "                           [--plain-writes] [--certificate valid|expired|other-host] [--ca-dir DIR]\n"
     "                           [--host-name NAME]\n"
     "       zanfer-test-service --control [--ca-dir DIR]\n";
@@ -77,7 +79,8 @@ void log_requests(const zanfer::testing::TestService& service, const std::atomic
         const auto requests = service.requests();
         for (; printed < requests.size(); ++printed) {
             const auto& request = requests[printed];
-            std::cout << "request " << request.method << " " << request.target << " " << request.body_size << std::endl;
+            std::cout << "request " << request.method << " " << request.target << " " << request.body_size
+                      << (request.body_complete ? "" : " incomplete") << std::endl;
         }
     }
 }
@@ -137,6 +140,7 @@ int main(int argc, char** argv) {
     zanfer::testing::TestServiceOptions options;
     std::vector<AccountOption> accounts;
     bool stall_uploads = false;
+    unsigned long slow_uploads = 0;
     bool print_requests = false;
     bool control = false;
     std::vector<std::string> sample_keys;
@@ -166,6 +170,8 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "--stall-uploads") {
             stall_uploads = true;
+        } else if (arg == "--slow-uploads" && has_value) {
+            slow_uploads = std::strtoul(argv[++i], nullptr, 10);
         } else if (arg == "--plain-writes") {
             // Benchmarks compare against the service without its small-write tuning.
             options.plain_writes = true;
@@ -212,6 +218,13 @@ int main(int argc, char** argv) {
                 zanfer::testing::answer(200, "{}"), zanfer::testing::AnswerBehaviour::stall);
             stalled.repeat = zanfer::testing::AnswerRepeat::always;
             service.script("POST", "/upload/raw", stalled);
+        }
+        // The first COUNT uploads are taken in slowly, a mebibyte a second; the later ones at once.
+        for (unsigned long n = 0; n < slow_uploads; ++n) {
+            service.script("POST", "/upload/raw",
+                           zanfer::testing::with_behaviour(
+                               zanfer::testing::answer(200, R"({"url":"https://)" + service.domain() + R"(/f/slow"})"),
+                               zanfer::testing::AnswerBehaviour::read_slowly));
         }
         std::cout << "domain=" << service.domain() << "\n"
                   << "port=" << service.port() << "\n"

@@ -106,4 +106,6 @@ std::vector<ProxyExchange> TestService::logon_proxy_exchanges() const {
     return impl_->call("logon_proxy_exchanges");
 }
 
+std::uint64_t TestService::connections_accepted() const { return impl_->call("connections_accepted"); }
+
 }  // namespace zanfer::testing

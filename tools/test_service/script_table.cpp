@@ -49,6 +49,12 @@ bool ScriptTable::wait_for_stalled(std::size_t n, std::chrono::milliseconds time
     return changed_.wait_for(lock, timeout, [&] { return stalled_ >= n; });
 }
 
+bool ScriptTable::pause(std::chrono::steady_clock::time_point until) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_until(lock, until, [&] { return stopping_; });
+    return !stopping_;
+}
+
 void ScriptTable::stop() {
     {
         std::lock_guard lock(mutex_);

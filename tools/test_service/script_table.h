@@ -28,6 +28,8 @@ class ScriptTable {
     void release_stalled();
     std::size_t stalled_count() const;
     bool wait_for_stalled(std::size_t n, std::chrono::milliseconds timeout) const;
+    // Blocks the calling handler until `until`; false, at once, when the service stops.
+    bool pause(std::chrono::steady_clock::time_point until);
     // Wakes every stalled handler for good.
     void stop();
 

@@ -1,6 +1,7 @@
 #include "test_service/scripted.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 #include "test_service/tls_server.h"
@@ -11,6 +12,23 @@ namespace {
 // How much of a body to take before dropping the connection: enough that the client is well into
 // sending, never so much that a small upload completes.
 constexpr std::uint64_t CLOSE_AFTER_AT_MOST = 64 * 1024;
+
+// How fast a slow reader takes a body in: a client still sends a file of a few tens of mebibytes seconds after it
+// started, past what the sockets' buffers of both ends hold. A client that gives up closes its end after what its
+// system still holds of the body (a few mebibytes on loopback), so the record of the short body comes a few
+// seconds after that.
+constexpr double SLOW_READ_BYTES_PER_SECOND = 1024.0 * 1024.0;
+
+// False when the body did not arrive whole (the client gave up), or the service stops meanwhile.
+bool read_slowly(ScriptTable& scripts, const httplib::Request& req, BodyReader reader) {
+    const auto start = std::chrono::steady_clock::now();
+    std::uint64_t received = 0;
+    return read_body(req, reader, [&](std::string_view piece) {
+        received += piece.size();
+        const std::chrono::duration<double> due(static_cast<double>(received) / SLOW_READ_BYTES_PER_SECOND);
+        return scripts.pause(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(due));
+    });
+}
 
 void drop_connection(const httplib::Request& req, BodyReader reader) {
     Connection* connection = TlsServer::current();
@@ -44,6 +62,8 @@ void serve_scripted(const ScriptedAnswer& answer, ScriptTable& scripts, const ht
             connection->reset_after_answer();
         }
         res.set_header("Connection", "close");
+    } else if (answer.behaviour == AnswerBehaviour::read_slowly) {
+        if (!read_slowly(scripts, req, reader)) return;
     } else {
         read_body(req, reader, [](std::string_view) { return true; });
     }

@@ -12,6 +12,7 @@ enum class AnswerBehaviour {
     stall,             // hold the answer until release_stalled() or the service stops
     close_connection,  // drop the connection without answering (mid-body for uploads)
     answer_early,      // answer once the head is in, leave the body unread and reset the connection under the sender
+    read_slowly,       // take the body in slowly, as a service on a poor line does, then answer
 };
 
 enum class AnswerRepeat { once, always };

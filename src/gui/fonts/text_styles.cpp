@@ -4,6 +4,7 @@
 #include "gui/fonts/fonts.h"
 #include "gui/fonts/glyph_coverage.h"
 #include "gui/fonts/points.h"
+#include "gui/shell/item_hooks.h"
 #include "imgui_internal.h"
 
 namespace zanfer::gui {
@@ -62,6 +63,7 @@ void label(std::string_view logical, TextStyle style, std::optional<ImVec4> colo
     const ImVec4 drawn = colour.value_or(style_colour(style));
     ImGui::PushStyleColor(ImGuiCol_Text, drawn);
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    report_text_item(text);
     // ImGui has no bold and ImGui's default themes already draw text in pure white or black, so a colour alone
     // cannot stand out: strong text is struck twice, one point apart. Wrapped text is left single, since its
     // line breaks are ImGui's to place.

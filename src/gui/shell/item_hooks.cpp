@@ -3,6 +3,7 @@
 #include "gui/shell/item_hooks.h"
 
 #include <cstdarg>
+#include <string>
 
 #include "imgui_internal.h"
 
@@ -16,6 +17,17 @@ void set_item_hook_listener(ItemHookListener* listener) {
     if (ImGui::GetCurrentContext() != nullptr) {
         ImGui::GetCurrentContext()->TestEngineHookItems = listener != nullptr;
     }
+}
+
+void report_text_item(std::string_view text) {
+    const ImGuiContext* context = ImGui::GetCurrentContext();
+    if (current_listener == nullptr || context == nullptr || context->CurrentWindow == nullptr) {
+        return;
+    }
+    const ImGuiID id = ImHashStr(text.data(), text.size(), context->CurrentWindow->IDStack.back());
+    const ImRect& box = context->LastItemData.Rect;
+    current_listener->item_added(id, box.Min, box.Max);
+    current_listener->item_info(id, std::string(text).c_str(), 0);
 }
 
 }  // namespace zanfer::gui

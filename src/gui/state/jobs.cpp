@@ -73,7 +73,7 @@ void spawn_file_list_job(const RuntimeHandle& runtime, const Settings& settings,
 void spawn_upload_job(UploadQueue& uploads, const Settings& settings, std::filesystem::path path, std::string comment,
                       std::string download_password, SharedUploadEntry entry, JobOrigin origin) {
     uploads.push(PendingUpload{settings, std::move(path), std::move(comment), std::move(download_password),
-                               std::move(entry), origin});
+                               std::move(entry), origin, nullptr});
 }
 
 void spawn_delete_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, RepaintHandle repaint,

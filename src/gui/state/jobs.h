@@ -39,6 +39,7 @@ void spawn_file_list_job(const RuntimeHandle& runtime, const Settings& settings,
                          JobOrigin origin = {});
 // Hands the upload to `uploads`, which runs it as soon as one of its slots is free, with the settings, comment and
 // download password given here, on a client kept for that slot when one with the same domain and key is there.
+// The entry gets the upload's cancel.
 void spawn_upload_job(UploadQueue& uploads, const Settings& settings, std::filesystem::path path, std::string comment,
                       std::string download_password, SharedUploadEntry entry, JobOrigin origin = {});
 void spawn_delete_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, RepaintHandle repaint,

@@ -68,8 +68,14 @@ struct UploadLimitLoaded {
     JobOrigin origin{};
 };
 
+// An upload job that stopped at the user's "キャンセル" before its body was sent whole.
+struct UploadCancelled {
+    SharedUploadEntry entry;
+    JobOrigin origin{};
+};
+
 using TaskEvent = std::variant<UploadDone, UploadFailed, FileListLoaded, FileListFailed, FileDeleted, FileUpdated,
-                               ActionFailed, UploadLimitLoaded>;
+                               ActionFailed, UploadLimitLoaded, UploadCancelled>;
 
 inline const JobOrigin& origin_of(const TaskEvent& event) {
     return std::visit([](const auto& alternative) -> const JobOrigin& { return alternative.origin; }, event);

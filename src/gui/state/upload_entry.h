@@ -1,14 +1,28 @@
 // One row of the window's upload list, shared between the list and the upload job that fills it in.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
 #include "api/failure_cause.h"
+#include "api/upload_cancel.h"
+#include "core/settings.h"
 
 namespace zanfer::gui {
+
+// What an upload was handed over with, kept by its row so that "再試行" sends the file again as it was dropped,
+// whatever the settings and the tab's fields say by then.
+struct UploadOrder {
+    Settings settings;
+    std::filesystem::path path;
+    std::string comment;
+    std::string download_password;
+    std::uint64_t settings_generation = 0;  // UploaderApp::settings_generation when it was dropped
+};
 
 // Guarded by `mutex`: the job writes `progress`, the window writes the outcome and reads everything to draw.
 // Holders take the lock for a few field accesses only, never across a network wait. (A C++ mutex is not
@@ -19,13 +33,34 @@ struct UploadEntry {
     std::optional<std::string> url;           // finished
     std::optional<std::string> error;         // failed
     FailureCause cause = FailureCause::None;  // why it failed, when that is known
+    bool cancelled = false;                   // stopped by the user before its body was sent
     double progress = 0.0;                    // fraction of the file handed to the HTTP client
+    // Stops the upload under way (or waiting); a fresh one for every attempt, none for a row refused at once.
+    std::shared_ptr<UploadCancel> cancel;
+    // Null only for rows made without one (tests): such a row offers no retry.
+    std::shared_ptr<const UploadOrder> order;
 
     explicit UploadEntry(std::string name, std::optional<std::string> refusal = std::nullopt)
         : file_name(std::move(name)), error(std::move(refusal)) {}
 };
 
 using SharedUploadEntry = std::shared_ptr<UploadEntry>;
+
+// The row's state, tested in this order; the caller holds the lock.
+inline bool is_finished(const UploadEntry& entry) { return entry.url.has_value(); }
+inline bool is_failed(const UploadEntry& entry) { return !entry.url && entry.error.has_value(); }
+inline bool is_cancelled(const UploadEntry& entry) { return !entry.url && !entry.error && entry.cancelled; }
+inline bool is_in_progress(const UploadEntry& entry) { return !entry.url && !entry.error && !entry.cancelled; }
+
+// "キャンセル" is offered while the body is still going out (or waits for a slot): not once the bar reads
+// "最終処理中...", nor after the cancel was asked for and the job has yet to report it.
+inline bool can_cancel(const UploadEntry& entry) {
+    return is_in_progress(entry) && entry.cancel && entry.cancel->open() && static_cast<float>(entry.progress) < 1.0F;
+}
+// "再試行" is offered once the upload failed or was cancelled.
+inline bool can_retry(const UploadEntry& entry) {
+    return (is_failed(entry) || is_cancelled(entry)) && entry.order != nullptr;
+}
 
 // A consistent copy of an entry's fields, taken under its lock, for drawing and tests.
 struct UploadEntryView {
@@ -34,11 +69,12 @@ struct UploadEntryView {
     std::optional<std::string> error;
     FailureCause cause = FailureCause::None;
     double progress = 0.0;
+    bool cancelled = false;
 };
 
 inline UploadEntryView snapshot(const UploadEntry& entry) {
     const std::lock_guard lock(entry.mutex);
-    return {entry.file_name, entry.url, entry.error, entry.cause, entry.progress};
+    return {entry.file_name, entry.url, entry.error, entry.cause, entry.progress, entry.cancelled};
 }
 
 }  // namespace zanfer::gui

@@ -4,6 +4,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -15,16 +16,21 @@ namespace detail {
 
 // Shared by the queue and the jobs that run its slots; the last of them to end frees it.
 struct UploadSlots {
-    UploadSlots(RuntimeHandle runtime_handle, EventSender sender, RepaintHandle repaint_handle, std::size_t slots)
+    UploadSlots(RuntimeHandle runtime_handle, EventSender sender, RepaintHandle repaint_handle, std::size_t slots,
+                UploadClientMaker client_maker)
         : runtime(std::move(runtime_handle)),
           tx(std::move(sender)),
           repaint(std::move(repaint_handle)),
-          count(std::max<std::size_t>(slots, 1)) {}
+          count(std::max<std::size_t>(slots, 1)),
+          make_client(client_maker ? std::move(client_maker) : [](const Settings& settings) {
+              return std::make_unique<ApiClient>(ApiClient::from_settings(settings));
+          }) {}
 
     const RuntimeHandle runtime;
     const EventSender tx;
     const RepaintHandle repaint;
     const std::size_t count;
+    const UploadClientMaker make_client;
 
     std::mutex mutex;
     std::deque<PendingUpload> waiting;
@@ -75,7 +81,24 @@ ClientHolder keep_idle(UploadSlots& slots, ClientHolder client) {
     return surplus;
 }
 
-// The upload job proper: one upload on `client`, reported by one event and a repaint.
+// The one event of an upload that could not run to its own outcome. Sending can only fail for want of memory, and
+// then nothing at all can be reported.
+void report_failure(const UploadSlots& slots, const PendingUpload& upload, const char* message) noexcept {
+    try {
+        JobSender(slots.tx, upload.origin).send(UploadFailed{message, upload.entry});
+    } catch (...) {  // NOLINT(bugprone-empty-catch)
+    }
+}
+
+void request_repaint(const UploadSlots& slots) noexcept {
+    try {
+        slots.repaint.request_repaint();
+    } catch (...) {  // NOLINT(bugprone-empty-catch)
+    }
+}
+
+// The upload job proper: one upload on `client`, reported by one event. An exception that escapes it is the
+// caller's to report.
 void run_upload(const ApiClient& client, const PendingUpload& upload, const EventSender& tx,
                 const RepaintHandle& repaint) {
     const JobSender sender(tx, upload.origin);
@@ -88,9 +111,12 @@ void run_upload(const ApiClient& client, const PendingUpload& upload, const Even
             }
             repaint.request_repaint();
         };
-        auto result = client.upload_file(upload.path, upload.comment, upload.download_password, progress);
+        auto result =
+            client.upload_file(upload.path, upload.comment, upload.download_password, progress, upload.cancel.get());
         if (result.ok()) {
             sender.send(UploadDone{std::move(result).value(), entry});
+        } else if (upload.cancel && upload.cancel->cancelled()) {
+            sender.send(UploadCancelled{entry});
         } else {
             sender.send(UploadFailed{result.error(), entry, result.cause()});
         }
@@ -101,8 +127,9 @@ void run_upload(const ApiClient& client, const PendingUpload& upload, const Even
     repaint.request_repaint();
 }
 
-// The job of one slot: runs the waiting uploads one after another, oldest first, until none is left.
-void run_slot(const std::shared_ptr<UploadSlots>& slots) {
+// The job of one slot: runs the waiting uploads one after another, oldest first, until none is left. Every upload
+// it takes ends in its row's event whatever is thrown, and the slot is given back however the job ends.
+void run_slot(const std::shared_ptr<UploadSlots>& slots) noexcept {
     ClientHolder client;
     for (;;) {
         std::optional<PendingUpload> next;
@@ -110,27 +137,53 @@ void run_slot(const std::shared_ptr<UploadSlots>& slots) {
         {
             const std::lock_guard lock(slots->mutex);
             if (slots->waiting.empty()) {
-                surplus = keep_idle(*slots, std::move(client));
                 --slots->running;
+                try {
+                    surplus = keep_idle(*slots, std::move(client));
+                } catch (...) {  // NOLINT(bugprone-empty-catch): the client is closed instead of kept
+                }
                 break;
             }
             next.emplace(std::move(slots->waiting.front()));
             slots->waiting.pop_front();
             pick_client(*slots, client, next->settings);
         }
-        if (!serves(client, next->settings)) {
-            // A client keeps the domain and key it was made with: an upload handed over under other settings
-            // gets one of its own, and the connection of the old one is closed.
-            client = std::make_unique<ApiClient>(ApiClient::from_settings(next->settings));
+        try {
+            if (!serves(client, next->settings)) {
+                // A client keeps the domain and key it was made with: an upload handed over under other settings
+                // gets one of its own, and the connection of the old one is closed.
+                client.reset();
+                client = slots->make_client(next->settings);
+                if (!client) {
+                    throw std::runtime_error("no client for the upload");
+                }
+            }
+            run_upload(*client, *next, slots->tx, slots->repaint);
+        } catch (...) {
+            // Whatever escapes would leave the row at 0 % and this slot taken for ever: it becomes the upload's
+            // failure, and a client that failed half-way is not used again.
+            client.reset();
+            report_failure(*slots, *next, JOB_FAILED);
         }
-        run_upload(*client, *next, slots->tx, slots->repaint);
+        request_repaint(*slots);
     }
+}
+
+// Stores the upload's cancel in its row, for the row's "キャンセル".
+void hand_cancel_to_row(PendingUpload& upload) {
+    if (!upload.cancel) {
+        upload.cancel = std::make_shared<UploadCancel>();
+    }
+    const std::lock_guard lock(upload.entry->mutex);
+    upload.entry->cancel = upload.cancel;
 }
 
 }  // namespace
 
-UploadQueue::UploadQueue(RuntimeHandle runtime, EventSender tx, RepaintHandle repaint, std::size_t slots)
-    : slots_(std::make_shared<UploadSlots>(std::move(runtime), std::move(tx), std::move(repaint), slots)) {}
+UploadQueue::UploadQueue(RuntimeHandle runtime, EventSender tx, RepaintHandle repaint, std::size_t slots,
+                         UploadClientMaker make_client)
+    : slots_(std::make_shared<UploadSlots>(std::move(runtime), std::move(tx), std::move(repaint), slots,
+                                           std::move(make_client))) {}
 
 UploadQueue::~UploadQueue() {
     std::deque<PendingUpload> dropped;
@@ -142,17 +195,30 @@ UploadQueue::~UploadQueue() {
     }
 }
 
-void UploadQueue::push(PendingUpload upload) {
+void UploadQueue::push(PendingUpload upload) noexcept {
     bool new_slot = false;
-    {
+    try {
+        hand_cancel_to_row(upload);
         const std::lock_guard lock(slots_->mutex);
-        slots_->waiting.push_back(std::move(upload));
+        slots_->waiting.push_back(upload);
         if (slots_->running < slots_->count) {
             ++slots_->running;
             new_slot = true;
         }
+    } catch (...) {
+        // Not queued: the row ends at once rather than waiting at 0 % for a slot that never takes it.
+        report_failure(*slots_, upload, JOB_FAILED);
+        request_repaint(*slots_);
+        return;
     }
-    if (!new_slot || slots_->runtime.spawn([slots = slots_] { run_slot(slots); })) {
+    bool spawned = false;
+    if (new_slot) {
+        try {
+            spawned = slots_->runtime.spawn([slots = slots_] { run_slot(slots); });
+        } catch (...) {  // NOLINT(bugprone-empty-catch): counts as no thread
+        }
+    }
+    if (!new_slot || spawned) {
         return;
     }
     // No thread for the new slot. What the running slots will take is left to them; with none running, every
@@ -166,9 +232,23 @@ void UploadQueue::push(PendingUpload upload) {
         }
     }
     for (const auto& failed : unserved) {
-        JobSender(slots_->tx, failed.origin).send(UploadFailed{JOB_START_FAILED, failed.entry});
+        report_failure(*slots_, failed, JOB_START_FAILED);
     }
-    slots_->repaint.request_repaint();
+    request_repaint(*slots_);
+}
+
+bool UploadQueue::withdraw(const UploadEntry& entry) {
+    std::optional<PendingUpload> withdrawn;  // released after the lock
+    const std::lock_guard lock(slots_->mutex);
+    auto& waiting = slots_->waiting;
+    const auto found = std::find_if(waiting.begin(), waiting.end(),
+                                    [&](const PendingUpload& upload) { return upload.entry.get() == &entry; });
+    if (found == waiting.end()) {
+        return false;
+    }
+    withdrawn.emplace(std::move(*found));
+    waiting.erase(found);
+    return true;
 }
 
 std::size_t UploadQueue::waiting() const {

@@ -5,9 +5,12 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "api/api_client.h"
+#include "api/upload_cancel.h"
 #include "core/runtime.h"
 #include "core/settings.h"
 #include "gui/shell/repaint_handle.h"
@@ -22,6 +25,10 @@ namespace zanfer::gui {
 // at once; bench/drop2000 (2,000 files of 2 KiB) took a median 0.70 s with 4, 0.56 s with 6 and 0.51 s with 8.
 inline constexpr std::size_t MAX_PARALLEL_UPLOADS = 6;
 
+// Makes the client a slot sends its uploads with: ApiClient::from_settings, unless a test puts a transport of its
+// own behind it.
+using UploadClientMaker = std::function<std::unique_ptr<ApiClient>(const Settings&)>;
+
 // One upload as it was handed over: the settings, comment and password it goes out with are fixed here.
 struct PendingUpload {
     Settings settings;
@@ -30,6 +37,8 @@ struct PendingUpload {
     std::string download_password;
     SharedUploadEntry entry;
     JobOrigin origin;
+    // Stops it; made by the queue when none is given.
+    std::shared_ptr<UploadCancel> cancel;
 };
 
 namespace detail {
@@ -38,7 +47,8 @@ struct UploadSlots;
 
 class UploadQueue {
   public:
-    UploadQueue(RuntimeHandle runtime, EventSender tx, RepaintHandle repaint, std::size_t slots = MAX_PARALLEL_UPLOADS);
+    UploadQueue(RuntimeHandle runtime, EventSender tx, RepaintHandle repaint, std::size_t slots = MAX_PARALLEL_UPLOADS,
+                UploadClientMaker make_client = {});
     // Uploads still waiting are dropped; those in flight finish and report as usual.
     ~UploadQueue();
     UploadQueue(const UploadQueue&) = delete;
@@ -47,8 +57,13 @@ class UploadQueue {
     UploadQueue& operator=(UploadQueue&&) = delete;
 
     // Runs the upload at once when a slot is free, else after those handed over before it. Each upload ends
-    // with one UploadDone or UploadFailed carrying its origin, and a repaint.
-    void push(PendingUpload upload);
+    // with one UploadDone, UploadFailed or UploadCancelled carrying its origin, and a repaint, whatever is thrown
+    // on the way; only one withdrawn while waiting ends without an event.
+    void push(PendingUpload upload) noexcept;
+
+    // Takes the upload of `entry` out of the queue while no slot has taken it yet: it never opens a connection and
+    // sends no event. False when it is not waiting (running, or over).
+    bool withdraw(const UploadEntry& entry);
 
     // Uploads handed over that no slot has taken yet.
     std::size_t waiting() const;

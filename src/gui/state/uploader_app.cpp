@@ -24,7 +24,8 @@ struct Overloaded : Handlers... {
 }  // namespace
 
 UploaderApp::UploaderApp(RuntimeHandle runtime_handle, EventSender sender, EventReceiver receiver,
-                         Settings active_settings, RepaintHandle repaint, SettingsFileWriter save_settings_file)
+                         Settings active_settings, RepaintHandle repaint, SettingsFileWriter save_settings_file,
+                         UploadClientMaker make_upload_client)
     : runtime(std::move(runtime_handle)),
       tx(std::move(sender)),
       rx(std::move(receiver)),
@@ -34,7 +35,7 @@ UploaderApp::UploaderApp(RuntimeHandle runtime_handle, EventSender sender, Event
       repaint_(std::move(repaint)),
       save_settings_file_(save_settings_file ? std::move(save_settings_file)
                                              : [](const Settings& s) { return s.save(); }),
-      upload_queue_(runtime, tx, repaint_) {}
+      upload_queue_(runtime, tx, repaint_, MAX_PARALLEL_UPLOADS, std::move(make_upload_client)) {}
 
 std::size_t UploaderApp::drain_events() {
     std::size_t applied = 0;
@@ -71,6 +72,10 @@ void UploaderApp::apply(TaskEvent event) {
                        const std::lock_guard lock(failed.entry->mutex);
                        failed.entry->error = std::move(failed.message);
                        failed.entry->cause = failed.cause;
+                   },
+                   [](UploadCancelled& cancelled) {
+                       const std::lock_guard lock(cancelled.entry->mutex);
+                       cancelled.entry->cancelled = true;
                    },
                    [this, current](FileListLoaded& loaded) {
                        if (!current) {
@@ -144,17 +149,108 @@ void UploaderApp::start_uploads(const std::vector<std::filesystem::path>& paths)
     if (!require_domain()) {
         return;
     }
+    batch_.close_if_over();
     for (const auto& path : paths) {
-        auto name = local_file_name(path);
         // A size that cannot be read counts as 0, so the file is accepted and its job reports why it fails.
-        if (upload_limit && local_file_size(path) > *upload_limit) {
-            uploads.push_front(std::make_shared<UploadEntry>(std::move(name), size_limit_message(*upload_limit)));
-            continue;
+        const std::uint64_t size = local_file_size(path);
+        std::optional<std::string> refusal;
+        if (upload_limit && size > *upload_limit) {
+            refusal = size_limit_message(*upload_limit);
         }
-        auto entry = std::make_shared<UploadEntry>(std::move(name));
+        auto entry = std::make_shared<UploadEntry>(local_file_name(path), std::move(refusal));
+        auto order = std::make_shared<const UploadOrder>(
+            UploadOrder{settings, path, upload_comment, dl_password, settings_generation});
+        entry->order = order;
         uploads.push_front(entry);
-        spawn_upload_job(upload_queue_, settings, path, upload_comment, dl_password, entry, job_origin());
+        if (!entry->error) {
+            send_upload(entry, *order, size);
+        }
     }
+}
+
+void UploaderApp::send_upload(const SharedUploadEntry& entry, const UploadOrder& order, std::uint64_t size) {
+    batch_.add(entry, size);
+    spawn_upload_job(upload_queue_, order.settings, order.path, order.comment, order.download_password, entry,
+                     JobOrigin{order.settings_generation, 0});
+}
+
+void UploaderApp::cancel_upload(const SharedUploadEntry& entry) {
+    std::shared_ptr<UploadCancel> cancel;
+    {
+        const std::lock_guard lock(entry->mutex);
+        if (!can_cancel(*entry)) {
+            return;
+        }
+        cancel = entry->cancel;
+    }
+    if (upload_queue_.withdraw(*entry)) {
+        cancel->request();
+        const std::lock_guard lock(entry->mutex);
+        entry->cancelled = true;
+        return;
+    }
+    // Its job has it: it stops at its next step unless the body's last piece went out meanwhile, and reports.
+    cancel->request();
+}
+
+void UploaderApp::retry_upload(const SharedUploadEntry& entry) {
+    std::shared_ptr<const UploadOrder> order;
+    {
+        const std::lock_guard lock(entry->mutex);
+        if (!can_retry(*entry)) {
+            return;
+        }
+        order = entry->order;
+    }
+    // Before the row runs again: a batch whose uploads have all ended, this one among them, is over.
+    batch_.close_if_over();
+    const std::uint64_t size = local_file_size(order->path);
+    std::optional<std::string> refusal;
+    // The known limit is the one of the settings in force; a row dropped under others is left to its service.
+    if (upload_limit && order->settings == settings && size > *upload_limit) {
+        refusal = size_limit_message(*upload_limit);
+    }
+    {
+        const std::lock_guard lock(entry->mutex);
+        entry->error = refusal;
+        entry->cancelled = false;
+        entry->progress = 0.0;
+        entry->cancel.reset();
+    }
+    if (!refusal) {
+        send_upload(entry, *order, size);
+    }
+}
+
+void UploaderApp::copy_all_upload_urls() {
+    std::string text;
+    std::size_t count = 0;
+    for (const auto& entry : uploads) {
+        const std::lock_guard lock(entry->mutex);
+        if (entry->url) {
+            text += count++ == 0 ? "" : "\n";
+            text += *entry->url;
+        }
+    }
+    if (count == 0) {
+        return;
+    }
+    copied_text = std::move(text);
+    status = std::to_string(count) + "件のURLをコピーしました";
+}
+
+void UploaderApp::clear_finished_uploads() {
+    std::erase_if(uploads, [](const SharedUploadEntry& entry) {
+        const std::lock_guard lock(entry->mutex);
+        return is_finished(*entry);
+    });
+}
+
+std::size_t UploaderApp::finished_uploads() const {
+    return static_cast<std::size_t>(std::count_if(uploads.begin(), uploads.end(), [](const SharedUploadEntry& entry) {
+        const std::lock_guard lock(entry->mutex);
+        return is_finished(*entry);
+    }));
 }
 
 void UploaderApp::start_delete_job(const std::string& file_id) {
@@ -225,7 +321,10 @@ void UploaderApp::clipboard_refused(const std::string& text) {
         return;
     }
     const bool after_upload = text == last_done_url_;
-    status = std::string(after_upload ? "完了 — " : "") + "クリップボードにコピーできませんでした: " + text;
+    // Several URLs at once stay on the status line's one line, a blank apart.
+    std::string shown = text;
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    status = std::string(after_upload ? "完了 — " : "") + "クリップボードにコピーできませんでした: " + shown;
 }
 
 void UploaderApp::reload_files() { refresh_files(); }

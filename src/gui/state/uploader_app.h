@@ -18,6 +18,7 @@
 #include "gui/state/jobs.h"
 #include "gui/state/qr_matrix.h"
 #include "gui/state/task_event.h"
+#include "gui/state/upload_batch.h"
 #include "gui/state/upload_entry.h"
 #include "gui/state/upload_queue.h"
 
@@ -55,9 +56,10 @@ struct QrDialog {
 class UploaderApp {
   public:
     // `repaint` is the handle jobs use to wake the window; `save_settings_file` writes the settings file
-    // (Settings::save unless a test passes its own).
+    // (Settings::save unless a test passes its own); `make_upload_client` makes the uploads' clients
+    // (ApiClient::from_settings unless a test passes its own).
     UploaderApp(RuntimeHandle runtime, EventSender tx, EventReceiver rx, Settings settings, RepaintHandle repaint,
-                SettingsFileWriter save_settings_file = {});
+                SettingsFileWriter save_settings_file = {}, UploadClientMaker make_upload_client = {});
 
     // --- state (the GUI thread alone reads and writes it) ---
     std::optional<std::uint64_t> upload_limit;  // bytes
@@ -110,8 +112,9 @@ class UploaderApp {
     void refresh_files();
     void fetch_upload_limit();
     // One entry per path, in order, each at the front of `uploads`; refused files start failed, the others get
-    // an upload job with copies of the settings, comment and download password. The jobs run a bounded number at
-    // a time (MAX_PARALLEL_UPLOADS) in the order of the paths; the rest wait at 0 %.
+    // an upload job with copies of the settings, comment and download password, which the row also keeps for a
+    // retry. The jobs run a bounded number at a time (MAX_PARALLEL_UPLOADS) in the order of the paths; the rest
+    // wait at 0 %.
     void start_uploads(const std::vector<std::filesystem::path>& paths);
     void start_delete_job(const std::string& file_id);
     // `edit_form` is the form whose save this is (EditState::form); its answer re-enables only that form.
@@ -137,6 +140,21 @@ class UploaderApp {
     void toggle_api_key_shown();
     void copy_api_key();
     void copy_upload_url(const std::string& url);
+    // A row's "キャンセル": a waiting upload leaves the queue without a connection and its row shows cancelled at
+    // once; one sending its body stops, closes its connection and frees its slot, and its job's UploadCancelled
+    // marks the row. Nothing once the whole body has been handed over: the service may hold the file already.
+    void cancel_upload(const SharedUploadEntry& entry);
+    // A failed or cancelled row's "再試行": the same file again, through the queue, in the same row, with the
+    // settings, comment and password it was dropped with.
+    void retry_upload(const SharedUploadEntry& entry);
+    // "すべてのURLをコピー": every row's URL, one per line, in row order.
+    void copy_all_upload_urls();
+    // "完了した行を消去": the rows that ended with a URL go; every other row stays.
+    void clear_finished_uploads();
+    // Rows that ended with a URL.
+    std::size_t finished_uploads() const;
+    // The line above the rows while a batch of more than one upload is waiting or running.
+    std::optional<BatchProgress> batch_progress() const { return batch_.progress(); }
     // File list view.
     void reload_files();       // "🔄 読み込む": the list is kept
     void empty_and_refresh();  // "🔄 更新": the table empties before it reloads
@@ -176,6 +194,8 @@ class UploaderApp {
 
     // "エラー: " + the message in the status line, its cause beside it.
     void show_failure(const std::string& message, FailureCause cause);
+    // Hands the row's upload to the queue as part of the batch in progress; `size` weighs it in the batch line.
+    void send_upload(const SharedUploadEntry& entry, const UploadOrder& order, std::uint64_t size);
 
     RepaintHandle repaint_;
     SettingsFileWriter save_settings_file_;
@@ -183,6 +203,7 @@ class UploaderApp {
     FailureCause status_cause_ = FailureCause::None;
     std::string last_done_url_;  // the URL of the last upload that finished, which went to the clipboard
     UploadQueue upload_queue_;
+    UploadBatch batch_;
     std::uint64_t last_edit_form_ = 0;
 };
 

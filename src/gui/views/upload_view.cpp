@@ -35,6 +35,11 @@ constexpr float GRID_ROW_SPACING = 4.0F;
 constexpr float FIELD_WIDTH = 260.0F;
 
 ImVec4 red() { return rgb(255, 0, 0); }
+// A cancelled row is no failure: its words stand where a failure's would, in the hint's grey.
+ImVec4 neutral() { return rgb(160, 160, 160); }
+
+constexpr const char* CANCEL = "キャンセル";
+constexpr const char* RETRY = "再試行";
 
 bool small_button(const char* text) {
     note_text(text);
@@ -114,7 +119,23 @@ void draw_options(UploaderApp& app) {
     ImGui::PopStyleVar();
 }
 
-void draw_upload_row(const UploadEntry& entry, std::size_t number, UploadViewClicks& clicks) {
+float small_button_width(const char* text) {
+    return ImGui::CalcTextSize(text).x + 2.0F * ImGui::GetStyle().FramePadding.x;
+}
+
+// The row's own action, on its state line's right end, where every row's action stands: "キャンセル" while the
+// body is still going out (or waits for a slot), "再試行" once the upload failed or was cancelled.
+void draw_row_action(const char* action, const SharedUploadEntry& entry, std::size_t number, float right,
+                     SharedUploadEntry& clicked) {
+    ImGui::SameLine();
+    ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), right - small_button_width(action)));
+    if (small_button((std::string(action) + "##" + std::to_string(number)).c_str())) {
+        clicked = entry;
+    }
+}
+
+void draw_upload_row(const SharedUploadEntry& shared, std::size_t number, UploadViewClicks& clicks) {
+    const UploadEntry& entry = *shared;
     group_frame([&] {
         const char* mark = "⬆";
         std::optional<ImVec4> mark_colour;  // the text's own colour
@@ -124,11 +145,16 @@ void draw_upload_row(const UploadEntry& entry, std::size_t number, UploadViewCli
         } else if (entry.url) {
             mark = "✓";
             mark_colour = rgb(0, 255, 0);
+        } else if (entry.cancelled) {
+            mark = "✗";
+            mark_colour = neutral();
         }
         label(mark, TextStyle::Body, mark_colour);
         ImGui::SameLine();
         label(entry.file_name, TextStyle::Strong);
 
+        // The frame's right margin stays free.
+        const float right = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x - points(GROUP_FRAME_MARGIN);
         if (entry.url) {
             hyperlink(*entry.url, *entry.url);
             ImGui::SameLine();
@@ -142,14 +168,49 @@ void draw_upload_row(const UploadEntry& entry, std::size_t number, UploadViewCli
             }
         } else if (entry.error) {
             label(*entry.error, TextStyle::Body, red());
+            if (can_retry(entry)) {
+                draw_row_action(RETRY, shared, number, right, clicks.retry);
+            }
             cause_line(entry.cause);
+        } else if (entry.cancelled) {
+            label("キャンセルしました", TextStyle::Body, neutral());
+            if (can_retry(entry)) {
+                draw_row_action(RETRY, shared, number, right, clicks.retry);
+            }
         } else {
             const auto fraction = static_cast<float>(std::clamp(entry.progress, 0.0, 1.0));
-            // The frame's right margin stays free.
-            const float width = std::max(points(1.0F), ImGui::GetContentRegionAvail().x - points(GROUP_FRAME_MARGIN));
+            // The action's place is kept while the bar reads "最終処理中...", so the bar keeps its length.
+            const float action = small_button_width(CANCEL) + ImGui::GetStyle().ItemSpacing.x;
+            const float width = std::max(points(1.0F), right - ImGui::GetCursorPosX() - action);
             animated_progress_bar(fraction, progress_text(entry.progress), width);
+            if (can_cancel(entry)) {
+                draw_row_action(CANCEL, shared, number, right, clicks.cancel);
+            }
         }
     });
+}
+
+// Above the rows: the batch line while more than one upload of a drop is waiting or running, then
+// "すべてのURLをコピー" once two rows have a URL and "完了した行を消去" once one has.
+void draw_list_controls(const UploaderApp& app, UploadViewClicks& clicks) {
+    if (const auto batch = app.batch_progress()) {
+        label(batch_text(batch->ended, batch->total));
+        ImGui::SameLine();
+        const float width = std::max(points(1.0F), ImGui::GetContentRegionAvail().x - points(GROUP_FRAME_MARGIN));
+        animated_progress_bar(static_cast<float>(batch->fraction), progress_text(batch->fraction), width);
+    }
+    const std::size_t finished = app.finished_uploads();
+    if (finished >= 2 && small_button("すべてのURLをコピー")) {
+        clicks.copy_all_urls = true;
+    }
+    if (finished >= 1) {
+        if (finished >= 2) {
+            ImGui::SameLine();
+        }
+        if (small_button("完了した行を消去")) {
+            clicks.clear_finished = true;
+        }
+    }
 }
 
 void draw_upload_list(const UploaderApp& app, UploadViewClicks& clicks) {
@@ -162,7 +223,7 @@ void draw_upload_list(const UploaderApp& app, UploadViewClicks& clicks) {
         {
             // Held while the row is drawn: the job only takes it for a progress write.
             const std::lock_guard lock(uploads[i]->mutex);
-            draw_upload_row(*uploads[i], number, clicks);
+            draw_upload_row(uploads[i], number, clicks);
         }
         ImGui::PopID();
     }
@@ -180,6 +241,7 @@ UploadViewClicks draw_upload_view(UploaderApp& app, bool files_hovered) {
     draw_options(app);
     vertical_space(SPACE);
     ImGui::Separator();
+    draw_list_controls(app, clicks);
     draw_upload_list(app, clicks);
     return clicks;
 }
@@ -196,6 +258,18 @@ void apply_upload_view_clicks(UploaderApp& app, const UploadViewClicks& clicks) 
     }
     if (clicks.qr_url) {
         app.open_qr(*clicks.qr_url);
+    }
+    if (clicks.cancel) {
+        app.cancel_upload(clicks.cancel);
+    }
+    if (clicks.retry) {
+        app.retry_upload(clicks.retry);
+    }
+    if (clicks.copy_all_urls) {
+        app.copy_all_upload_urls();
+    }
+    if (clicks.clear_finished) {
+        app.clear_finished_uploads();
     }
     if (clicks.pick_files && app.require_domain()) {
         const auto paths = platform::pick_files();

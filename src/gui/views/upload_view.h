@@ -1,5 +1,6 @@
 // The upload tab: which key is in use, the drop zone with the picker button, the comment and download password
-// that go with every upload started afterwards, and the list of uploads with their progress, link or error.
+// that go with every upload started afterwards, and the list of uploads with their progress, link or error, what
+// can be done with each, and how far a batch of them has come.
 #pragma once
 
 #include <optional>
@@ -16,6 +17,10 @@ struct UploadViewClicks {
     bool pick_files = false;              // "📁 ファイルを選択"
     std::optional<std::string> copy_url;  // a finished row's "コピー"
     std::optional<std::string> qr_url;    // a finished row's "QR"
+    SharedUploadEntry cancel;             // a row's "キャンセル"
+    SharedUploadEntry retry;              // a row's "再試行"
+    bool copy_all_urls = false;           // "すべてのURLをコピー"
+    bool clear_finished = false;          // "完了した行を消去"
 };
 
 // Draws the view. The comment and password fields edit `app` in place, as text fields do; the password loses

@@ -81,6 +81,10 @@ std::string progress_text(double fraction) {
     return text;
 }
 
+std::string batch_text(std::size_t ended, std::size_t total) {
+    return "アップロード中 " + std::to_string(ended) + " / " + std::to_string(total) + " 件";
+}
+
 std::string masked_key(std::string_view api_key) {
     std::string mask;
     for (std::size_t i = 0; i < std::min(api_key.size(), MASK_LIMIT); ++i) {

@@ -18,6 +18,9 @@ std::string_view cause_text(FailureCause cause);
 // A progress bar's text: "最終処理中..." once the fraction (as a 32-bit float) reaches 1, else "37%".
 std::string progress_text(double fraction);
 
+// The batch line above the upload rows: "アップロード中 3 / 10 件", uploads ended of those handed over.
+std::string batch_text(std::size_t ended, std::size_t total);
+
 // The hidden API key: one "•" per byte of the key, at most 20.
 std::string masked_key(std::string_view api_key);
 

@@ -1,5 +1,6 @@
 // The upload tab driven headless against the loopback service: the picker (a fake zenity first on PATH), the
-// rows it creates, the key row's buttons, a finished row's copy button and the download-password filter.
+// rows it creates, the key row's buttons, a finished row's copy button and the download-password filter; and, with
+// a stand-in service behind the uploads, the rows' own actions and the buttons above them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "gui/state/jobs.h"
 #include "gui/state/state_text.h"
 #include "gui/state/uploader_app.h"
+#include "gui/support/fake_uploads.h"
 #include "gui/support/ui_driver.h"
 #include "gui/views/views.h"
 #include "imgui_internal.h"
@@ -209,6 +211,53 @@ TEST_F(UploadView, PasswordFieldTakesPrintableAsciiOnly) {
     ASSERT_TRUE(driver_.type_into("##upload_comment", "メモ\tです", body_));
     EXPECT_EQ(app_->upload_comment, "メモです");
     EXPECT_EQ(app_->dl_password, "pw ~");
+}
+
+// Each row's button acts on its own row; the buttons above the rows show once rows have URLs.
+TEST(UploadRowButtons, CancelRetryCopyEveryUrlAndClear) {
+    FakeUploads uploads;
+    TempDir files;
+    Runtime runtime;
+    UiDriver driver;
+    auto [tx, rx] = gui::make_channel<gui::TaskEvent>();
+    gui::UploaderApp app(
+        runtime.handle(), std::move(tx), std::move(rx), Settings{"127.0.0.1:1", ""}, gui::RepaintHandle{},
+        [](const Settings&) { return std::nullopt; }, uploads.maker());
+    const UiDriver::Body body = [&] {
+        ImGui::SetNextWindowPos(ImVec2(0.0F, 0.0F));
+        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+        ImGui::Begin("##central", nullptr, ImGuiWindowFlags_NoDecoration);
+        app.drain_events();
+        gui::show_upload_view(app, false);
+        ImGui::End();
+    };
+    uploads.hold("first.bin", Hold::body);
+    uploads.hold("second.bin", Hold::body);
+    app.start_uploads(
+        {files.write("first.bin", std::string(200'000, 'f')), files.write("second.bin", std::string(200'000, 's'))});
+    ASSERT_TRUE(uploads.wait_until([](const FakeUploads& f) { return f.held() == 2; }));
+    driver.frame(body);
+    EXPECT_TRUE(driver.seen("キャンセル##0"));
+    EXPECT_FALSE(driver.seen("すべてのURLをコピー"));
+    EXPECT_FALSE(driver.seen("完了した行を消去"));
+
+    // "second.bin", on top, is row 1.
+    ASSERT_TRUE(driver.click("キャンセル##1", body));
+    ASSERT_TRUE(driver.frames_until([&] { return gui::snapshot(*app.uploads[0]).cancelled; }, body));
+    EXPECT_FALSE(gui::snapshot(*app.uploads[1]).cancelled);
+    ASSERT_TRUE(driver.click("再試行##1", body));
+    uploads.release();
+    ASSERT_TRUE(driver.frames_until(
+        [&] { return gui::snapshot(*app.uploads[0]).url && gui::snapshot(*app.uploads[1]).url; }, body));
+    driver.frame(body);
+    EXPECT_EQ(uploads.uploads_of("second.bin").size(), 2U);
+
+    ASSERT_TRUE(driver.click("すべてのURLをコピー", body));
+    EXPECT_EQ(app.copied_text, *gui::snapshot(*app.uploads[0]).url + "\n" + *gui::snapshot(*app.uploads[1]).url);
+    EXPECT_EQ(app.status, "2件のURLをコピーしました");
+    ASSERT_TRUE(driver.click("完了した行を消去", body));
+    EXPECT_TRUE(app.uploads.empty());
+    runtime.handle().wait_idle();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "console/clipboard_run.h"
 #include "console/console_run.h"
 #include "core/runtime.h"
 #include "core/settings.h"
@@ -45,10 +46,17 @@ int main(int argc, char** argv) {
     // Both faces hold a file and a connection open for every upload in flight; whatever the limit then, a file
     // that cannot be opened fails alone, with the system's message.
     zanfer::platform::raise_open_file_limit();
-    auto uploads = zanfer::filter_upload_list(zanfer::platform::command_line_arguments(argc, argv));
+    const auto arguments = zanfer::platform::command_line_arguments(argc, argv);
+    auto uploads = zanfer::filter_upload_list(arguments);
     auto settings = zanfer::Settings::load();
     zanfer::Runtime runtime;
 
+    // "--clipboard" alone, naming no file: the clipboard's files or image through the console face.
+    if (uploads.empty() && zanfer::console::asks_for_clipboard(arguments)) {
+        const int status = zanfer::console::run_clipboard(runtime.handle(), settings);
+        runtime.shutdown();
+        return status;
+    }
     if (!uploads.empty()) {
         zanfer::console::run(runtime.handle(), std::move(uploads), std::move(settings));
         runtime.shutdown();

@@ -8,6 +8,7 @@
 
 #include "api/records.h"
 #include "gui/state/upload_entry.h"
+#include "platform/clipboard_contents.h"
 
 namespace zanfer::gui {
 
@@ -63,8 +64,15 @@ struct UploadLimitLoaded {
     JobOrigin origin{};
 };
 
+// What the clipboard job found: files or an image ready for upload, or nothing.
+struct ClipboardTaken {
+    platform::Paste paste;
+    std::uint64_t image_cap = 0;  // the cap the image was held to, which a refusal names
+    JobOrigin origin{};
+};
+
 using TaskEvent = std::variant<UploadDone, UploadFailed, FileListLoaded, FileListFailed, FileDeleted, FileUpdated,
-                               ActionFailed, UploadLimitLoaded>;
+                               ActionFailed, UploadLimitLoaded, ClipboardTaken>;
 
 inline const JobOrigin& origin_of(const TaskEvent& event) {
     return std::visit([](const auto& alternative) -> const JobOrigin& { return alternative.origin; }, event);

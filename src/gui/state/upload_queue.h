@@ -14,6 +14,7 @@
 #include "gui/state/jobs.h"
 #include "gui/state/task_event.h"
 #include "gui/state/upload_entry.h"
+#include "platform/temporary_file.h"
 
 namespace zanfer::gui {
 
@@ -30,6 +31,8 @@ struct PendingUpload {
     std::string download_password;
     SharedUploadEntry entry;
     JobOrigin origin;
+    // The file's holder when it was written for this upload (a pasted image): it goes once the upload has ended.
+    std::shared_ptr<const platform::TemporaryFile> temporary;
 };
 
 namespace detail {

@@ -115,6 +115,7 @@ void UploaderApp::apply(TaskEvent event) {
                            upload_limit = limit.file_max_mb > UINT64_MAX / MIB ? UINT64_MAX : limit.file_max_mb * MIB;
                        }
                    },
+                   [this](ClipboardTaken& taken) { take_paste(taken); },
                },
                event);
 }
@@ -130,7 +131,8 @@ void UploaderApp::refresh_files() {
 
 void UploaderApp::fetch_upload_limit() { spawn_upload_limit_job(runtime, settings, tx, job_origin()); }
 
-void UploaderApp::start_uploads(const std::vector<std::filesystem::path>& paths) {
+void UploaderApp::start_uploads(const std::vector<std::filesystem::path>& paths,
+                                std::shared_ptr<const platform::TemporaryFile> temporary) {
     for (const auto& path : paths) {
         auto name = local_file_name(path);
         // A size that cannot be read counts as 0, so the file is accepted and its job reports why it fails.
@@ -140,7 +142,7 @@ void UploaderApp::start_uploads(const std::vector<std::filesystem::path>& paths)
         }
         auto entry = std::make_shared<UploadEntry>(std::move(name));
         uploads.push_front(entry);
-        spawn_upload_job(upload_queue_, settings, path, upload_comment, dl_password, entry, job_origin());
+        spawn_upload_job(upload_queue_, settings, path, upload_comment, dl_password, entry, job_origin(), temporary);
     }
 }
 
@@ -174,6 +176,31 @@ void UploaderApp::take_dropped_files(const std::vector<std::filesystem::path>& p
     }
     tab = Tab::Upload;
     start_uploads(paths);
+}
+
+void UploaderApp::paste_clipboard() {
+    if (reading_clipboard) {
+        return;
+    }
+    reading_clipboard = true;
+    // An image is held to the account's limit, known or not, before anything of it is written.
+    spawn_clipboard_job(runtime, tx, repaint_, clipboard_reader_, upload_limit.value_or(platform::DEFAULT_PASTE_CAP));
+}
+
+void UploaderApp::take_paste(ClipboardTaken& taken) {
+    reading_clipboard = false;
+    platform::Paste& paste = taken.paste;
+    if (paste.empty()) {
+        status = "クリップボードにファイルも画像もありません";
+        return;
+    }
+    tab = Tab::Upload;
+    start_uploads(paste.files, std::move(paste.image_file));
+    if (paste.unwritten_image) {
+        // Refused as a dropped file of its size would be; or the system's reason it could not be written.
+        auto reason = paste.image_too_large ? size_limit_message(taken.image_cap) : std::move(paste.image_error);
+        uploads.push_front(std::make_shared<UploadEntry>(std::move(*paste.unwritten_image), std::move(reason)));
+    }
 }
 
 void UploaderApp::toggle_api_key_shown() { show_api_key = !show_api_key; }

@@ -1,5 +1,5 @@
-// The upload tab: which key is in use, the drop zone with the picker button, the comment and download password
-// that go with every upload started afterwards, and the list of uploads with their progress, link or error.
+// The upload tab: which key is in use, the drop zone with the picker and paste buttons, the comment and download
+// password that go with every upload started afterwards, and the list of uploads with their progress, link or error.
 #pragma once
 
 #include <optional>
@@ -14,6 +14,7 @@ struct UploadViewClicks {
     bool toggle_api_key = false;  // "表示" / "隠す"
     bool copy_api_key = false;
     bool pick_files = false;              // "📁 ファイルを選択"
+    bool paste = false;                   // "📋 クリップボードから"
     std::optional<std::string> copy_url;  // a finished row's "コピー"
 };
 

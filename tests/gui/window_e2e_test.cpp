@@ -17,7 +17,7 @@ CommandOutput run_case(const std::string& entry) {
     const std::string options = name.size() < entry.size() ? entry.substr(name.size()) : "";
     std::string command = std::string("python3 '") + ZANFER_WINDOW_SESSION_SCRIPT + "' --uploader '" +
                           ZANFER_UPLOADER_PATH + "' --service '" + ZANFER_TEST_SERVICE_PATH + "' --drag '" +
-                          ZANFER_XDND_DRAG_PATH + "'";
+                          ZANFER_XDND_DRAG_PATH + "' --owner '" + ZANFER_CLIPBOARD_OWNER_PATH + "'";
 #ifdef ZANFER_SANITIZED
     command += " --sanitized";
 #endif
@@ -46,9 +46,14 @@ TEST_P(WindowE2e, Holds) {
 // file-list: with a key, a click on the files tab lists the account's files.
 // scaled: on a display whose Xft.dpi is 192 the window opens at 2200 × 1280 and shows the 96-dpi window, twice as
 // large.
+// paste: Ctrl+V uploads files copied as a uri-list (xclip), then a 3 MiB PNG through INCR, byte for byte.
+// paste-silent: an owner that never answers leaves the window drawing; the paste then reports nothing found.
+// paste-own: a paste while the window itself owns the clipboard answers, finds text only, and breaks nothing.
+// console-clipboard: --clipboard with nothing (status 1 and its line) and with an image (uploaded, nothing left).
 INSTANTIATE_TEST_SUITE_P(Cases, WindowE2e,
                          ::testing::Values("opens", "drag", "close-stalled", "click", "file-list",
-                                           "close-soon --repeat 9", "uploads-drawn --repeat 20", "scaled"),
+                                           "close-soon --repeat 9", "uploads-drawn --repeat 20", "scaled", "paste",
+                                           "paste-silent", "paste-own", "console-clipboard"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              std::string name;
                              for (const char* c = param.param; *c != '\0' && *c != ' '; ++c) {

@@ -16,9 +16,21 @@ ClipboardContents found_image(ImageType type, std::string bytes) {
     return contents;
 }
 
+ClipboardContents found_image_file(ImageType type, std::shared_ptr<const TemporaryFile> file) {
+    ClipboardContents contents = found_image(type, {});
+    contents.image_file = std::move(file);
+    return contents;
+}
+
 ClipboardContents found_too_large_image(ImageType type) {
     ClipboardContents contents = found_image(type, {});
     contents.image_too_large = true;
+    return contents;
+}
+
+ClipboardContents found_unwritten_image(ImageType type, std::string error) {
+    ClipboardContents contents = found_image(type, {});
+    contents.image_error = std::move(error);
     return contents;
 }
 
@@ -32,17 +44,21 @@ Paste prepare_paste(ClipboardContents contents, const std::tm& now) {
         return paste;
     }
     const std::string name = clipboard_image_name(now, contents.image->type);
-    if (contents.image_too_large) {
+    if (contents.image_too_large || !contents.image_error.empty()) {
         paste.unwritten_image = name;
-        paste.image_too_large = true;
+        paste.image_too_large = contents.image_too_large;
+        paste.image_error = std::move(contents.image_error);
         return paste;
     }
-    std::string error;
-    std::shared_ptr<const TemporaryFile> file = TemporaryFile::write(name, contents.image->bytes, error);
+    std::shared_ptr<const TemporaryFile> file = std::move(contents.image_file);
     if (!file) {
-        paste.unwritten_image = name;
-        paste.image_error = std::move(error);
-        return paste;
+        std::string error;
+        file = TemporaryFile::write(name, contents.image->bytes, error);
+        if (!file) {
+            paste.unwritten_image = name;
+            paste.image_error = std::move(error);
+            return paste;
+        }
     }
     paste.files.push_back(file->path());
     paste.image_file = std::move(file);
@@ -50,8 +66,8 @@ Paste prepare_paste(ClipboardContents contents, const std::tm& now) {
 }
 
 Paste paste_from_clipboard(std::uint64_t max_image_bytes) {
-    ClipboardContents contents = read_clipboard_contents(max_image_bytes);
-    return prepare_paste(std::move(contents), local_time_now());
+    const std::tm now = local_time_now();
+    return prepare_paste(read_clipboard_contents(max_image_bytes, now), now);
 }
 
 }  // namespace zanfer::platform

@@ -23,14 +23,20 @@ struct ClipboardImage {
 
 struct ClipboardContents {
     std::vector<std::filesystem::path> files;  // copied files, in the order the owner lists them
-    std::optional<ClipboardImage> image;       // only when there are no files
-    bool image_too_large = false;              // the image was larger than the cap: its bytes were not kept
+    // Only when there are no files. Its bytes are empty when it was written as it was read (image_file), was too
+    // large, or could not be written.
+    std::optional<ClipboardImage> image;
+    std::shared_ptr<const TemporaryFile> image_file;  // the image, written piece by piece as it came
+    bool image_too_large = false;                     // larger than the cap: nothing of it was kept
+    std::string image_error;                          // writing it failed: the system's message
 };
 
 // What was found, one kind each.
 ClipboardContents found_files(std::vector<std::filesystem::path> files);
 ClipboardContents found_image(ImageType type, std::string bytes);
+ClipboardContents found_image_file(ImageType type, std::shared_ptr<const TemporaryFile> file);
 ClipboardContents found_too_large_image(ImageType type);
+ClipboardContents found_unwritten_image(ImageType type, std::string error);
 
 // Reads the clipboard: copied files first, otherwise an image. X11: text/uri-list, x-special/gnome-copied-files,
 // then image/png, image/jpeg, image/bmp (made into PNG), then the plain-text form of copied files; on X11 an owner
@@ -38,8 +44,10 @@ ClipboardContents found_too_large_image(ImageType type);
 // process (the window, after it copied a URL) is answered by that process's own event loop meanwhile. Windows:
 // CF_HDROP, then the registered "PNG" format, then CF_DIBV5 and CF_DIB (made into PNG). An image of more than
 // `max_image_bytes` is given up as soon as that is known. Empty when the clipboard holds nothing of this (text
-// only, nothing at all, no display, an owner that does not answer).
-ClipboardContents read_clipboard_contents(std::uint64_t max_image_bytes);
+// only, nothing at all, no display, an owner that does not answer). A large image on X11 is written to its
+// temporary file, named by `now` as below, piece by piece as it comes; one that turns out larger than the cap
+// only then (its owner announced less) is removed again.
+ClipboardContents read_clipboard_contents(std::uint64_t max_image_bytes, const std::tm& now);
 
 // The local time now: a pasted image is named by it.
 std::tm local_time_now();

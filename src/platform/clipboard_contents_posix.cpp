@@ -9,14 +9,17 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/clipboard_contents.h"
 #include "platform/clipboard_formats.h"
+#include "platform/temporary_file.h"
 
 // After the program's own headers: Xlib's macros (None, Status, Bool...) must not reach them.
 #include <X11/Xatom.h>
@@ -33,14 +36,66 @@ constexpr auto PIECE_TIMEOUT = std::chrono::seconds(5);
 // The most a list of targets or of copied files may take: far beyond any real one.
 constexpr std::uint64_t LIST_CAP = 64ULL * 1024ULL * 1024ULL;
 
-enum class Outcome { data, refused, too_large, timed_out };
+// Every atom the reader uses: the selection, the property answers are put in, and the targets it knows.
+constexpr const char* ATOM_NAMES[] = {"CLIPBOARD",
+                                      "TARGETS",
+                                      "INCR",
+                                      "ZANFER_CLIPBOARD",
+                                      "text/uri-list",
+                                      "x-special/gnome-copied-files",
+                                      "image/png",
+                                      "image/jpeg",
+                                      "image/bmp",
+                                      "image/x-bmp",
+                                      "image/x-MS-bmp",
+                                      "UTF8_STRING",
+                                      "text/plain;charset=utf-8",
+                                      "text/plain"};
+
+enum class Outcome { data, refused, too_large, timed_out, unwritten };
 
 struct Reply {
     explicit Reply(Outcome how, int item_format = 8) : outcome(how), format(item_format) {}
 
     Outcome outcome;
     int format;
-    std::string bytes;  // format 32 items as 32-bit values, format 16 items as 16-bit values
+    std::string bytes;       // format 32 items as 32-bit values, format 16 items as 16-bit values
+    std::uint64_t size = 0;  // bytes taken, also those handed to an ImageFile
+};
+
+// An image's pieces, written to its temporary file as they arrive: a large image never sits in memory whole, and
+// the writing goes on while the owner puts the next piece.
+class ImageFile {
+  public:
+    explicit ImageFile(std::string name) : name_(std::move(name)) {}
+
+    bool add(std::string_view piece) {
+        if (piece.empty()) {
+            return true;
+        }
+        if (!file_) {
+            file_ = TemporaryFile::create(name_, error_);
+            if (!file_) {
+                return false;
+            }
+        }
+        return file_->append(piece, error_);
+    }
+
+    // The file with everything added; nothing when nothing was (or the file could not be closed: see error()).
+    std::shared_ptr<const TemporaryFile> finish() {
+        if (file_ && !file_->finish(error_)) {
+            file_.reset();
+        }
+        return std::move(file_);
+    }
+
+    const std::string& error() const { return error_; }
+
+  private:
+    std::string name_;
+    std::unique_ptr<TemporaryFile> file_;
+    std::string error_;
 };
 
 // A connection to the display with an unmapped window of its own that answers are delivered to.
@@ -63,12 +118,17 @@ class Requestor {
         XCloseDisplay(display_);
     }
 
-    Atom atom(const char* name) const { return XInternAtom(display_, name, False); }
+    // An atom of ATOM_NAMES, all of which were asked for at once.
+    Atom atom(std::string_view name) const {
+        const auto found = atoms_.find(name);
+        return found != atoms_.end() ? found->second : None;
+    }
 
     bool owned(Atom selection) const { return XGetSelectionOwner(display_, selection) != None; }
 
-    // Asks the owner of `selection` for `target` and reads what it answers, at most `cap` bytes.
-    Reply convert(Atom selection, Atom target, std::uint64_t cap) {
+    // Asks the owner of `selection` for `target` and reads what it answers, at most `cap` bytes: kept in the reply,
+    // or handed to `image` as it arrives.
+    Reply convert(Atom selection, Atom target, std::uint64_t cap, ImageFile* image = nullptr) {
         XDeleteProperty(display_, window_, property_);
         XConvertSelection(display_, selection, target, property_, window_, CurrentTime);
         XEvent event{};
@@ -86,24 +146,42 @@ class Requestor {
         }
         Atom type = None;
         Reply reply = take_property(cap, &type);
-        if (reply.outcome == Outcome::data && type == incr_) {
+        if (reply.outcome != Outcome::data) {
+            return reply;
+        }
+        if (type == incr_) {
             std::uint64_t announced = 0;
             if (reply.bytes.size() >= 4) {
                 std::uint32_t value = 0;
                 std::memcpy(&value, reply.bytes.data(), sizeof value);
                 announced = value;
             }
-            return take_incremental(announced, cap);
+            return take_incremental(announced, cap, image);
+        }
+        if (image != nullptr) {
+            if (!image->add(reply.bytes)) {
+                return Reply(Outcome::unwritten);
+            }
+            reply.bytes.clear();
         }
         return reply;
     }
 
   private:
     explicit Requestor(Display* display)
-        : display_(display),
-          window_(XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0)),
-          property_(XInternAtom(display, "ZANFER_CLIPBOARD", False)),
-          incr_(XInternAtom(display, "INCR", False)) {
+        : display_(display), window_(XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0)) {
+        // One round trip for every name, rather than one each.
+        std::vector<char*> names;
+        for (const char* name : ATOM_NAMES) {
+            names.push_back(const_cast<char*>(name));  // NOLINT(cppcoreguidelines-pro-type-const-cast): Xlib's type
+        }
+        std::vector<Atom> atoms(names.size(), None);
+        XInternAtoms(display_, names.data(), static_cast<int>(names.size()), False, atoms.data());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            atoms_.emplace(ATOM_NAMES[i], atoms[i]);  // NOLINT(cppcoreguidelines-pro-bounds-constant-array-index)
+        }
+        property_ = atom("ZANFER_CLIPBOARD");
+        incr_ = atom("INCR");
         // The pieces of an INCR transfer are announced by property changes on the window.
         XSelectInput(display_, window_, PropertyChangeMask);
     }
@@ -125,6 +203,7 @@ class Requestor {
             append_items(reply.bytes, format, data, count);
             XFree(data);
         }
+        reply.size = reply.bytes.size();
         if (after != 0 || reply.bytes.size() > cap) {
             XDeleteProperty(display_, window_, property_);
             return Reply(Outcome::too_large);
@@ -132,13 +211,16 @@ class Requestor {
         return reply;
     }
 
-    // The rest of an INCR transfer: a piece each time the owner sets the property, until an empty one.
-    Reply take_incremental(std::uint64_t announced, std::uint64_t cap) {
+    // The rest of an INCR transfer: a piece each time the owner sets the property, until an empty one. An image's
+    // pieces go to its file once the announced size (a lower bound) is within the cap.
+    Reply take_incremental(std::uint64_t announced, std::uint64_t cap, ImageFile* image) {
         if (announced > cap) {
             return Reply(Outcome::too_large);
         }
         Reply whole(Outcome::data);
-        whole.bytes.reserve(static_cast<std::size_t>(announced));
+        if (image == nullptr) {
+            whole.bytes.reserve(static_cast<std::size_t>(announced));
+        }
         for (;;) {
             XEvent event{};
             const bool piece = wait_for(
@@ -151,7 +233,7 @@ class Requestor {
                 return Reply(Outcome::timed_out);
             }
             Atom type = None;
-            Reply next = take_property(cap - whole.bytes.size(), &type);
+            Reply next = take_property(cap - whole.size, &type);
             if (next.outcome != Outcome::data) {
                 return next;
             }
@@ -159,7 +241,12 @@ class Requestor {
                 return whole;
             }
             whole.format = next.format;
-            whole.bytes += next.bytes;
+            whole.size += next.bytes.size();
+            if (image == nullptr) {
+                whole.bytes += next.bytes;
+            } else if (!image->add(next.bytes)) {
+                return Reply(Outcome::unwritten);
+            }
         }
     }
 
@@ -203,8 +290,9 @@ class Requestor {
 
     Display* display_;
     Window window_;
-    Atom property_;
-    Atom incr_;
+    std::map<std::string_view, Atom> atoms_;
+    Atom property_ = None;
+    Atom incr_ = None;
 };
 
 std::vector<Atom> atoms_of(const Reply& reply) {
@@ -233,7 +321,7 @@ struct ImageTarget {
 
 }  // namespace
 
-ClipboardContents read_clipboard_contents(std::uint64_t max_image_bytes) {
+ClipboardContents read_clipboard_contents(std::uint64_t max_image_bytes, const std::tm& now) {
     const auto requestor = Requestor::open();
     if (!requestor) {
         return {};
@@ -279,18 +367,26 @@ ClipboardContents read_clipboard_contents(std::uint64_t max_image_bytes) {
         if (!offers(target)) {
             continue;
         }
-        Reply reply = requestor->convert(clipboard, target, max_image_bytes);
+        // A bitmap is made into PNG whole; the others go to their file as they come.
+        ImageFile file(clipboard_image_name(now, type));
+        Reply reply = requestor->convert(clipboard, target, max_image_bytes, bitmap ? nullptr : &file);
         if (reply.outcome == Outcome::timed_out) {
             return {};
         }
         if (reply.outcome == Outcome::too_large) {
             return found_too_large_image(type);
         }
-        if (reply.outcome != Outcome::data || reply.bytes.empty()) {
+        if (reply.outcome == Outcome::unwritten) {
+            return found_unwritten_image(type, file.error());
+        }
+        if (reply.outcome != Outcome::data || reply.size == 0) {
             continue;
         }
         if (!bitmap) {
-            return found_image(type, std::move(reply.bytes));
+            if (auto written = file.finish()) {
+                return found_image_file(type, std::move(written));
+            }
+            return found_unwritten_image(type, file.error());
         }
         if (auto png = bmp_to_png(reply.bytes)) {
             if (png->size() > max_image_bytes) {

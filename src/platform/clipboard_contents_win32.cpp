@@ -94,7 +94,8 @@ constexpr std::uint64_t BITMAP_CAP = 4ULL * 1024ULL * 1024ULL * 1024ULL;
 
 }  // namespace
 
-ClipboardContents read_clipboard_contents(std::uint64_t max_image_bytes) {
+// The clipboard's image is in memory already: it is written once it has been read (prepare_paste).
+ClipboardContents read_clipboard_contents(std::uint64_t max_image_bytes, const std::tm& /*now*/) {
     const OpenClipboardScope clipboard;
     if (!clipboard.open()) {
         return {};

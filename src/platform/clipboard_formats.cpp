@@ -7,11 +7,15 @@
 #include <cstdlib>
 #include <vector>
 
-// Only the PNG writer, to memory.
+// Only the PNG writer, to memory. GCC 12 at -O3 sees null dereferences in its encoder that cannot happen (it
+// checks every allocation); the warning is the library's, not ours.
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
 #define STBI_WRITE_NO_STDIO
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnull-dereference"
 #include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
 
 namespace zanfer::platform {
 namespace {

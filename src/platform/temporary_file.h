@@ -2,6 +2,7 @@
 // its folder are removed when the holder lets go.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,9 +12,11 @@ namespace zanfer::platform {
 
 class TemporaryFile {
   public:
-    // Writes `bytes` to a new file called `name` (a plain file name) in a new folder under the system's folder for
-    // temporary files; folder and file are the user's alone. Nothing, with the system's message in `error`, when
-    // either could not be made or written; nothing is left behind then.
+    // A new, empty file called `name` (a plain file name) in a new folder under the system's folder for temporary
+    // files, open for appending; folder and file are the user's alone. Nothing, with the system's message in
+    // `error`, when either could not be made; nothing is left behind then.
+    static std::unique_ptr<TemporaryFile> create(const std::string& name, std::string& error);
+    // create, append and finish in one.
     static std::unique_ptr<TemporaryFile> write(const std::string& name, std::string_view bytes, std::string& error);
 
     TemporaryFile(const TemporaryFile&) = delete;
@@ -23,14 +26,20 @@ class TemporaryFile {
     // Removes the file and its folder; failures are silent (someone else may have removed them).
     ~TemporaryFile();
 
+    // Adds `bytes` at the end; false with the system's message when they could not all be written.
+    bool append(std::string_view bytes, std::string& error);
+    // Closes the file for writing; false with the system's message when that failed.
+    bool finish(std::string& error);
+
     const std::filesystem::path& path() const { return path_; }
 
   private:
-    TemporaryFile(std::filesystem::path folder, std::filesystem::path path)
-        : folder_(std::move(folder)), path_(std::move(path)) {}
+    TemporaryFile(std::filesystem::path folder, std::filesystem::path path, std::intptr_t handle)
+        : folder_(std::move(folder)), path_(std::move(path)), handle_(handle) {}
 
     std::filesystem::path folder_;
     std::filesystem::path path_;
+    std::intptr_t handle_;  // the open file while it is written (a descriptor, or a HANDLE); -1 once finished
 };
 
 }  // namespace zanfer::platform

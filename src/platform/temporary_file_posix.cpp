@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "platform/os_error.h"
@@ -19,26 +18,11 @@ std::filesystem::path temporary_base() {
     return folder != nullptr && *folder == '/' ? std::filesystem::path(folder) : std::filesystem::path("/tmp");
 }
 
-bool write_all(int descriptor, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 }  // namespace
 
-std::unique_ptr<TemporaryFile> TemporaryFile::write(const std::string& name, std::string_view bytes,
-                                                    std::string& error) {
+std::unique_ptr<TemporaryFile> TemporaryFile::create(const std::string& name, std::string& error) {
     // mkdtemp makes the folder 0700, so nobody else can enter it, whatever the file's own mode.
-    std::string pattern = (temporary_base() / "zanfer-uploader-XXXXXX").string();
+    const std::string pattern = (temporary_base() / "zanfer-uploader-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (::mkdtemp(buffer.data()) == nullptr) {
@@ -49,25 +33,43 @@ std::unique_ptr<TemporaryFile> TemporaryFile::write(const std::string& name, std
     const std::filesystem::path path = folder / name;
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                                   S_IRUSR | S_IWUSR);  // NOLINT(cppcoreguidelines-pro-type-vararg)
-    int failure = descriptor < 0 ? errno : 0;
-    if (descriptor >= 0) {
-        if (!write_all(descriptor, bytes)) {
-            failure = errno;
-        }
-        if (::close(descriptor) != 0 && failure == 0) {
-            failure = errno;
-        }
-    }
-    if (failure != 0) {
-        error = describe_os_error(failure);
-        ::unlink(path.c_str());
+    if (descriptor < 0) {
+        error = describe_os_error(errno);
         ::rmdir(folder.c_str());
         return nullptr;
     }
-    return std::unique_ptr<TemporaryFile>(new TemporaryFile(folder, path));
+    return std::unique_ptr<TemporaryFile>(new TemporaryFile(folder, path, descriptor));
+}
+
+bool TemporaryFile::append(std::string_view bytes, std::string& error) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(static_cast<int>(handle_), bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error = describe_os_error(errno);
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+bool TemporaryFile::finish(std::string& error) {
+    const int descriptor = static_cast<int>(handle_);
+    handle_ = -1;
+    if (descriptor >= 0 && ::close(descriptor) != 0) {
+        error = describe_os_error(errno);
+        return false;
+    }
+    return true;
 }
 
 TemporaryFile::~TemporaryFile() {
+    if (handle_ >= 0) {
+        ::close(static_cast<int>(handle_));
+    }
     ::unlink(path_.c_str());
     ::rmdir(folder_.c_str());
 }

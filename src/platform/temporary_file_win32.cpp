@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/long_path_win32.h"
 #include "platform/os_error.h"
@@ -54,22 +55,9 @@ std::filesystem::path temporary_base() {
     return std::filesystem::path(folder);
 }
 
-bool write_all(HANDLE file, std::string_view bytes) {
-    while (!bytes.empty()) {
-        DWORD written = 0;
-        const auto piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 24U));
-        if (WriteFile(file, bytes.data(), piece, &written, nullptr) == 0 || written == 0) {
-            return false;
-        }
-        bytes.remove_prefix(written);
-    }
-    return true;
-}
-
 }  // namespace
 
-std::unique_ptr<TemporaryFile> TemporaryFile::write(const std::string& name, std::string_view bytes,
-                                                    std::string& error) {
+std::unique_ptr<TemporaryFile> TemporaryFile::create(const std::string& name, std::string& error) {
     const auto descriptor = owner_only_folder_descriptor();
     if (!descriptor) {
         error = describe_os_error(static_cast<int>(GetLastError()));
@@ -100,23 +88,42 @@ std::unique_ptr<TemporaryFile> TemporaryFile::write(const std::string& name, std
     // The file takes the folder's owner-only access list.
     HANDLE file =
         CreateFileW(system_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD failure = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
-    if (file != INVALID_HANDLE_VALUE) {
-        if (!write_all(file, bytes)) {
-            failure = GetLastError();
-        }
-        CloseHandle(file);
-    }
-    if (failure != 0) {
-        error = describe_os_error(static_cast<int>(failure));
-        DeleteFileW(system_path(path).c_str());
+    if (file == INVALID_HANDLE_VALUE) {
+        error = describe_os_error(static_cast<int>(GetLastError()));
         RemoveDirectoryW(system_path(folder).c_str());
         return nullptr;
     }
-    return std::unique_ptr<TemporaryFile>(new TemporaryFile(folder, path));
+    return std::unique_ptr<TemporaryFile>(new TemporaryFile(folder, path, reinterpret_cast<std::intptr_t>(file)));
+}
+
+bool TemporaryFile::append(std::string_view bytes, std::string& error) {
+    HANDLE file = reinterpret_cast<HANDLE>(handle_);  // NOLINT(*-reinterpret-cast, performance-no-int-to-ptr)
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        const auto piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 24U));
+        if (WriteFile(file, bytes.data(), piece, &written, nullptr) == 0 || written == 0) {
+            error = describe_os_error(static_cast<int>(GetLastError()));
+            return false;
+        }
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+bool TemporaryFile::finish(std::string& error) {
+    HANDLE file =
+        reinterpret_cast<HANDLE>(std::exchange(handle_, -1));  // NOLINT(*-reinterpret-cast, performance-no-int-to-ptr)
+    if (file != INVALID_HANDLE_VALUE && CloseHandle(file) == 0) {
+        error = describe_os_error(static_cast<int>(GetLastError()));
+        return false;
+    }
+    return true;
 }
 
 TemporaryFile::~TemporaryFile() {
+    if (handle_ != -1) {
+        CloseHandle(reinterpret_cast<HANDLE>(handle_));  // NOLINT(*-reinterpret-cast, performance-no-int-to-ptr)
+    }
     DeleteFileW(system_path(path_).c_str());
     RemoveDirectoryW(system_path(folder_).c_str());
 }

@@ -11,6 +11,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -192,7 +195,37 @@ class ClipboardX11 : public ::testing::Test {
         }
     }
 
-    void SetUp() override { display_.emplace("DISPLAY", display_name_); }
+    void SetUp() override {
+        display_.emplace("DISPLAY", display_name_);
+        temporary_.emplace("TMPDIR", temporary_dir_.path().string());
+    }
+
+    // The clipboard read as a paste at 2026-02-03 04:05:06 reads it.
+    static ClipboardContents read(std::uint64_t cap) {
+        std::tm time{};
+        time.tm_year = 2026 - 1900;
+        time.tm_mon = 1;
+        time.tm_mday = 3;
+        time.tm_hour = 4;
+        time.tm_min = 5;
+        time.tm_sec = 6;
+        return read_clipboard_contents(cap, time);
+    }
+
+    // The image's bytes, from its file when it was written as it was read.
+    static std::string image_bytes(const ClipboardContents& contents) {
+        if (contents.image_file) {
+            std::ifstream in(contents.image_file->path(), std::ios::binary);
+            return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        }
+        return contents.image ? contents.image->bytes : std::string();
+    }
+
+    // What is left in the folder for temporary files.
+    std::size_t temporary_entries() const {
+        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(temporary_dir_.path()),
+                                                      std::filesystem::directory_iterator()));
+    }
 
     // Waits until someone owns the clipboard, or no one does.
     static bool wait_for_owner(bool owned) {
@@ -235,7 +268,9 @@ class ClipboardX11 : public ::testing::Test {
     }
 
     TempDir dir_;
+    TempDir temporary_dir_;
     std::optional<ScopedEnv> display_;
+    std::optional<ScopedEnv> temporary_;
     static inline Child* display_server_ = nullptr;
     static inline std::string display_name_;
 };
@@ -255,7 +290,7 @@ TEST_F(ClipboardX11, XclipsUriListWithASpaceAndAJapaneseName) {
                                  "file:///home/u/a%20b.txt\r\nfile:///home/u/%E6%97%A5%E6%9C%AC%E8%AA%9E"
                                  "%20%E3%83%A1%E3%83%A2.txt\r\n");
     auto owner = xclip("text/uri-list", list);
-    const ClipboardContents read = read_clipboard_contents(CAP);
+    const ClipboardContents read = ClipboardX11::read(CAP);
     EXPECT_EQ(read.files, utf8_paths({"/home/u/a b.txt", "/home/u/日本語 メモ.txt"}));
     EXPECT_FALSE(read.image);
     owner->terminate();
@@ -264,10 +299,13 @@ TEST_F(ClipboardX11, XclipsUriListWithASpaceAndAJapaneseName) {
 TEST_F(ClipboardX11, XclipsThreeMebibytePng) {
     const std::string png = "\x89PNG\r\n\x1a\n" + random_bytes(3 * 1024 * 1024, 1);
     auto owner = xclip("image/png", dir_.write("shot.png", png));
-    const ClipboardContents read = read_clipboard_contents(CAP);
+    const ClipboardContents read = ClipboardX11::read(CAP);
     ASSERT_TRUE(read.image);
     EXPECT_EQ(read.image->type, ImageType::png);
-    EXPECT_TRUE(read.image->bytes == png) << "read " << read.image->bytes.size() << " bytes of " << png.size();
+    ASSERT_TRUE(read.image_file) << "written as it was read";
+    EXPECT_EQ(read.image_file->path().filename(), "clipboard-20260203-040506.png");
+    const std::string bytes = image_bytes(read);
+    EXPECT_TRUE(bytes == png) << "read " << bytes.size() << " bytes of " << png.size();
     owner->terminate();
 }
 
@@ -368,23 +406,25 @@ TEST_F(ClipboardX11, OwnersOfEveryKind) {
                                     : argument.substr(0, at + 1) + (dir_ / argument.substr(at + 2)).string());
         }
         auto serving = owner(arguments);
-        const ClipboardContents read = read_clipboard_contents(row.cap);
+        const ClipboardContents read = ClipboardX11::read(row.cap);
         EXPECT_EQ(read.files, utf8_paths(row.files));
         EXPECT_EQ(read.image_too_large, row.too_large);
         EXPECT_EQ(read.image.has_value(), row.image.has_value());
         if (read.image && row.image) {
             EXPECT_EQ(read.image->type, *row.image);
+            const std::string bytes = image_bytes(read);
             if (row.too_large) {
-                EXPECT_TRUE(read.image->bytes.empty());
+                EXPECT_TRUE(bytes.empty());
+                EXPECT_FALSE(read.image_file);
             } else if (row.image_file != nullptr) {
-                EXPECT_TRUE(read.image->bytes == dir_.read(row.image_file)) << read.image->bytes.size() << " bytes";
+                EXPECT_TRUE(read.image_file) << "written as it was read";
+                EXPECT_TRUE(bytes == dir_.read(row.image_file)) << bytes.size() << " bytes";
             } else {
                 int width = 0;
                 int height = 0;
                 int channels = 0;
-                stbi_uc* pixels =
-                    stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(read.image->bytes.data()),
-                                          static_cast<int>(read.image->bytes.size()), &width, &height, &channels, 3);
+                stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                                        static_cast<int>(bytes.size()), &width, &height, &channels, 3);
                 ASSERT_NE(pixels, nullptr);
                 EXPECT_EQ(std::string(reinterpret_cast<const char*>(pixels), 6), std::string("\xFF\0\0\0\0\xFF", 6));
                 stbi_image_free(pixels);
@@ -392,18 +432,29 @@ TEST_F(ClipboardX11, OwnersOfEveryKind) {
         }
         serving->end();
         EXPECT_TRUE(wait_for_owner(false));
+        // What was written of an image goes with it, also when it turned out too large on the way.
+        EXPECT_EQ(temporary_entries(), read.image_file ? 1U : 0U);
     }
 }
 
+TEST_F(ClipboardX11, AnImageThatCannotBeWrittenSaysWhy) {
+    const ScopedEnv nowhere("TMPDIR", (dir_ / "missing").string());
+    auto serving = owner({"image/png:=\x89PNG and the rest"});
+    const ClipboardContents read = ClipboardX11::read(CAP);
+    ASSERT_TRUE(read.image);
+    EXPECT_FALSE(read.image_file);
+    EXPECT_NE(read.image_error.find("No such file or directory"), std::string::npos) << read.image_error;
+}
+
 TEST_F(ClipboardX11, NoOwnerIsNothing) {
-    const ClipboardContents read = read_clipboard_contents(CAP);
+    const ClipboardContents read = ClipboardX11::read(CAP);
     EXPECT_TRUE(read.files.empty());
     EXPECT_FALSE(read.image);
 }
 
 TEST_F(ClipboardX11, NoDisplayIsNothing) {
     const ScopedEnv no_display("DISPLAY", std::nullopt);
-    const ClipboardContents read = read_clipboard_contents(CAP);
+    const ClipboardContents read = ClipboardX11::read(CAP);
     EXPECT_TRUE(read.files.empty());
     EXPECT_FALSE(read.image);
 }

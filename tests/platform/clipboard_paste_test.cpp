@@ -82,6 +82,23 @@ TEST(ClipboardPaste, ATooLargeImageIsNamedButNotWritten) {
     EXPECT_FALSE(paste.empty());
 }
 
+TEST(ClipboardPaste, AnImageWrittenAsItWasReadIsTakenAsItIs) {
+    std::string error;
+    const std::shared_ptr<const TemporaryFile> file = TemporaryFile::write("clipboard-x.png", "png", error);
+    ASSERT_TRUE(file) << error;
+    const Paste paste = prepare_paste(found_image_file(ImageType::png, file), noon());
+    EXPECT_EQ(paste.files, std::vector<std::filesystem::path>{file->path()});
+    EXPECT_EQ(paste.image_file, file);
+}
+
+TEST(ClipboardPaste, AnImageThatCouldNotBeWrittenIsNamedWithTheReason) {
+    const Paste paste = prepare_paste(found_unwritten_image(ImageType::png, "No space left on device"), noon());
+    EXPECT_TRUE(paste.files.empty());
+    EXPECT_EQ(paste.unwritten_image, "clipboard-20260607-120000.png");
+    EXPECT_FALSE(paste.image_too_large);
+    EXPECT_EQ(paste.image_error, "No space left on device");
+}
+
 TEST(ClipboardPaste, NothingIsEmpty) { EXPECT_TRUE(prepare_paste({}, noon()).empty()); }
 
 }  // namespace

@@ -531,6 +531,13 @@ class Session:
         wait_until(lambda: "text/uri-list" in self._x(["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"]),
                    STEP_TIMEOUT, "xclip owns the clipboard")
 
+    def run_probe(self, *arguments):
+        """The Windows clipboard probe putting this on Wine's clipboard; it keeps it there until its input closes."""
+        probe = self._spawn([self.options.wine_run, self.options.clipboard_probe, *arguments], env=self._wine_env(),
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        Lines(probe.stdout).expect(lambda line: line.strip() == "ready", WINE_START_TIMEOUT, "the clipboard probe")
+        return probe
+
     def press_paste(self):
         """Ctrl+V typed into the window, which has the keyboard first, as a person's would."""
         self._x(["xdotool", "windowactivate", "--sync", self.window])
@@ -887,7 +894,7 @@ def png_bytes(size):
 
 def case_paste(options):
     if options.wine_run:
-        return case_paste_wine(options)  # noqa: F821 (below)
+        return case_paste_wine(options)
     key = "paste-key-0123456789"
     session = Session(options, service_args=["--account", key + ":paste:1024:100"], api_key=key)
     try:
@@ -919,6 +926,43 @@ def case_paste(options):
         pasted = [name for name in session.listed_names() if CLIPBOARD_NAME.match(name)]
         check(len(pasted) == 1, "the image is named clipboard-YYYYMMDD-HHMMSS.png (%s)" % pasted)
         session.settled_grey(name="pasted")
+        session.close_window()
+    finally:
+        session.close()
+
+
+def windows_path(path):
+    """A file of this machine as a Windows program under Wine names it (the Z: drive is the Unix root)."""
+    return "Z:" + path.replace("/", "\\")
+
+
+def case_paste_wine(options):
+    session = Session(options)
+    try:
+        session.start_app()
+        session.wait_for_screen(drawn, "the first frame is drawn")
+        first = session.write_file("a b.txt", 1000)
+        second = session.write_file("日本語 メモ.txt", 2000)
+        probe = session.run_probe("files", windows_path(first), windows_path(second))
+        session.press_paste()
+        sizes = sorted(int(session.expect_request("POST", "/upload/raw")[-1]) for _ in range(2))
+        check(sizes == [1000, 2000], "Ctrl+V uploaded both files of CF_HDROP whole (%s bytes)" % sizes)
+        url = new_url(session, None)
+        check(True, "an uploaded file's URL is on the clipboard (%s)" % url)
+        probe.stdin.close()
+        probe.wait(timeout=WINE_START_TIMEOUT)
+
+        probe = session.run_probe("image")
+        session.press_paste()
+        session.expect_request("POST", "/upload/raw")
+        url = new_url(session, url)
+        decoded = subprocess.run(["convert", "png:-", "-depth", "8", "rgba:-"], input=session.stored(url),
+                                 capture_output=True, check=True).stdout
+        expected = bytes([255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 32, 255, 255, 255, 64])
+        check(decoded == expected, "the uploaded PNG holds the CF_DIBV5's pixels and alpha (%s)" % decoded.hex())
+        probe.stdin.close()
+        probe.wait(timeout=WINE_START_TIMEOUT)
+        session.settled_grey(name="wine-pasted")
         session.close_window()
     finally:
         session.close()

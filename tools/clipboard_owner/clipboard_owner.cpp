@@ -19,9 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -58,6 +56,17 @@ struct Options {
     std::vector<std::pair<std::string, std::string>> offers;
 };
 
+std::string read_file(const std::string& path) {
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) fail("cannot read " + path);
+    std::string bytes;
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, got);
+    std::fclose(in);
+    return bytes;
+}
+
 Options parse(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
@@ -73,10 +82,7 @@ Options parse(int argc, char** argv) {
         } else if (const auto text = arg.find(":="); text != std::string::npos) {
             options.offers.emplace_back(arg.substr(0, text), arg.substr(text + 2));
         } else if (const auto file = arg.find('='); file != std::string::npos) {
-            std::ifstream in(arg.substr(file + 1), std::ios::binary);
-            if (!in) fail("cannot read " + arg.substr(file + 1));
-            options.offers.emplace_back(
-                arg.substr(0, file), std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+            options.offers.emplace_back(arg.substr(0, file), read_file(arg.substr(file + 1)));
         } else {
             fail(
                 "usage: zanfer-clipboard-owner [--chunk BYTES] [--announce BYTES] [--silent] [--stall-after PIECES] "

@@ -55,7 +55,7 @@ std::vector<unsigned char> two_by_two_dib() {
     header.bV5GreenMask = 0x0000FF00;
     header.bV5BlueMask = 0x000000FF;
     header.bV5AlphaMask = 0xFF000000;
-    header.bV5CSType = LCS_sRGB;
+    header.bV5CSType = 0x73524742;  // LCS_sRGB, which windows.h spells as a multi-character constant
     // Blue, green, red, alpha.
     const unsigned char pixels[16] = {0, 0, 255, 255, 0, 255, 0, 128, 255, 0, 0, 32, 255, 255, 255, 64};
     std::vector<unsigned char> bytes(sizeof header + sizeof pixels);

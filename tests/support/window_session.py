@@ -41,7 +41,9 @@ CASE is one of:
                  leaves no temporary file behind.
 
 --owner names zanfer-clipboard-owner, the X clipboard owner of the paste cases; --clipboard-probe the Windows
-program that puts files and a bitmap on Wine's clipboard. Each run copies the executable into a directory of its own, since the program reads (and its settings view
+program that puts files and a bitmap on Wine's clipboard.
+
+Each run copies the executable into a directory of its own, since the program reads (and its settings view
 writes) the settings file beside itself. With --wine-run the executable is the Windows build, run under Wine by
 that script in a prefix kept for window sessions, whose own set-up gives it a Japanese font; --trust names the
 Windows program that makes the prefix trust the service's CA, and --no-request leaves out the upload-limit request

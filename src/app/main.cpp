@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/program_options.h"
+#include "console/clipboard_run.h"
 #include "console/console_run.h"
 #include "core/runtime.h"
 #include "core/settings.h"
@@ -58,6 +59,12 @@ int main(int argc, char** argv) {
     auto settings = zanfer::Settings::load();
     zanfer::Runtime runtime;
 
+    // "--clipboard" alone, naming no file: the clipboard's files or image through the console face.
+    if (uploads.empty() && zanfer::console::asks_for_clipboard(arguments)) {
+        const int status = zanfer::console::run_clipboard(runtime.handle(), settings);
+        runtime.shutdown();
+        return status;
+    }
     if (!uploads.empty()) {
         zanfer::console::run(runtime.handle(), std::move(uploads), std::move(settings));
         runtime.shutdown();

@@ -28,11 +28,13 @@ std::string version_text() { return "Zanfer Uploader 0.81\n"; }
 std::string help_text() {
     std::string text =
         "Usage: zanfer-uploader [FILE...]\n"
+        "       zanfer-uploader --clipboard\n"
         "       zanfer-uploader OPTION\n"
         "\n"
         "Without files, opens the window: drop files on it (or pick them) to upload them; each download URL goes\n"
         "to the clipboard. With files, uploads them one after the other in the console, with a progress bar, and\n"
-        "puts the last URL on the clipboard.\n"
+        "puts the last URL on the clipboard. With --clipboard alone, uploads the files or the image on the\n"
+        "clipboard the same way.\n"
         "\n"
         "Options (each alone on the command line, and only when no file has that name):\n";
     for (const auto& entry : PROGRAM_OPTIONS) {

@@ -27,7 +27,11 @@ void run(RuntimeHandle runtime, std::vector<std::filesystem::path> uploads, Sett
     if (window == platform::ConsoleWindow::handed_over || window == platform::ConsoleWindow::taken_back) {
         return;
     }
+    run_shown(runtime, uploads, settings, window);
+}
 
+void run_shown(const RuntimeHandle& runtime, const std::vector<std::filesystem::path>& uploads,
+               const Settings& settings, platform::ConsoleWindow window) {
     const ApiClient client = ApiClient::from_settings(settings);
 
     RunServices services;

@@ -14,6 +14,7 @@
 #include "console/console_text.h"
 #include "core/runtime.h"
 #include "core/settings.h"
+#include "platform/console_window.h"
 
 namespace zanfer::console {
 
@@ -46,5 +47,9 @@ RunOutcome run_with(const std::vector<std::filesystem::path>& uploads, const Set
 
 // The console face as the entry point calls it: the uploads run as jobs on `runtime`, this thread waits for each.
 void run(RuntimeHandle runtime, std::vector<std::filesystem::path> uploads, Settings settings);
+
+// The same once `window` tells where the run shows (platform::open_console_window, not handed over).
+void run_shown(const RuntimeHandle& runtime, const std::vector<std::filesystem::path>& uploads,
+               const Settings& settings, platform::ConsoleWindow window);
 
 }  // namespace zanfer::console

@@ -14,6 +14,8 @@ namespace zanfer::console {
 inline constexpr std::string_view CLIPBOARD_LINE = "  Last URL copied to clipboard\n";
 inline constexpr std::string_view KEY_PROMPT = "  Press any key to exit...";
 inline constexpr std::size_t PROGRESS_BAR_WIDTH = 25;
+// What a --clipboard run says when the clipboard holds neither files nor an image.
+inline constexpr std::string_view NOTHING_ON_CLIPBOARD = "No files or image on the clipboard";
 
 // `text` with every control character in a visible form, so a file name or a text from the service cannot move
 // the cursor, set the terminal's title or clear its screen: the C0 controls and DEL as "\x1B", the C1 controls
@@ -38,6 +40,10 @@ std::string summary(std::size_t succeeded, std::size_t failed, std::size_t total
 
 // The closing rule and the empty line after it.
 std::string closing_rule();
+
+// What a --clipboard run says of an image it could not write: one larger than `cap` bytes ("Image on the clipboard
+// too large: clipboard-20250102-030405.png is over 1024 MB"), or the system's `error`.
+std::string unwritten_image_line(std::string_view name, bool too_large, std::uint64_t cap, std::string_view error);
 
 // An upload that failed, as the summary names it.
 struct FailedUpload {

@@ -279,6 +279,13 @@ void draw_drop_overlay() {
     draw->AddText(font, size, ImVec2(centre.x - text.x / 2.0F, centre.y - text.y / 2.0F), IM_COL32_WHITE, begin, end);
 }
 
+// Ctrl+V, unless a text field has the keyboard (the field takes the paste as text). ImGui says so of the frame
+// before, which is the field the key was typed into.
+bool paste_pressed() {
+    const ImGuiIO& io = ImGui::GetIO();
+    return io.KeyCtrl && !io.KeyAlt && !io.WantTextInput && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_V), false);
+}
+
 }  // namespace
 
 void draw_frame(UploaderApp& app, const FrameInput& input) {
@@ -289,6 +296,10 @@ void draw_frame(UploaderApp& app, const FrameInput& input) {
     std::copy_if(input.dropped_files.begin(), input.dropped_files.end(), std::back_inserter(dropped),
                  [](const std::filesystem::path& path) { return !path.empty(); });
     app.take_dropped_files(dropped);
+    // Files or an image from the clipboard, uploaded as a drop is once the clipboard job has read them.
+    if (paste_pressed()) {
+        app.paste_clipboard();
+    }
 
     const bool files_hovered = input.hovered_files != 0;
 

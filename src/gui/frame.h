@@ -7,8 +7,8 @@
 
 namespace zanfer::gui {
 
-// Steps 1 to 10: drain events, take dropped files, top bar, status bar, central area, the three dialog
-// windows, drop overlay. Between ImGui::NewFrame and ImGui::Render; the caller applies `app.copied_text`.
+// Steps 1 to 10: drain events, take dropped files (and a Ctrl+V paste), top bar, status bar, central area, the three
+// dialog windows, drop overlay. Between ImGui::NewFrame and ImGui::Render; the caller applies `app.copied_text`.
 void draw_frame(UploaderApp& app, const FrameInput& input);
 
 }  // namespace zanfer::gui

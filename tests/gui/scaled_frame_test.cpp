@@ -44,7 +44,8 @@ SharedUploadEntry entry(const char* name, double progress, const char* url = nul
     }
     row->cancelled = cancelled;
     // As dropped, so that a failed or cancelled row offers "再試行".
-    row->order = std::make_shared<const UploadOrder>(UploadOrder{Settings{"files.example", ""}, name, "", "", 0});
+    row->order =
+        std::make_shared<const UploadOrder>(UploadOrder{Settings{"files.example", ""}, name, "", "", 0, nullptr});
     return row;
 }
 
@@ -120,8 +121,9 @@ std::vector<testing::DrawnItem> items_at(float scale, Tab tab) {
     const TempDir dir;
     Runtime runtime;
     auto [tx, rx] = make_channel<TaskEvent>();
-    UploaderApp app(runtime.handle(), std::move(tx), std::move(rx), Settings{"files.example", "zf_scaled_key"},
-                    RepaintHandle{}, [](const Settings&) { return std::nullopt; }, uploads.maker());
+    UploaderApp app(
+        runtime.handle(), std::move(tx), std::move(rx), Settings{"files.example", "zf_scaled_key"}, RepaintHandle{},
+        [](const Settings&) { return std::nullopt; }, uploads.maker());
     fill(app, tab, uploads, dir);
     // The dialogs size themselves to their content over their first frames.
     driver.frames(4, [&] { draw_frame(app, FrameInput{}); });
@@ -181,8 +183,8 @@ TEST(ScaledFrameUploadRows, ShowTheirTextsAtEveryScale) {
         const std::vector<testing::DrawnItem> items = items_at(scale, Tab::Upload);
         // Rows are numbered from the oldest: the two uploading, the cancelled and the two failed ones.
         for (const char* text :
-             {"キャンセル##6", "キャンセル##5", "再試行##4", "再試行##1", "再試行##0", "すべてのURLをコピー", "完了した行を消去",
-              "キャンセルしました", "アップロード中 0 / 2 件", "2件のURLをコピーしました"}) {
+             {"キャンセル##6", "キャンセル##5", "再試行##4", "再試行##1", "再試行##0", "すべてのURLをコピー",
+              "完了した行を消去", "キャンセルしました", "アップロード中 0 / 2 件", "2件のURLをコピーしました"}) {
             EXPECT_NE(find(items, text), nullptr) << text;
         }
     }

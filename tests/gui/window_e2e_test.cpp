@@ -16,8 +16,8 @@ CommandOutput run_case(const std::string& entry, const std::string& uploader, bo
     const std::string name = entry.substr(0, entry.find(' '));
     const std::string options = name.size() < entry.size() ? entry.substr(name.size()) : "";
     std::string command = std::string("python3 ") + shell_quoted(ZANFER_WINDOW_SESSION_SCRIPT) + " --uploader " +
-                          shell_quoted(uploader) + " --service " + shell_quoted(ZANFER_TEST_SERVICE_PATH) +
-                          " --drag " + shell_quoted(ZANFER_XDND_DRAG_PATH);
+                          shell_quoted(uploader) + " --service " + shell_quoted(ZANFER_TEST_SERVICE_PATH) + " --drag " +
+                          shell_quoted(ZANFER_XDND_DRAG_PATH) + " --owner " + shell_quoted(ZANFER_CLIPBOARD_OWNER_PATH);
     if (sanitized) {
         command += " --sanitized";
     }
@@ -70,12 +70,16 @@ TEST_P(WindowE2e, Holds) {
 // name, in fonts fontconfig found.
 // cancel-retry: a click on a slow upload's "キャンセル" leaves the service a body that ended short; a click on
 // "再試行" uploads the file whole.
+// paste: Ctrl+V uploads files copied as a uri-list (xclip), then a 3 MiB PNG through INCR, byte for byte.
+// paste-silent: an owner that never answers leaves the window drawing; the paste then reports nothing found.
+// paste-own: a paste while the window itself owns the clipboard answers, finds text only, and breaks nothing.
+// console-clipboard: --clipboard with nothing (status 1 and its line) and with an image (uploaded, nothing left).
 // qr-code: zbarimg reads a finished row's QR code window as the row's URL, at scale 1 and 2.
 INSTANTIATE_TEST_SUITE_P(Cases, WindowE2e,
                          ::testing::Values("opens", "drag", "close-stalled", "click", "file-list",
-                                           "close-soon --repeat 9", "uploads-drawn --repeat 20", "scaled",
-                                           "cause-line", "first-start", "account-change", "hebrew-name", "thai-name",
-                                           "qr-code", "cancel-retry"),
+                                           "close-soon --repeat 9", "uploads-drawn --repeat 20", "scaled", "cause-line",
+                                           "first-start", "account-change", "hebrew-name", "thai-name", "qr-code",
+                                           "cancel-retry", "paste", "paste-silent", "paste-own", "console-clipboard"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              std::string name;
                              for (const char* c = param.param; *c != '\0' && *c != ' '; ++c) {

@@ -2,8 +2,9 @@
 """The real window end to end: the built executable on a virtual X display of its own, against the loopback test
 service, driven from outside as a person would (drags, the close button) and checked by screenshots.
 
-usage: window_session.py --uploader EXE --service EXE --drag EXE [--wine-run SCRIPT [--trust EXE | --no-request]
-                         [--planted-d3d11 DLL]] [--sanitized] [--shots DIR] [--repeat N] [--seed N] [--busy N] CASE
+usage: window_session.py --uploader EXE --service EXE --drag EXE [--owner EXE | --clipboard-probe EXE]
+                         [--wine-run SCRIPT [--trust EXE | --no-request] [--planted-d3d11 DLL]] [--sanitized]
+                         [--shots DIR] [--repeat N] [--seed N] [--busy N] CASE
 
 CASE is one of:
   opens          the window opens with its title, its icon and a drawn first frame; the upload-limit request
@@ -54,6 +55,21 @@ CASE is one of:
   cancel-retry   a dropped file that the service takes in slowly is cancelled with a click on its row's
                  "キャンセル": the service records a body that ended short; a click on "再試行", which takes its
                  place, uploads the file whole, and its URL reaches the clipboard.
+  paste          Ctrl+V (typed with xdotool) uploads the files on the clipboard, a uri-list from xclip with a
+                 space and a Japanese name, then a 3 MiB PNG offered through INCR (--owner), stored byte for byte
+                 under its clipboard-YYYYMMDD-HHMMSS.png name; each time the new URL reaches the clipboard. Under
+                 Wine (--clipboard-probe) CF_HDROP with two files, then a 2 x 2 CF_DIBV5 with alpha, whose stored
+                 PNG has the same pixels.
+  paste-silent   while an owner that never answers holds the clipboard, Ctrl+V leaves the window drawing (a drag
+                 leaving it takes its overlay away before the paste gives up), then the status line reports it.
+  paste-own      after an upload the window itself owns the clipboard: Ctrl+V asks it, without a deadlock, finds
+                 text only and says so; the URL stays on the clipboard and the next drop still uploads.
+  console-clipboard  zanfer-uploader --clipboard with nothing on the clipboard says so and ends with status 1;
+                 with a PNG on it, uploads it under its clipboard name through the console face, status 0, and
+                 leaves no temporary file behind.
+
+--owner names zanfer-clipboard-owner, the X clipboard owner of the paste cases; --clipboard-probe the Windows
+program that puts files and a bitmap on Wine's clipboard.
 
 Each run copies the executable into a directory of its own, since the program reads (and its settings view
 writes) the settings file beside itself. With --wine-run the executable is the Windows build, run under Wine by
@@ -71,19 +87,25 @@ import argparse
 import ctypes
 import fcntl
 import glob
+import hashlib
+import json
 import os
 import queue
 import random
+import re
 import select
 import shutil
 import signal
 import socket
+import ssl
 import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import urllib.parse
+import urllib.request
 
 TITLE = "Zanfer Uploader  ver0.81"
 ICON_PNG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "gui", "shell", "assets",
@@ -365,7 +387,7 @@ class Session:
         self.service_lines = Lines(self.service.stdout)
         self.service_lines.expect(lambda line: line == "ready", STEP_TIMEOUT, "the test service")
         facts = dict(line.split("=", 1) for line in self.service_lines.seen if "=" in line)
-        self.domain, self.ca = facts["domain"], facts["ca"]
+        self.domain, self.ca, self.storage = facts["domain"], facts["ca"], facts["storage"]
 
     def _install(self):
         app_dir = os.path.join(self.dir, "app")
@@ -600,6 +622,57 @@ class Session:
 
     def clipboard(self):
         return self._x([self.options.drag, "clipboard"]).rstrip("\n")
+
+    # --- pasting ---
+    def offer_clipboard(self, *arguments):
+        """zanfer-clipboard-owner with these arguments (TARGET=FILE, TARGET:=TEXT and its options), once it owns the
+        clipboard. It ends when another program takes the clipboard, or with the session."""
+        owner = self._spawn([self.options.owner, *arguments], env=self.env, stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        Lines(owner.stdout).expect(lambda line: line == "ready", STEP_TIMEOUT, "the clipboard's owner")
+        return owner
+
+    def offer_files_with_xclip(self, *paths):
+        """The files as a file manager copies them, a text/uri-list served by xclip."""
+        listing = os.path.join(self.dir, "uri-list")
+        with open(listing, "w", encoding="utf-8") as out:
+            out.write("".join("file://%s\r\n" % urllib.parse.quote(os.path.abspath(path)) for path in paths))
+        self._spawn(["xclip", "-quiet", "-selection", "clipboard", "-t", "text/uri-list", "-i", listing],
+                    env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until(lambda: "text/uri-list" in self._x(["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"]),
+                   STEP_TIMEOUT, "xclip owns the clipboard")
+
+    def run_probe(self, *arguments):
+        """The Windows clipboard probe putting this on Wine's clipboard; it keeps it there until its input closes."""
+        probe = self._spawn([self.options.wine_run, self.options.clipboard_probe, *arguments], env=self._wine_env(),
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        Lines(probe.stdout).expect(lambda line: line.strip() == "ready", WINE_START_TIMEOUT, "the clipboard probe")
+        return probe
+
+    def press_paste(self):
+        """Ctrl+V typed into the window, which has the keyboard first, as a person's would."""
+        self._x(["xdotool", "windowactivate", "--sync", self.window])
+        self._x(["xdotool", "key", "--clearmodifiers", "ctrl+v"])
+
+    def stored(self, url):
+        """The bytes the service keeps for the file of this URL."""
+        with open(os.path.join(self.storage, url.rsplit("/", 1)[1]), "rb") as stored:
+            return stored.read()
+
+    def listed_names(self):
+        """The names of the account's files, as the service lists them."""
+        opener = urllib.request.build_opener(urllib.request.ProxyHandler({}), urllib.request.HTTPSHandler(
+            context=ssl.create_default_context(cafile=self.ca)))
+        request = urllib.request.Request("https://%s/myfiles" % self.domain, headers={"X-API-Key": self.api_key})
+        with opener.open(request, timeout=STEP_TIMEOUT) as answer:
+            return [entry["filename"] for entry in json.load(answer)]
+
+    def regions(self, **boxes):
+        """Parts of one picture of the window, each given as (x, y, width, height) inside it."""
+        # The window's own picture: where the window manager put it on the screen does not matter.
+        xwd = subprocess.run(["xwd", "-id", self.window, "-silent"], env=self.env, capture_output=True,
+                             check=True).stdout
+        return {name: Image(xwd, *box) for name, box in boxes.items()}
 
     # --- helpers ---
     def _x(self, command):
@@ -984,6 +1057,66 @@ def case_cause_line(options):
         session.close()
 
 
+# Where the status line's text is, inside the window at 96 dpi.
+def status_box(session):
+    return (8, session.box[3] - 24, 600, 18)
+
+
+CLIPBOARD_NAME = re.compile(r"^clipboard-\d{8}-\d{6}\.png$")
+
+
+def new_url(session, previous):
+    """The next URL of an upload on the clipboard, other than `previous`."""
+    url_start = "https://%s/f/" % session.domain
+    return wait_until(lambda: (lambda pasted: pasted if pasted.startswith(url_start) and pasted != previous
+                                               else None)(session.clipboard()),
+                      STEP_TIMEOUT, "a new upload's URL is on the clipboard")
+
+
+def png_bytes(size):
+    """A PNG's signature and incompressible bytes: what the window uploads is compared, not decoded."""
+    return b"\x89PNG\r\n\x1a\n" + random.Random(size).randbytes(size - 8)
+
+
+def case_paste(options):
+    if options.wine_run:
+        return case_paste_wine(options)
+    key = "paste-key-0123456789"
+    session = Session(options, service_args=["--account", key + ":paste:1024:100"], api_key=key)
+    try:
+        session.start_app()
+        session.wait_for_screen(drawn, "the first frame is drawn")
+        first = session.write_file("a b.txt", 1000)
+        second = session.write_file("日本語 メモ.txt", 2000)
+        session.offer_files_with_xclip(first, second)
+        session.press_paste()
+        sizes = sorted(int(session.expect_request("POST", "/upload/raw")[-1]) for _ in range(2))
+        check(sizes == [1000, 2000], "Ctrl+V uploaded both copied files whole (%s bytes)" % sizes)
+        url = new_url(session, None)
+        check(True, "an uploaded file's URL is on the clipboard (%s)" % url)
+        names = session.listed_names()
+        check(sorted(names) == sorted(["a b.txt", "日本語 メモ.txt"]), "they are named as copied: %s" % names)
+
+        image = png_bytes(3 * 1024 * 1024)
+        path = os.path.join(session.dir, "shot.png")
+        with open(path, "wb") as out:
+            out.write(image)
+        session.offer_clipboard("--chunk", "65536", "image/png=" + path)
+        session.press_paste()
+        size = int(session.expect_request("POST", "/upload/raw")[-1])
+        check(size == len(image), "Ctrl+V uploaded the image offered through INCR (%d bytes)" % size)
+        url = new_url(session, url)
+        stored = session.stored(url)
+        check(hashlib.sha256(stored).hexdigest() == hashlib.sha256(image).hexdigest(),
+              "the service holds the image byte for byte (SHA-256 %s)" % hashlib.sha256(stored).hexdigest()[:16])
+        pasted = [name for name in session.listed_names() if CLIPBOARD_NAME.match(name)]
+        check(len(pasted) == 1, "the image is named clipboard-YYYYMMDD-HHMMSS.png (%s)" % pasted)
+        session.settled_grey(name="pasted")
+        session.close_window()
+    finally:
+        session.close()
+
+
 def script_session(options):
     """A session for names of other scripts: on Linux the system's fonts (fontconfig), under Wine a prefix whose
     fonts are Wine's own and SCRIPT_FONTS."""
@@ -1104,6 +1237,43 @@ def case_send_to(options):
         check(True, "a second click took the shortcut away")
         # Wine's shell link reads the volume of the target's drive, and Z: (the Unix root) tells it nothing.
         session.close_window(wine_noise=("wine: Read access denied for device",))
+    finally:
+        session.close()
+
+
+def windows_path(path):
+    """A file of this machine as a Windows program under Wine names it (the Z: drive is the Unix root)."""
+    return "Z:" + path.replace("/", "\\")
+
+
+def case_paste_wine(options):
+    session = Session(options)
+    try:
+        session.start_app()
+        session.wait_for_screen(drawn, "the first frame is drawn")
+        first = session.write_file("a b.txt", 1000)
+        second = session.write_file("日本語 メモ.txt", 2000)
+        probe = session.run_probe("files", windows_path(first), windows_path(second))
+        session.press_paste()
+        sizes = sorted(int(session.expect_request("POST", "/upload/raw")[-1]) for _ in range(2))
+        check(sizes == [1000, 2000], "Ctrl+V uploaded both files of CF_HDROP whole (%s bytes)" % sizes)
+        url = new_url(session, None)
+        check(True, "an uploaded file's URL is on the clipboard (%s)" % url)
+        probe.stdin.close()
+        probe.wait(timeout=WINE_START_TIMEOUT)
+
+        probe = session.run_probe("image")
+        session.press_paste()
+        session.expect_request("POST", "/upload/raw")
+        url = new_url(session, url)
+        decoded = subprocess.run(["convert", "png:-", "-depth", "8", "rgba:-"], input=session.stored(url),
+                                 capture_output=True, check=True).stdout
+        expected = bytes([255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 32, 255, 255, 255, 64])
+        check(decoded == expected, "the uploaded PNG holds the CF_DIBV5's pixels and alpha (%s)" % decoded.hex())
+        probe.stdin.close()
+        probe.wait(timeout=WINE_START_TIMEOUT)
+        session.settled_grey(name="wine-pasted")
+        session.close_window()
     finally:
         session.close()
 
@@ -1276,13 +1446,114 @@ def case_cancel_retry(options):
         session.close()
 
 
+def case_paste_silent(options):
+    session = Session(options)
+    try:
+        session.start_app()
+        session.wait_for_screen(drawn, "the first frame is drawn")
+        before = session.regions(window=(0, 0) + session.box[2:])["window"].mean_luminance()
+        dropped = session.write_file("meanwhile.txt", 1200)
+        path = os.path.join(session.dir, "shot.png")
+        with open(path, "wb") as out:
+            out.write(png_bytes(4096))
+        session.offer_clipboard("--silent", "image/png=" + path)
+        # Files are dragged over the window, Ctrl+V is typed, and the drag leaves while the paste waits for the
+        # owner: the window takes the drag's end and draws itself without the overlay, nothing in the status line.
+        drag, lines = session.start_drag(dropped)
+        wait_until(lambda: session.regions(window=(0, 0) + session.box[2:])["window"].mean_luminance() <= before * 0.8,
+                   STEP_TIMEOUT, "the overlay darkens the window")
+        session.press_paste()
+        session.finish_drag(drag, lines, "leave")
+        regions = wait_until(lambda: (lambda shot: shot if shot["window"].mean_luminance() >= before * 0.95 else None)(
+            session.regions(window=(0, 0) + session.box[2:], status=status_box(session))),
+            STEP_TIMEOUT, "the overlay goes when the drag leaves")
+        check(regions["status"].distinct_colours() == 1,
+              "the window drew the drag's end while the paste still waited for the owner")
+        wait_until(lambda: session.regions(status=status_box(session))["status"].distinct_colours() > 1,
+                   STEP_TIMEOUT, "the status line reports the paste that found nothing")
+        check(True, "the status line reports the paste once the owner's time is up")
+        session.screenshot("paste-silent")
+        uploads = [r for r in session.requests() if r.startswith("request POST /upload/raw")]
+        check(uploads == [], "nothing was uploaded")
+        session.close_window()
+    finally:
+        session.close()
+
+
+def case_paste_own(options):
+    session = Session(options)
+    try:
+        session.start_app()
+        url = drop_and_wait_for_url(session, session.write_file("first.txt", 1500), None)
+        check(True, "after an upload the window owns the clipboard with its URL (%s)" % url)
+        session.settled_grey()
+        before = list(session.regions(status=status_box(session))["status"].samples(step=2))
+        session.press_paste()
+        wait_until(lambda: list(session.regions(status=status_box(session))["status"].samples(step=2)) != before,
+                   STEP_TIMEOUT, "the status line reports the paste")
+        check(True, "Ctrl+V read the window's own clipboard and the status line says it held no file or image")
+        session.screenshot("paste-own")
+        check(session.clipboard() == url, "the URL is still on the clipboard")
+        uploads = [r for r in session.requests() if r.startswith("request POST /upload/raw")]
+        check(len(uploads) == 1, "the paste uploaded nothing")
+        second = drop_and_wait_for_url(session, session.write_file("second.txt", 2500), url)
+        check(True, "the next drop still uploads (%s)" % second)
+        session.close_window()
+    finally:
+        session.close()
+
+
+def run_clipboard_face(session):
+    """zanfer-uploader --clipboard with its output on a pipe; its temporary files go to a folder of the session's."""
+    temporary = os.path.join(session.dir, "tmp")
+    os.makedirs(temporary, exist_ok=True)
+    if session.options.wine_run:
+        command, env = [session.options.wine_run, session.executable, "--clipboard"], session._wine_env()
+    else:
+        command, env = [session.executable, "--clipboard"], dict(session.env, SSL_CERT_FILE=session.ca)
+    env["TMPDIR"] = temporary
+    # Into a file: the clipboard helper the run hands its last URL to may stay behind, holding what it inherited.
+    with tempfile.TemporaryFile(dir=session.dir) as output:
+        status = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=output, stderr=subprocess.DEVNULL,
+                                timeout=WINE_START_TIMEOUT if session.options.wine_run else STEP_TIMEOUT).returncode
+        output.seek(0)
+        text = output.read().decode(errors="replace")
+    return status, text, os.listdir(temporary)
+
+
+def case_console_clipboard(options):
+    session = Session(options)
+    try:
+        status, output, _ = run_clipboard_face(session)
+        check(status == 1, "with nothing on the clipboard --clipboard ends with status 1 (was %d)" % status)
+        check(output == "No files or image on the clipboard\n", "and says so: %r" % output)
+        image = png_bytes(300 * 1024)
+        path = os.path.join(session.dir, "shot.png")
+        with open(path, "wb") as out:
+            out.write(image)
+        session.offer_clipboard("image/png=" + path)
+        status, output, left = run_clipboard_face(session)
+        check(status == 0, "with an image on the clipboard it ends with status 0 (was %d):\n%s" % (status, output))
+        named = re.search(r"^\[1/1\] (clipboard-\d{8}-\d{6}\.png)  \(300\.0 KB\)$", output, re.M)
+        check(named is not None, "the console shows the image by its clipboard name and size:\n%s" % output)
+        ok = re.search(r"^      \[OK\] (https://\S+)$", output, re.M)
+        check(ok is not None, "and the URL of its upload")
+        stored = session.stored(ok.group(1))
+        check(stored == image, "the service holds the image byte for byte")
+        check(left == [], "no temporary file is left behind (%s)" % left)
+    finally:
+        session.close()
+
+
 CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "close-stalled": case_close_stalled,
          "click": case_click, "close-soon": case_close_soon, "close-any-moment": case_close_any_moment,
          "uploads-drawn": case_uploads_drawn, "scaled": case_scaled, "no-japanese-font": case_no_japanese_font,
          "korean-name": case_korean_name, "cause-line": case_cause_line, "send-to": case_send_to,
          "planted-d3d11": case_planted_d3d11, "first-start": case_first_start, "account-change": case_account_change,
          "hebrew-name": case_hebrew_name, "thai-name": case_thai_name, "qr-code": case_qr_code,
-         "cancel-retry": case_cancel_retry}
+         "cancel-retry": case_cancel_retry,
+         "paste": case_paste, "paste-silent": case_paste_silent, "paste-own": case_paste_own,
+         "console-clipboard": case_console_clipboard}
 
 
 def main(argv):
@@ -1290,6 +1561,8 @@ def main(argv):
     parser.add_argument("--uploader", required=True)
     parser.add_argument("--service", required=True)
     parser.add_argument("--drag", required=True)
+    parser.add_argument("--owner")
+    parser.add_argument("--clipboard-probe")
     parser.add_argument("--wine-run")
     parser.add_argument("--trust")
     parser.add_argument("--no-request", dest="request", action="store_false")

@@ -246,22 +246,30 @@ class SdlShell final : public Shell {
     }
 
     bool begin_frame(FrameInput& input) override {
+        // ImGui reads the keys' state once a frame: a key released in the same batch as its press would never be
+        // seen down, and a modifier released right after a key (a shortcut typed by a program) would not be seen
+        // held with it. After a press, the next release and what comes after it wait for the next frame.
+        key_pressed_ = false;
+        bool changed_before = false;
+        if (deferred_key_up_) {
+            changed_before = handle(*std::exchange(deferred_key_up_, std::nullopt));
+        }
         for (;;) {
             SDL_Event event;
             bool got = false;
             // Never SDL_WaitEvent: the wait ends at least every FramePacer::LONGEST_WAIT_MS and the queue is pumped
             // again, so that an X event the wait did not wake for (a close among them) is still seen.
-            const auto timeout = static_cast<int>(pacer_.wait_ms(SDL_GetTicks64()));
+            const int timeout = changed_before ? 0 : static_cast<int>(pacer_.wait_ms(SDL_GetTicks64()));
             if (timeout == 0) {
                 got = SDL_PollEvent(&event) != 0;
             } else {
                 got = SDL_WaitEventTimeout(&event, timeout) != 0;
             }
-            bool changed = false;
+            bool changed = std::exchange(changed_before, false);
             if (got) {
-                changed = handle(event);
-                while (SDL_PollEvent(&event) != 0) {
-                    changed = handle(event) || changed;
+                changed = take(event) || changed;
+                while (!deferred_key_up_ && SDL_PollEvent(&event) != 0) {
+                    changed = take(event) || changed;
                 }
             }
             if (closed_) {
@@ -336,6 +344,17 @@ class SdlShell final : public Shell {
         return true;
     }
 
+    // Handles one event of the batch before a frame, or keeps a key's release for the next frame when a key was
+    // pressed in the same batch.
+    bool take(const SDL_Event& event) {
+        if (event.type == SDL_KEYUP && key_pressed_) {
+            deferred_key_up_ = event;
+            return true;
+        }
+        key_pressed_ = key_pressed_ || event.type == SDL_KEYDOWN;
+        return handle(event);
+    }
+
     // Feeds one event to ImGui or to the shell's own state. True when the window may look different after it.
     bool handle(const SDL_Event& event) {
         switch (event.type) {
@@ -368,6 +387,19 @@ class SdlShell final : public Shell {
                 return true;
             case SDL_SYSWMEVENT:
                 return handle_window_manager_event(event);
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                ImGui_ImplSDL2_ProcessEvent(&event);
+                // The modifiers as they were with this key, not as SDL has them now: a Ctrl already released
+                // further on in the queue still held Ctrl+V.
+                ImGuiIO& io = ImGui::GetIO();
+                const auto modifiers = static_cast<unsigned>(event.key.keysym.mod);
+                io.KeyShift = (modifiers & KMOD_SHIFT) != 0;
+                io.KeyCtrl = (modifiers & KMOD_CTRL) != 0;
+                io.KeyAlt = (modifiers & KMOD_ALT) != 0;
+                io.KeySuper = (modifiers & KMOD_GUI) != 0;
+                return true;
+            }
             default:
                 if (event.type == waker_->event_type()) {
                     waker_->taken();
@@ -419,6 +451,9 @@ class SdlShell final : public Shell {
 
     bool closed_ = false;
     FramePacer pacer_;
+
+    bool key_pressed_ = false;  // since the last frame began
+    std::optional<SDL_Event> deferred_key_up_;
 
     bool in_drop_ = false;
     std::vector<std::filesystem::path> drop_batch_;  // files of a drop that has not completed yet

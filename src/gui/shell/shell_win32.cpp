@@ -307,10 +307,12 @@ class Win32Shell final : public Shell {
         in_held_frame_ = false;
     }
 
-    // Handles the waiting messages. ImGui reads the mouse buttons' state once per frame, so a press and its release
-    // in one batch (a touchpad's tap) would never be seen as a click: such a release waits for the next frame.
+    // Handles the waiting messages. ImGui reads the mouse buttons' and the keys' state once per frame, so a press
+    // and its release in one batch (a touchpad's tap) would never be seen, nor a modifier released right after the
+    // key it went with (a shortcut typed by a program): such a release waits for the next frame.
     void pump_messages() {
         std::array<bool, MOUSE_BUTTONS> pressed{};
+        bool key_pressed = false;
         if (deferred_release_) {
             dispatch(*std::exchange(deferred_release_, std::nullopt));
         }
@@ -322,10 +324,16 @@ class Win32Shell final : public Shell {
                 changed_ = true;
                 return;
             }
+            if ((message.message == WM_KEYUP || message.message == WM_SYSKEYUP) && key_pressed) {
+                deferred_release_ = message;
+                changed_ = true;
+                return;
+            }
             if (const auto button =
                     mouse_button(message, WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN, WM_XBUTTONDOWN)) {
                 pressed.at(*button) = true;
             }
+            key_pressed = key_pressed || message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN;
             dispatch(message);
         }
     }

@@ -71,9 +71,31 @@ void spawn_file_list_job(const RuntimeHandle& runtime, const Settings& settings,
 }
 
 void spawn_upload_job(UploadQueue& uploads, const Settings& settings, std::filesystem::path path, std::string comment,
-                      std::string download_password, SharedUploadEntry entry, JobOrigin origin) {
+                      std::string download_password, SharedUploadEntry entry, JobOrigin origin,
+                      std::shared_ptr<const platform::TemporaryFile> temporary) {
     uploads.push(PendingUpload{settings, std::move(path), std::move(comment), std::move(download_password),
-                               std::move(entry), origin, nullptr});
+                               std::move(entry), origin, nullptr, std::move(temporary)});
+}
+
+void spawn_clipboard_job(const RuntimeHandle& runtime, EventSender tx, RepaintHandle repaint, ClipboardReader read,
+                         std::uint64_t image_cap) {
+    // No service is asked: the job has no client, and what it reports is the user's own action, whatever the
+    // settings are by then.
+    const JobSender sender(std::move(tx), JobOrigin{});
+    auto job = [sender, repaint, read = std::move(read), image_cap] {
+        platform::Paste paste;
+        try {
+            paste = read(image_cap);
+        } catch (...) {
+            paste = {};  // nothing read: the window says the clipboard had nothing to upload
+        }
+        sender.send(ClipboardTaken{std::move(paste), image_cap});
+        repaint.request_repaint();
+    };
+    if (!runtime.spawn(job)) {
+        sender.send(ClipboardTaken{{}, image_cap});
+        repaint.request_repaint();
+    }
 }
 
 void spawn_delete_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, RepaintHandle repaint,

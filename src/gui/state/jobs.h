@@ -2,7 +2,10 @@
 // one TaskEvent (the upload-limit job none when it fails), then asks the window to repaint.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +15,8 @@
 #include "gui/shell/repaint_handle.h"
 #include "gui/state/event_channel.h"
 #include "gui/state/task_event.h"
+#include "platform/clipboard_contents.h"
+#include "platform/temporary_file.h"
 
 namespace zanfer::gui {
 
@@ -40,8 +45,16 @@ void spawn_file_list_job(const RuntimeHandle& runtime, const Settings& settings,
 // Hands the upload to `uploads`, which runs it as soon as one of its slots is free, with the settings, comment and
 // download password given here, on a client kept for that slot when one with the same domain and key is there.
 // The entry gets the upload's cancel.
+// `temporary`, when given, is the file's own holder: the file goes once the upload has ended.
 void spawn_upload_job(UploadQueue& uploads, const Settings& settings, std::filesystem::path path, std::string comment,
-                      std::string download_password, SharedUploadEntry entry, JobOrigin origin = {});
+                      std::string download_password, SharedUploadEntry entry, JobOrigin origin = {},
+                      std::shared_ptr<const platform::TemporaryFile> temporary = {});
+
+// Reads the clipboard (files, or an image written to a temporary file) with an image held to `image_cap` bytes;
+// sends one ClipboardTaken.
+using ClipboardReader = std::function<platform::Paste(std::uint64_t image_cap)>;
+void spawn_clipboard_job(const RuntimeHandle& runtime, EventSender tx, RepaintHandle repaint, ClipboardReader read,
+                         std::uint64_t image_cap);
 void spawn_delete_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, RepaintHandle repaint,
                       std::string file_id, JobOrigin origin = {});
 void spawn_update_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, RepaintHandle repaint,

@@ -9,6 +9,7 @@
 #include "api/failure_cause.h"
 #include "api/records.h"
 #include "gui/state/upload_entry.h"
+#include "platform/clipboard_contents.h"
 
 namespace zanfer::gui {
 
@@ -74,8 +75,15 @@ struct UploadCancelled {
     JobOrigin origin{};
 };
 
+// What the clipboard job found: files or an image ready for upload, or nothing.
+struct ClipboardTaken {
+    platform::Paste paste;
+    std::uint64_t image_cap = 0;  // the cap the image was held to, which a refusal names
+    JobOrigin origin{};
+};
+
 using TaskEvent = std::variant<UploadDone, UploadFailed, FileListLoaded, FileListFailed, FileDeleted, FileUpdated,
-                               ActionFailed, UploadLimitLoaded, UploadCancelled>;
+                               ActionFailed, UploadLimitLoaded, UploadCancelled, ClipboardTaken>;
 
 inline const JobOrigin& origin_of(const TaskEvent& event) {
     return std::visit([](const auto& alternative) -> const JobOrigin& { return alternative.origin; }, event);

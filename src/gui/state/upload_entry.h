@@ -11,6 +11,7 @@
 #include "api/failure_cause.h"
 #include "api/upload_cancel.h"
 #include "core/settings.h"
+#include "platform/temporary_file.h"
 
 namespace zanfer::gui {
 
@@ -22,6 +23,8 @@ struct UploadOrder {
     std::string comment;
     std::string download_password;
     std::uint64_t settings_generation = 0;  // UploaderApp::settings_generation when it was dropped
+    // The file's holder when it was written for this upload (a pasted image): kept while a retry may send it.
+    std::shared_ptr<const platform::TemporaryFile> temporary;
 };
 
 // Guarded by `mutex`: the job writes `progress`, the window writes the outcome and reads everything to draw.

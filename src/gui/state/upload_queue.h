@@ -17,6 +17,7 @@
 #include "gui/state/jobs.h"
 #include "gui/state/task_event.h"
 #include "gui/state/upload_entry.h"
+#include "platform/temporary_file.h"
 
 namespace zanfer::gui {
 
@@ -39,6 +40,8 @@ struct PendingUpload {
     JobOrigin origin;
     // Stops it; made by the queue when none is given.
     std::shared_ptr<UploadCancel> cancel;
+    // The file's holder when it was written for this upload (a pasted image): it goes once the upload has ended.
+    std::shared_ptr<const platform::TemporaryFile> temporary;
 };
 
 namespace detail {

@@ -58,6 +58,12 @@ void UploaderApp::apply(TaskEvent event) {
                            const std::lock_guard lock(done.entry->mutex);
                            done.entry->progress = 1.0;
                            done.entry->url = done.url;
+                           // A finished row is never sent again: a pasted image's file goes with its upload.
+                           if (done.entry->order && done.entry->order->temporary) {
+                               auto kept = *done.entry->order;
+                               kept.temporary.reset();
+                               done.entry->order = std::make_shared<const UploadOrder>(std::move(kept));
+                           }
                        }
                        copied_text = done.url;
                        last_done_url_ = done.url;
@@ -124,6 +130,7 @@ void UploaderApp::apply(TaskEvent event) {
                            upload_limit = limit.file_max_mb > UINT64_MAX / MIB ? UINT64_MAX : limit.file_max_mb * MIB;
                        }
                    },
+                   [this](ClipboardTaken& taken) { take_paste(taken); },
                },
                event);
 }
@@ -145,7 +152,8 @@ void UploaderApp::refresh_files() {
 
 void UploaderApp::fetch_upload_limit() { spawn_upload_limit_job(runtime, settings, tx, job_origin()); }
 
-void UploaderApp::start_uploads(const std::vector<std::filesystem::path>& paths) {
+void UploaderApp::start_uploads(const std::vector<std::filesystem::path>& paths,
+                                std::shared_ptr<const platform::TemporaryFile> temporary) {
     if (!require_domain()) {
         return;
     }
@@ -159,7 +167,7 @@ void UploaderApp::start_uploads(const std::vector<std::filesystem::path>& paths)
         }
         auto entry = std::make_shared<UploadEntry>(local_file_name(path), std::move(refusal));
         auto order = std::make_shared<const UploadOrder>(
-            UploadOrder{settings, path, upload_comment, dl_password, settings_generation});
+            UploadOrder{settings, path, upload_comment, dl_password, settings_generation, temporary});
         entry->order = order;
         uploads.push_front(entry);
         if (!entry->error) {
@@ -171,7 +179,7 @@ void UploaderApp::start_uploads(const std::vector<std::filesystem::path>& paths)
 void UploaderApp::send_upload(const SharedUploadEntry& entry, const UploadOrder& order, std::uint64_t size) {
     batch_.add(entry, size);
     spawn_upload_job(upload_queue_, order.settings, order.path, order.comment, order.download_password, entry,
-                     JobOrigin{order.settings_generation, 0});
+                     JobOrigin{order.settings_generation, 0}, order.temporary);
 }
 
 void UploaderApp::cancel_upload(const SharedUploadEntry& entry) {
@@ -303,6 +311,31 @@ void UploaderApp::take_dropped_files(const std::vector<std::filesystem::path>& p
     }
     tab = Tab::Upload;
     start_uploads(paths);
+}
+
+void UploaderApp::paste_clipboard() {
+    if (reading_clipboard) {
+        return;
+    }
+    reading_clipboard = true;
+    // An image is held to the account's limit, known or not, before anything of it is written.
+    spawn_clipboard_job(runtime, tx, repaint_, clipboard_reader_, upload_limit.value_or(platform::DEFAULT_PASTE_CAP));
+}
+
+void UploaderApp::take_paste(ClipboardTaken& taken) {
+    reading_clipboard = false;
+    platform::Paste& paste = taken.paste;
+    if (paste.empty()) {
+        status = "クリップボードにファイルも画像もありません";
+        return;
+    }
+    tab = Tab::Upload;
+    start_uploads(paste.files, std::move(paste.image_file));
+    if (paste.unwritten_image) {
+        // Refused as a dropped file of its size would be; or the system's reason it could not be written.
+        auto reason = paste.image_too_large ? size_limit_message(taken.image_cap) : std::move(paste.image_error);
+        uploads.push_front(std::make_shared<UploadEntry>(std::move(*paste.unwritten_image), std::move(reason)));
+    }
 }
 
 void UploaderApp::toggle_api_key_shown() { show_api_key = !show_api_key; }

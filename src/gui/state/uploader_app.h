@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,6 +91,7 @@ class UploaderApp {
     // No service to talk to yet (the placeholder domain, no settings file): uploads are refused until a domain
     // is saved.
     bool domain_needed = false;
+    bool reading_clipboard = false;  // a paste's job runs: another paste waits for it to end
     // Counts the saves that changed the settings. Every job carries the count it was started under; answers
     // about the service or the account from an earlier count are dropped when they arrive.
     std::uint64_t settings_generation = 0;
@@ -114,8 +116,10 @@ class UploaderApp {
     // One entry per path, in order, each at the front of `uploads`; refused files start failed, the others get
     // an upload job with copies of the settings, comment and download password, which the row also keeps for a
     // retry. The jobs run a bounded number at a time (MAX_PARALLEL_UPLOADS) in the order of the paths; the rest
-    // wait at 0 %.
-    void start_uploads(const std::vector<std::filesystem::path>& paths);
+    // wait at 0 %. `temporary`, when given, holds a file written for this call (a pasted image): it goes once its
+    // upload has ended, or, when that failed, once its row (which can send it again) is gone.
+    void start_uploads(const std::vector<std::filesystem::path>& paths,
+                       std::shared_ptr<const platform::TemporaryFile> temporary = {});
     void start_delete_job(const std::string& file_id);
     // `edit_form` is the form whose save this is (EditState::form); its answer re-enables only that form.
     void start_update_job(const std::string& file_id, const std::string& comment, const std::string& password,
@@ -134,6 +138,11 @@ class UploaderApp {
     bool require_domain();
     // The dropped files of one frame: switch to the upload tab and upload them.
     void take_dropped_files(const std::vector<std::filesystem::path>& paths);
+    // Ctrl+V and "📋 クリップボードから": the clipboard is read by a job; the files or the image it holds are then
+    // uploaded as dropped files are (ClipboardTaken). Nothing while an earlier paste is still being read.
+    void paste_clipboard();
+    // What reads the clipboard (platform::paste_from_clipboard unless a test gives its own).
+    void use_clipboard_reader(ClipboardReader reader) { clipboard_reader_ = std::move(reader); }
 
     // --- what the views' controls do (drawn elsewhere; each view returns its clicks) ---
     // Upload view.
@@ -187,6 +196,7 @@ class UploaderApp {
     std::size_t uploads_waiting() const { return upload_queue_.waiting(); }
 
   private:
+    void take_paste(ClipboardTaken& taken);
     // The origin a job started now carries.
     JobOrigin job_origin(std::uint64_t edit_form = 0) const { return {settings_generation, edit_form}; }
     // Whether an answer was started under the settings in force.
@@ -205,6 +215,7 @@ class UploaderApp {
     UploadQueue upload_queue_;
     UploadBatch batch_;
     std::uint64_t last_edit_form_ = 0;
+    ClipboardReader clipboard_reader_ = platform::paste_from_clipboard;
 };
 
 }  // namespace zanfer::gui

@@ -67,8 +67,8 @@ void draw_api_key_row(const UploaderApp& app, UploadViewClicks& clicks) {
     });
 }
 
-// A frame as wide as the area with the hint and the picker button centred in it. The zone takes no drops of its
-// own: the frame takes a drop anywhere on the window.
+// A frame as wide as the area with the hints and the picker and paste buttons centred in it. The zone takes no drops of
+// its own: the frame takes a drop anywhere on the window.
 void draw_drop_zone(bool files_hovered, UploadViewClicks& clicks) {
     const ImVec2 top_left = ImGui::GetCursorScreenPos();
     const float width = ImGui::GetContentRegionAvail().x;
@@ -82,12 +82,29 @@ void draw_drop_zone(bool files_hovered, UploadViewClicks& clicks) {
     note_text(hint);
     centre(ImGui::CalcTextSize(hint).x);
     label(hint, TextStyle::Body, rgb(160, 160, 160));
+    // The keyboard's way in, a size smaller under the hint.
+    const char* paste_hint = "Ctrl+V でクリップボードから";
+    ImGui::PushFont(style_font(TextStyle::Small));
+    note_text(paste_hint);
+    centre(ImGui::CalcTextSize(paste_hint).x);
+    ImGui::PopFont();
+    label(paste_hint, TextStyle::Small, rgb(160, 160, 160));
     vertical_space(SPACE);
+    // The two buttons side by side, centred as a pair.
     const char* pick = "📁 ファイルを選択";
+    const char* paste = "📋 クリップボードから";
     note_text(pick);
-    centre(ImGui::CalcTextSize(pick).x + 2.0F * ImGui::GetStyle().FramePadding.x);
+    note_text(paste);
+    const auto button_width = [](const char* text) {
+        return ImGui::CalcTextSize(text).x + 2.0F * ImGui::GetStyle().FramePadding.x;
+    };
+    centre(button_width(pick) + ImGui::GetStyle().ItemSpacing.x + button_width(paste));
     if (ImGui::Button(pick)) {
         clicks.pick_files = true;
+    }
+    ImGui::SameLine();
+    if (ImGui::Button(paste)) {
+        clicks.paste = true;
     }
     const float bottom = ImGui::GetItemRectMax().y + points(SPACE + DROP_ZONE_MARGIN);
 
@@ -270,6 +287,9 @@ void apply_upload_view_clicks(UploaderApp& app, const UploadViewClicks& clicks) 
     }
     if (clicks.clear_finished) {
         app.clear_finished_uploads();
+    }
+    if (clicks.paste) {
+        app.paste_clipboard();
     }
     if (clicks.pick_files && app.require_domain()) {
         const auto paths = platform::pick_files();

@@ -1,0 +1,46 @@
+#include "console/clipboard_run.h"
+
+#include <string>
+
+#include "console/console_output.h"
+#include "console/console_run.h"
+#include "console/console_text.h"
+#include "platform/clipboard_contents.h"
+#include "platform/console.h"
+#include "platform/console_window.h"
+
+namespace zanfer::console {
+
+bool asks_for_clipboard(const std::vector<std::filesystem::path>& arguments) {
+    return arguments.size() == 1 && arguments.front() == std::filesystem::path(CLIPBOARD_OPTION);
+}
+
+int run_clipboard(const RuntimeHandle& runtime, const Settings& settings) {
+    // Started from a desktop key there is no terminal: a terminal window runs the program again with the same
+    // option, and that run reads the clipboard.
+    const auto window = platform::open_console_window({std::filesystem::path(CLIPBOARD_OPTION)});
+    if (window == platform::ConsoleWindow::handed_over) {
+        return 0;
+    }
+    // The console learns no upload limit: an image is held to the cap the window uses without one, and the
+    // service judges the rest, as it does for files named on the command line.
+    const platform::Paste paste = platform::paste_from_clipboard(platform::DEFAULT_PASTE_CAP);
+    if (paste.files.empty()) {
+        const std::string message = paste.unwritten_image
+                                        ? unwritten_image_line(*paste.unwritten_image, paste.image_too_large,
+                                                               platform::DEFAULT_PASTE_CAP, paste.image_error)
+                                        : std::string(NOTHING_ON_CLIPBOARD);
+        write_stdout(message + "\n");
+        if (window == platform::ConsoleWindow::own) {
+            platform::prompt_for_key(KEY_PROMPT);
+        } else if (window == platform::ConsoleWindow::unseen) {
+            platform::notify_desktop("Zanfer Uploader", message);
+        }
+        return 1;
+    }
+    // The image's file stays until the run is over.
+    run_shown(runtime, paste.files, settings, window);
+    return 0;
+}
+
+}  // namespace zanfer::console

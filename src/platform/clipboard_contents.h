@@ -1,0 +1,80 @@
+// What the system clipboard holds that can be uploaded: files copied in a file manager, or an image (a
+// screenshot). Reading it may take as long as the clipboard's owner takes to answer, so it runs off the window's
+// thread; on X11 it talks to the X server on a connection of its own.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/clipboard_formats.h"
+#include "platform/temporary_file.h"
+
+namespace zanfer::platform {
+
+struct ClipboardImage {
+    ImageType type = ImageType::png;
+    std::string bytes;  // the image file's bytes, PNG or JPEG
+};
+
+struct ClipboardContents {
+    std::vector<std::filesystem::path> files;  // copied files, in the order the owner lists them
+    // Only when there are no files. Its bytes are empty when it was written as it was read (image_file), was too
+    // large, or could not be written.
+    std::optional<ClipboardImage> image;
+    std::shared_ptr<const TemporaryFile> image_file;  // the image, written piece by piece as it came
+    bool image_too_large = false;                     // larger than the cap: nothing of it was kept
+    std::string image_error;                          // writing it failed: the system's message
+};
+
+// What was found, one kind each.
+ClipboardContents found_files(std::vector<std::filesystem::path> files);
+ClipboardContents found_image(ImageType type, std::string bytes);
+ClipboardContents found_image_file(ImageType type, std::shared_ptr<const TemporaryFile> file);
+ClipboardContents found_too_large_image(ImageType type);
+ClipboardContents found_unwritten_image(ImageType type, std::string error);
+
+// Reads the clipboard: copied files first, otherwise an image. X11: text/uri-list, x-special/gnome-copied-files,
+// then image/png, image/jpeg, image/bmp (made into PNG), then the plain-text form of copied files; on X11 an owner
+// gets 2 s for each answer and 5 s between two pieces of a large (INCR) transfer, and an owner in this very
+// process (the window, after it copied a URL) is answered by that process's own event loop meanwhile. Windows:
+// CF_HDROP, then the registered "PNG" format, then CF_DIBV5 and CF_DIB (made into PNG). An image of more than
+// `max_image_bytes` is given up as soon as that is known. Empty when the clipboard holds nothing of this (text
+// only, nothing at all, no display, an owner that does not answer). A large image on X11 is written to its
+// temporary file, named by `now` as below, piece by piece as it comes; one that turns out larger than the cap
+// only then (its owner announced less) is removed again.
+ClipboardContents read_clipboard_contents(std::uint64_t max_image_bytes, const std::tm& now);
+
+// The local time now: a pasted image is named by it.
+std::tm local_time_now();
+
+// A paste made ready for upload.
+struct Paste {
+    // What to upload, in order: the copied files, or the one file the image was written to.
+    std::vector<std::filesystem::path> files;
+    // The image's file among them, removed with its folder when the last holder lets go (after its upload).
+    std::shared_ptr<const TemporaryFile> image_file;
+    // An image that was there but was not written: the name it would have had, and why not (too large, or the
+    // system's message about the write).
+    std::optional<std::string> unwritten_image;
+    bool image_too_large = false;
+    std::string image_error;
+
+    bool empty() const { return files.empty() && !unwritten_image; }
+};
+
+// What was read made ready: an image written as below, named by `now`.
+Paste prepare_paste(ClipboardContents contents, const std::tm& now);
+
+// Reads the clipboard and writes an image to a private temporary file named clipboard-YYYYMMDD-HHMMSS.png (.jpg
+// for a JPEG), local time, ready to be uploaded under that name.
+Paste paste_from_clipboard(std::uint64_t max_image_bytes);
+
+// The cap on a pasted image where the account's upload limit is not known: 1 GiB.
+inline constexpr std::uint64_t DEFAULT_PASTE_CAP = 1024ULL * 1024ULL * 1024ULL;
+
+}  // namespace zanfer::platform

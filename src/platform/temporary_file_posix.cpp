@@ -1,0 +1,77 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/os_error.h"
+#include "platform/temporary_file.h"
+
+namespace zanfer::platform {
+namespace {
+
+std::filesystem::path temporary_base() {
+    const char* folder = std::getenv("TMPDIR");  // NOLINT(concurrency-mt-unsafe): nothing in the program sets variables
+    return folder != nullptr && *folder == '/' ? std::filesystem::path(folder) : std::filesystem::path("/tmp");
+}
+
+}  // namespace
+
+std::unique_ptr<TemporaryFile> TemporaryFile::create(const std::string& name, std::string& error) {
+    // mkdtemp makes the folder 0700, so nobody else can enter it, whatever the file's own mode.
+    const std::string pattern = (temporary_base() / "zanfer-uploader-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (::mkdtemp(buffer.data()) == nullptr) {
+        error = describe_os_error(errno);
+        return nullptr;
+    }
+    const std::filesystem::path folder(buffer.data());
+    const std::filesystem::path path = folder / name;
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                                  S_IRUSR | S_IWUSR);  // NOLINT(cppcoreguidelines-pro-type-vararg)
+    if (descriptor < 0) {
+        error = describe_os_error(errno);
+        ::rmdir(folder.c_str());
+        return nullptr;
+    }
+    return std::unique_ptr<TemporaryFile>(new TemporaryFile(folder, path, descriptor));
+}
+
+bool TemporaryFile::append(std::string_view bytes, std::string& error) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(static_cast<int>(handle_), bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error = describe_os_error(errno);
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+bool TemporaryFile::finish(std::string& error) {
+    const int descriptor = static_cast<int>(handle_);
+    handle_ = -1;
+    if (descriptor >= 0 && ::close(descriptor) != 0) {
+        error = describe_os_error(errno);
+        return false;
+    }
+    return true;
+}
+
+TemporaryFile::~TemporaryFile() {
+    if (handle_ >= 0) {
+        ::close(static_cast<int>(handle_));
+    }
+    ::unlink(path_.c_str());
+    ::rmdir(folder_.c_str());
+}
+
+}  // namespace zanfer::platform

@@ -1,0 +1,131 @@
+#include <windows.h>
+// windows.h first: these build on its types.
+#include <sddl.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/long_path_win32.h"
+#include "platform/os_error.h"
+#include "platform/temporary_file.h"
+#include "platform/utf16.h"
+
+namespace zanfer::platform {
+namespace {
+
+struct LocalDeleter {
+    void operator()(void* memory) const { LocalFree(memory); }
+};
+
+// "Full access for the current user alone, passed on to what the folder holds" as a security descriptor.
+std::unique_ptr<void, LocalDeleter> owner_only_folder_descriptor() {
+    HANDLE token = nullptr;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) == 0) {
+        return nullptr;
+    }
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::unique_ptr<void, LocalDeleter> user(LocalAlloc(LPTR, size));
+    const bool read = user && GetTokenInformation(token, TokenUser, user.get(), size, &size) != 0;
+    CloseHandle(token);
+    wchar_t* sid = nullptr;
+    if (!read || ConvertSidToStringSidW(static_cast<TOKEN_USER*>(user.get())->User.Sid, &sid) == 0) {
+        return nullptr;
+    }
+    const std::wstring sddl = L"D:P(A;OICI;FA;;;" + std::wstring(sid) + L")";
+    LocalFree(sid);
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr) ==
+        0) {
+        return nullptr;
+    }
+    return std::unique_ptr<void, LocalDeleter>(descriptor);
+}
+
+std::filesystem::path temporary_base() {
+    std::wstring folder(MAX_PATH + 1, L'\0');
+    DWORD length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+    if (length > folder.size()) {
+        folder.resize(length);
+        length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+    }
+    folder.resize(length < folder.size() ? length : 0);
+    return std::filesystem::path(folder);
+}
+
+}  // namespace
+
+std::unique_ptr<TemporaryFile> TemporaryFile::create(const std::string& name, std::string& error) {
+    const auto descriptor = owner_only_folder_descriptor();
+    if (!descriptor) {
+        error = describe_os_error(static_cast<int>(GetLastError()));
+        return nullptr;
+    }
+    SECURITY_ATTRIBUTES security{
+        .nLength = sizeof(SECURITY_ATTRIBUTES), .lpSecurityDescriptor = descriptor.get(), .bInheritHandle = FALSE};
+    const std::filesystem::path base = temporary_base();
+    if (base.empty()) {
+        error = describe_os_error(static_cast<int>(GetLastError()));
+        return nullptr;
+    }
+    // A name of its own: the process, the moment and a count, tried again while it is taken.
+    std::filesystem::path folder;
+    for (unsigned attempt = 0;; ++attempt) {
+        folder = base / (L"zanfer-uploader-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                         std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(attempt));
+        if (CreateDirectoryW(system_path(folder).c_str(), &security) != 0) {
+            break;
+        }
+        const DWORD failure = GetLastError();
+        if (failure != ERROR_ALREADY_EXISTS || attempt == 100) {
+            error = describe_os_error(static_cast<int>(failure));
+            return nullptr;
+        }
+    }
+    const std::filesystem::path path = folder / utf8_to_utf16(name);
+    // The file takes the folder's owner-only access list.
+    HANDLE file =
+        CreateFileW(system_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        error = describe_os_error(static_cast<int>(GetLastError()));
+        RemoveDirectoryW(system_path(folder).c_str());
+        return nullptr;
+    }
+    return std::unique_ptr<TemporaryFile>(new TemporaryFile(folder, path, reinterpret_cast<std::intptr_t>(file)));
+}
+
+bool TemporaryFile::append(std::string_view bytes, std::string& error) {
+    HANDLE file = reinterpret_cast<HANDLE>(handle_);  // NOLINT(*-reinterpret-cast, performance-no-int-to-ptr)
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        const auto piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 24U));
+        if (WriteFile(file, bytes.data(), piece, &written, nullptr) == 0 || written == 0) {
+            error = describe_os_error(static_cast<int>(GetLastError()));
+            return false;
+        }
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+bool TemporaryFile::finish(std::string& error) {
+    HANDLE file =
+        reinterpret_cast<HANDLE>(std::exchange(handle_, -1));  // NOLINT(*-reinterpret-cast, performance-no-int-to-ptr)
+    if (file != INVALID_HANDLE_VALUE && CloseHandle(file) == 0) {
+        error = describe_os_error(static_cast<int>(GetLastError()));
+        return false;
+    }
+    return true;
+}
+
+TemporaryFile::~TemporaryFile() {
+    if (handle_ != -1) {
+        CloseHandle(reinterpret_cast<HANDLE>(handle_));  // NOLINT(*-reinterpret-cast, performance-no-int-to-ptr)
+    }
+    DeleteFileW(system_path(path_).c_str());
+    RemoveDirectoryW(system_path(folder_).c_str());
+}
+
+}  // namespace zanfer::platform

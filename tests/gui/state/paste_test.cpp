@@ -1,0 +1,154 @@
+// A paste through UploaderApp with a clipboard reader of the test's own: what it finds is uploaded as a drop of
+// the same files is, an image's temporary file goes once its upload has ended, and nothing usable only says so.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/state/state_text.h"
+#include "gui/state/uploader_app.h"
+#include "gui/support/app_state.h"
+
+namespace zanfer::gui {
+namespace {
+
+class Paste : public AppState {
+  protected:
+    // The app with a reader that gives `found` (made ready as the real one makes it) and counts its calls.
+    UploaderApp& app_reading(platform::ClipboardContents found, const std::string& key = "") {
+        auto& state = app(key);
+        state.use_clipboard_reader([this, found](std::uint64_t cap) {
+            ++reads_;
+            cap_ = cap;
+            std::tm time{};
+            time.tm_year = 2026 - 1900;
+            time.tm_mon = 1;
+            time.tm_mday = 3;
+            time.tm_hour = 4;
+            time.tm_min = 5;
+            time.tm_sec = 6;
+            return platform::prepare_paste(found, time);
+        });
+        return state;
+    }
+
+    // Runs the paste's job and applies what it sent.
+    void paste_and_apply(UploaderApp& state) {
+        state.paste_clipboard();
+        runtime_.handle().wait_idle();
+        state.drain_events();
+    }
+
+    std::atomic<int> reads_{0};
+    std::atomic<std::uint64_t> cap_{0};
+};
+
+TEST_F(Paste, CopiedFilesUploadAsADropWithTheTabsCommentAndPassword) {
+    const auto first = dir_.write("a b.txt", "first");
+    const auto second = dir_.write("日本語.txt", "second!");
+    auto& state = app_reading(platform::found_files({first, second}), KEY);
+    state.tab = Tab::Files;
+    state.upload_comment = "メモ";
+    state.dl_password = "pw";
+    state.status = "前の表示";
+
+    paste_and_apply(state);
+
+    EXPECT_EQ(state.tab, Tab::Upload);
+    EXPECT_EQ(state.status, "前の表示");
+    ASSERT_EQ(state.uploads.size(), 2U);
+    EXPECT_EQ(snapshot(*state.uploads[0]).file_name, "日本語.txt");  // the last on top, as a drop
+    EXPECT_EQ(snapshot(*state.uploads[1]).file_name, "a b.txt");
+    EXPECT_EQ(upload_requests(), 2U);
+    for (const auto& request : service_.requests()) {
+        if (request.path() == "/upload/raw") {
+            EXPECT_EQ(request.header("X-Download-Password"), "pw");
+            EXPECT_TRUE(request.header("X-Comment").has_value());
+        }
+    }
+    state.drain_events();
+    EXPECT_TRUE(snapshot(*state.uploads[0]).url);
+    EXPECT_TRUE(snapshot(*state.uploads[1]).url);
+}
+
+TEST_F(Paste, AnImageUploadsUnderItsNameAndItsFileGoesWhenTheUploadHasEnded) {
+    const std::string png = "\x89PNG\r\n\x1a\n pixels";
+    auto& state = app_reading(platform::found_image(platform::ImageType::png, png));
+
+    paste_and_apply(state);
+
+    ASSERT_EQ(state.uploads.size(), 1U);
+    EXPECT_EQ(snapshot(*state.uploads[0]).file_name, "clipboard-20260203-040506.png");
+    ASSERT_EQ(upload_requests(), 1U);
+    const auto requests = service_.requests();
+    const auto& request = requests.back();
+    EXPECT_EQ(request.header("X-Filename"), "clipboard-20260203-040506.png");
+    EXPECT_EQ(request.body, png);
+    state.drain_events();
+    EXPECT_TRUE(snapshot(*state.uploads[0]).url);
+    // Nothing of the image is left in the folder for temporary files.
+    const auto temporary = std::filesystem::temp_directory_path();
+    for (const auto& entry : std::filesystem::directory_iterator(temporary)) {
+        if (entry.path().filename().string().starts_with("zanfer-uploader-")) {
+            EXPECT_FALSE(std::filesystem::exists(entry.path() / "clipboard-20260203-040506.png")) << entry.path();
+        }
+    }
+}
+
+TEST_F(Paste, NothingUsableOnlySaysSo) {
+    auto& state = app_reading({});
+    state.tab = Tab::Files;
+    paste_and_apply(state);
+    EXPECT_EQ(state.status, "クリップボードにファイルも画像もありません");
+    EXPECT_TRUE(state.uploads.empty());
+    EXPECT_EQ(state.tab, Tab::Files);
+    EXPECT_FALSE(state.reading_clipboard);
+    EXPECT_EQ(upload_requests(), 0U);
+}
+
+TEST_F(Paste, AnImageOverTheLimitIsRefusedInItsRowWithTheSizeMessage) {
+    auto& state = app_reading(platform::found_too_large_image(platform::ImageType::jpeg));
+    state.upload_limit = 100 * MIB;
+    paste_and_apply(state);
+    EXPECT_EQ(cap_, 100 * MIB) << "the image is held to the account's limit";
+    ASSERT_EQ(state.uploads.size(), 1U);
+    EXPECT_EQ(snapshot(*state.uploads[0]).file_name, "clipboard-20260203-040506.jpg");
+    EXPECT_EQ(snapshot(*state.uploads[0]).error, size_limit_message(100 * MIB));
+    EXPECT_EQ(upload_requests(), 0U);
+}
+
+TEST_F(Paste, WithoutAKnownLimitTheCapIsOneGibibyte) {
+    auto& state = app_reading({});
+    paste_and_apply(state);
+    EXPECT_EQ(cap_, 1024 * MIB);
+}
+
+TEST_F(Paste, CopiedFilesOverTheLimitAreRefusedAsDroppedOnesAre) {
+    const auto over = dir_.write("over.bin", std::string(2000, 'x'));
+    auto& state = app_reading(platform::found_files({over}));
+    state.upload_limit = 1000;
+    paste_and_apply(state);
+    ASSERT_EQ(state.uploads.size(), 1U);
+    EXPECT_EQ(snapshot(*state.uploads[0]).error, size_limit_message(1000));
+    EXPECT_EQ(upload_requests(), 0U);
+}
+
+TEST_F(Paste, APasteWhileOneIsReadWaitsForIt) {
+    auto& state = app_reading({});
+    state.paste_clipboard();
+    state.paste_clipboard();
+    EXPECT_TRUE(state.reading_clipboard);
+    runtime_.handle().wait_idle();
+    state.drain_events();
+    EXPECT_EQ(reads_, 1);
+    EXPECT_FALSE(state.reading_clipboard);
+    paste_and_apply(state);
+    EXPECT_EQ(reads_, 2);
+}
+
+}  // namespace
+}  // namespace zanfer::gui

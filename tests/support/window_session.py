@@ -144,7 +144,7 @@ SCRIPT_FONTS = ["/usr/share/fonts/truetype/noto/NotoSans%s-Regular.ttf" % script
 # right-aligned at the end of the list's only row, in the 1100 x 640 window.
 SLOW_FILE_SIZE = 32 << 20
 CANCEL_AFTER = 3.0
-ROW_ACTION = (1062, 278)
+ROW_ACTION = (1062, 298)
 # Wine starts its own services beside the program and ends them after it.
 WINE_START_TIMEOUT = 90.0
 WINE_EXIT_LIMIT = 5.0

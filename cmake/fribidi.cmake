@@ -36,6 +36,8 @@ if(WIN32)
     )
     target_include_directories(zanfer_fribidi SYSTEM PUBLIC "${lib}" "${CMAKE_BINARY_DIR}/fribidi")
     target_compile_definitions(zanfer_fribidi PRIVATE HAVE_STDLIB_H=1 HAVE_STRING_H=1 HAVE_STRINGIZE=1)
+    # Its sources mark their functions with an ELF visibility attribute, which PE objects do not have.
+    target_compile_options(zanfer_fribidi PRIVATE -Wno-attributes)
 else()
     pkg_check_modules(FRIBIDI REQUIRED IMPORTED_TARGET fribidi)
     add_library(zanfer_fribidi INTERFACE)

@@ -7,33 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/com_win32.h"
 #include "platform/file_picker.h"
 
 namespace zanfer::platform {
 namespace {
-
-struct ComRelease {
-    void operator()(IUnknown* object) const { object->Release(); }
-};
-template <typename Interface>
-using ComPointer = std::unique_ptr<Interface, ComRelease>;
-
-// COM on the calling thread for as long as it lives. The window's thread already has it (OLE), in which case
-// this only counts up and down again.
-class ComScope {
-  public:
-    ComScope() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-    ~ComScope() {
-        if (SUCCEEDED(result_)) {
-            CoUninitialize();
-        }
-    }
-
-  private:
-    HRESULT result_;
-};
 
 std::vector<std::filesystem::path> chosen_paths(IFileOpenDialog& dialog) {
     IShellItemArray* raw_items = nullptr;

@@ -1,7 +1,6 @@
 #include <windows.h>
 // windows.h first: these build on its types.
 #include <aclapi.h>
-#include <sddl.h>
 
 #include <atomic>
 #include <memory>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "platform/long_path_win32.h"
+#include "platform/owner_only_win32.h"
 #include "platform/private_file.h"
 
 namespace zanfer::platform {
@@ -20,10 +20,6 @@ constexpr DWORD SHARING_RETRY_MS = 25;
 constexpr int SHARING_TRIES = 20;
 // Names for the temporary file tried before giving up, should every one be taken.
 constexpr int NAME_TRIES = 16;
-
-struct LocalDeleter {
-    void operator()(void* memory) const { LocalFree(memory); }
-};
 
 // CreateFileW's failure is INVALID_HANDLE_VALUE, which is no null pointer: the holder closes anything else.
 struct HandleCloser {
@@ -38,31 +34,6 @@ using FileHandle = std::unique_ptr<void, HandleCloser>;
 DWORD last_error_or(DWORD fallback) {
     const DWORD error = GetLastError();
     return error != ERROR_SUCCESS ? error : fallback;
-}
-
-// "Full access for the current user, nothing inherited from the folder" as a security descriptor.
-std::unique_ptr<void, LocalDeleter> owner_only_descriptor() {
-    HANDLE token = nullptr;
-    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) == 0) {
-        return nullptr;
-    }
-    DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    std::unique_ptr<void, LocalDeleter> user(LocalAlloc(LPTR, size));
-    const bool read = user && GetTokenInformation(token, TokenUser, user.get(), size, &size) != 0;
-    CloseHandle(token);
-    wchar_t* sid = nullptr;
-    if (!read || ConvertSidToStringSidW(static_cast<TOKEN_USER*>(user.get())->User.Sid, &sid) == 0) {
-        return nullptr;
-    }
-    const std::wstring sddl = L"D:P(A;;FA;;;" + std::wstring(sid) + L")";
-    LocalFree(sid);
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr) ==
-        0) {
-        return nullptr;
-    }
-    return std::unique_ptr<void, LocalDeleter>(descriptor);
 }
 
 // Gives the file at `path` the descriptor's access list alone, protected from the folder's. ERROR_SUCCESS when
@@ -202,7 +173,7 @@ DWORD replace(const std::wstring& target, const std::wstring& temporary) {
 
 int write_private_file(const std::filesystem::path& path, std::string_view text) {
     // Without an owner-only access list the key would be readable through the folder's: no save then.
-    const auto descriptor = owner_only_descriptor();
+    const auto descriptor = owner_only_descriptor(OwnerOnlyScope::object);
     if (!descriptor) {
         return static_cast<int>(last_error_or(ERROR_INVALID_SECURITY_DESCR));
     }

@@ -14,6 +14,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/com_win32.h"
 #include "platform/executable_path.h"
 #include "platform/os_error.h"
 #include "platform/send_to.h"
@@ -22,29 +23,6 @@ namespace zanfer::platform {
 namespace {
 
 constexpr const wchar_t* SHORTCUT_NAME = L"Zanfer Uploader.lnk";
-
-struct ComRelease {
-    void operator()(IUnknown* object) const { object->Release(); }
-};
-template <typename Interface>
-using ComPointer = std::unique_ptr<Interface, ComRelease>;
-
-// COM on the calling thread for as long as it lives. The window's thread already has it (OLE), in which case
-// this only counts up and down again.
-class ComScope {
-  public:
-    ComScope() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-    ~ComScope() {
-        if (SUCCEEDED(result_)) {
-            CoUninitialize();
-        }
-    }
-
-  private:
-    HRESULT result_;
-};
 
 // The system's words for a failed call: a Windows error's as everywhere else, any other result with its number.
 std::string describe(HRESULT result) {

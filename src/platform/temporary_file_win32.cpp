@@ -1,6 +1,4 @@
 #include <windows.h>
-// windows.h first: these build on its types.
-#include <sddl.h>
 
 #include <algorithm>
 #include <memory>
@@ -9,40 +7,12 @@
 
 #include "platform/long_path_win32.h"
 #include "platform/os_error.h"
+#include "platform/owner_only_win32.h"
 #include "platform/temporary_file.h"
 #include "platform/utf16.h"
 
 namespace zanfer::platform {
 namespace {
-
-struct LocalDeleter {
-    void operator()(void* memory) const { LocalFree(memory); }
-};
-
-// "Full access for the current user alone, passed on to what the folder holds" as a security descriptor.
-std::unique_ptr<void, LocalDeleter> owner_only_folder_descriptor() {
-    HANDLE token = nullptr;
-    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) == 0) {
-        return nullptr;
-    }
-    DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    std::unique_ptr<void, LocalDeleter> user(LocalAlloc(LPTR, size));
-    const bool read = user && GetTokenInformation(token, TokenUser, user.get(), size, &size) != 0;
-    CloseHandle(token);
-    wchar_t* sid = nullptr;
-    if (!read || ConvertSidToStringSidW(static_cast<TOKEN_USER*>(user.get())->User.Sid, &sid) == 0) {
-        return nullptr;
-    }
-    const std::wstring sddl = L"D:P(A;OICI;FA;;;" + std::wstring(sid) + L")";
-    LocalFree(sid);
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr) ==
-        0) {
-        return nullptr;
-    }
-    return std::unique_ptr<void, LocalDeleter>(descriptor);
-}
 
 std::filesystem::path temporary_base() {
     std::wstring folder(MAX_PATH + 1, L'\0');
@@ -58,7 +28,7 @@ std::filesystem::path temporary_base() {
 }  // namespace
 
 std::unique_ptr<TemporaryFile> TemporaryFile::create(const std::string& name, std::string& error) {
-    const auto descriptor = owner_only_folder_descriptor();
+    const auto descriptor = owner_only_descriptor(OwnerOnlyScope::folder_contents);
     if (!descriptor) {
         error = describe_os_error(static_cast<int>(GetLastError()));
         return nullptr;

@@ -1,0 +1,38 @@
+#include "platform/owner_only_win32.h"
+
+#include <windows.h>
+// windows.h first: these build on its types.
+#include <sddl.h>
+
+#include <string>
+
+namespace zanfer::platform {
+
+void LocalDeleter::operator()(void* memory) const { LocalFree(memory); }
+
+LocalHolder owner_only_descriptor(OwnerOnlyScope scope) {
+    HANDLE token = nullptr;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) == 0) {
+        return nullptr;
+    }
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    LocalHolder user(LocalAlloc(LPTR, size));
+    const bool read = user && GetTokenInformation(token, TokenUser, user.get(), size, &size) != 0;
+    CloseHandle(token);
+    wchar_t* sid = nullptr;
+    if (!read || ConvertSidToStringSidW(static_cast<TOKEN_USER*>(user.get())->User.Sid, &sid) == 0) {
+        return nullptr;
+    }
+    const std::wstring inheritance = scope == OwnerOnlyScope::folder_contents ? L"OICI" : L"";
+    const std::wstring sddl = L"D:P(A;" + inheritance + L";FA;;;" + std::wstring(sid) + L")";
+    LocalFree(sid);
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr) ==
+        0) {
+        return nullptr;
+    }
+    return LocalHolder(descriptor);
+}
+
+}  // namespace zanfer::platform

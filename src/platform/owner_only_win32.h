@@ -1,0 +1,23 @@
+// Access for the current user alone, as a security descriptor the platform's Win32 files give what they create.
+#pragma once
+
+#include <memory>
+
+namespace zanfer::platform {
+
+struct LocalDeleter {
+    void operator()(void* memory) const;
+};
+using LocalHolder = std::unique_ptr<void, LocalDeleter>;
+
+// Whom the descriptor's one entry reaches besides the object it is given to.
+enum class OwnerOnlyScope {
+    object,          // the object alone ("D:P(A;;FA;;;user)")
+    folder_contents  // a folder, passed on to what it holds ("D:P(A;OICI;FA;;;user)")
+};
+
+// "Full access for the current user, nothing inherited from the folder above" as a self-relative security
+// descriptor (a PSECURITY_DESCRIPTOR); null when the user's identity cannot be read.
+LocalHolder owner_only_descriptor(OwnerOnlyScope scope);
+
+}  // namespace zanfer::platform

@@ -36,8 +36,8 @@ if(WIN32)
     )
     target_include_directories(zanfer_fribidi SYSTEM PUBLIC "${lib}" "${CMAKE_BINARY_DIR}/fribidi")
     target_compile_definitions(zanfer_fribidi PRIVATE HAVE_STDLIB_H=1 HAVE_STRING_H=1 HAVE_STRINGIZE=1)
-    # Its sources mark their functions with an ELF visibility attribute, which PE objects do not have.
-    target_compile_options(zanfer_fribidi PRIVATE -Wno-attributes)
+    # Third-party code, whose warnings (an ELF visibility attribute that PE objects lack) are not printed.
+    target_compile_options(zanfer_fribidi PRIVATE -w)
 else()
     pkg_check_modules(FRIBIDI REQUIRED IMPORTED_TARGET fribidi)
     add_library(zanfer_fribidi INTERFACE)

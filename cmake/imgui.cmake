@@ -16,6 +16,13 @@ add_library(zanfer_imgui STATIC
     # executable that never names them (the program itself) has ImGui's references unresolved.
     ${PROJECT_SOURCE_DIR}/src/gui/shell/item_hooks.cpp
 )
+# Its own warnings (C++20 deprecations among them, and whatever another compiler finds) are its authors' business:
+# none is printed, so that a build's output shows only the project's.
+set_source_files_properties(
+    ${ZANFER_IMGUI_DIR}/imgui.cpp ${ZANFER_IMGUI_DIR}/imgui_draw.cpp ${ZANFER_IMGUI_DIR}/imgui_tables.cpp
+    ${ZANFER_IMGUI_DIR}/imgui_widgets.cpp ${ZANFER_IMGUI_DIR}/misc/cpp/imgui_stdlib.cpp
+    ${ZANFER_IMGUI_DIR}/backends/imgui_impl_win32.cpp ${ZANFER_IMGUI_DIR}/backends/imgui_impl_sdl.cpp
+    PROPERTIES COMPILE_OPTIONS -w)
 target_include_directories(zanfer_imgui SYSTEM PUBLIC ${ZANFER_IMGUI_DIR} ${ZANFER_IMGUI_DIR}/backends
                            ${ZANFER_IMGUI_DIR}/misc/cpp)
 target_include_directories(zanfer_imgui PUBLIC ${PROJECT_SOURCE_DIR}/src)

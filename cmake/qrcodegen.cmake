@@ -8,6 +8,8 @@ if(WIN32)
     endif()
     add_library(zanfer_qrcodegen STATIC "${ZANFER_QRCODEGEN_DIR}/cpp/qrcodegen.cpp")
     target_include_directories(zanfer_qrcodegen SYSTEM PUBLIC "${ZANFER_QRCODEGEN_DIR}/cpp")
+    # Third-party code: its warnings are not printed.
+    target_compile_options(zanfer_qrcodegen PRIVATE -w)
 else()
     pkg_check_modules(QRCODEGEN REQUIRED IMPORTED_TARGET qrcodegencpp)
     add_library(zanfer_qrcodegen INTERFACE)

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "test_service/loopback_socket.h"
 #include "test_service/remote_codec.h"
 #include "test_service/test_service.h"
 
@@ -119,17 +120,9 @@ json answer(const std::function<json()>& work) {
 }  // namespace
 
 ControlServer::ControlServer(std::filesystem::path ca_dir) : ca_dir_(std::move(ca_dir)) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof(address);
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        ::listen(listener_, 16) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-        if (listener_ >= 0) ::close(listener_);
-        throw std::runtime_error("cannot open the control port on 127.0.0.1");
-    }
-    port_ = ntohs(address.sin_port);
+    const LoopbackListener listener = listen_on_loopback("the control port");
+    listener_ = listener.socket;
+    port_ = listener.port;
     acceptor_ = std::thread([this] { accept_loop(); });
 }
 

@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "test_service/loopback_socket.h"
+
 namespace zanfer::testing {
 namespace {
 
@@ -154,17 +156,6 @@ std::optional<int> loopback_port(std::string_view target) {
     }
 }
 
-int connect_loopback(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) return fd;
-    if (fd >= 0) ::close(fd);
-    return -1;
-}
-
 // Carries bytes both ways until either side closes.
 void relay(int a, int b) {
     std::array<pollfd, 2> fds{pollfd{a, POLLIN, 0}, pollfd{b, POLLIN, 0}};
@@ -185,17 +176,9 @@ void relay(int a, int b) {
 
 LogonProxy::LogonProxy(ProxyLogon scheme, std::string basic_credentials)
     : scheme_(scheme), basic_credentials_(std::move(basic_credentials)) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof(address);
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        ::listen(listener_, 16) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-        if (listener_ >= 0) ::close(listener_);
-        throw std::runtime_error("cannot open the logon proxy's port on 127.0.0.1");
-    }
-    port_ = ntohs(address.sin_port);
+    const LoopbackListener listener = listen_on_loopback("the logon proxy's port");
+    listener_ = listener.socket;
+    port_ = listener.port;
     acceptor_ = std::thread([this] { accept_loop(); });
 }
 

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "test_service/loopback_socket.h"
+
 extern char** environ;  // NOLINT(readability-redundant-declaration): posix_spawn takes it
 
 namespace zanfer::testing {
@@ -23,19 +25,11 @@ namespace {
 
 constexpr auto START_LIMIT = std::chrono::seconds(10);
 
-sockaddr_in loopback(int port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
 // tinyproxy takes a fixed port: one the system just handed out and took back is free but for a rare race, which
 // the start then reports.
 int free_port() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = loopback(0);
+    sockaddr_in address = loopback_address(0);
     socklen_t length = sizeof(address);
     int port = 0;
     if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
@@ -48,11 +42,9 @@ int free_port() {
 }
 
 bool listening(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in address = loopback(port);
-    const bool connected = fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    const int fd = connect_loopback(port);
     if (fd >= 0) ::close(fd);
-    return connected;
+    return fd >= 0;
 }
 
 }  // namespace

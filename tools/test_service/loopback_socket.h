@@ -1,0 +1,23 @@
+// TCP sockets on 127.0.0.1 for the test service's own servers and proxies.
+#pragma once
+
+#include <netinet/in.h>
+
+namespace zanfer::testing {
+
+// 127.0.0.1:`port` (0: any port).
+sockaddr_in loopback_address(int port);
+
+// A socket connected to 127.0.0.1:`port`, or -1.
+int connect_loopback(int port);
+
+struct LoopbackListener {
+    int socket = -1;
+    int port = 0;
+};
+
+// A socket listening on 127.0.0.1 at a port the system chose. Throws std::runtime_error saying it cannot open
+// `what` when it cannot.
+LoopbackListener listen_on_loopback(const char* what);
+
+}  // namespace zanfer::testing

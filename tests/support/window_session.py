@@ -1176,8 +1176,10 @@ def case_first_start(options):
             return sum(1 for a, b in zip(opened, grey) if a != b) >= len(opened) // 100
 
         # The drop's helper took the keyboard focus for the drag: a click on the domain field (the settings
-        # window sits at the centre, its domain field 20 points above it) gives it back, as a person would.
-        session.click(session.box[2] // 2 + 60, session.box[3] // 2 - 20)
+        # window sits at the centre, its domain field 20 points above it, 34 on Windows, where the Send-to box
+        # below the fields makes the window taller) gives it back, as a person would.
+        above = 34 if options.wine_run else 20
+        session.click(session.box[2] // 2 + 60, session.box[3] // 2 - above)
         session.type_text(session.app_domain)
         # Enter once the domain has been taken (Wine's window takes keys a moment after they are sent).
         session.settled_grey(name="first-start-typed")

@@ -63,7 +63,8 @@ CASE is one of:
   paste-silent   while an owner that never answers holds the clipboard, Ctrl+V leaves the window drawing (a drag
                  leaving it takes its overlay away before the paste gives up), then the status line reports it.
   paste-own      after an upload the window itself owns the clipboard: Ctrl+V asks it, without a deadlock, finds
-                 text only and says so; the URL stays on the clipboard and the next drop still uploads.
+                 text only and says so; the URL stays on the clipboard; requestors killed before the window answers
+                 them leave it running, and the next drop still uploads.
   console-clipboard  zanfer-uploader --clipboard with nothing on the clipboard says so and ends with status 1;
                  with a PNG on it, uploads it under its clipboard name through the console face, status 0, and
                  leaves no temporary file behind.
@@ -623,6 +624,30 @@ class Session:
     def clipboard(self):
         return self._x([self.options.drag, "clipboard"]).rstrip("\n")
 
+    def vanishing_requests(self, count):
+        """`count` requests for the clipboard's targets, each from a window destroyed (its connection closed) right
+        after asking, as by a clipboard manager that quit: the owner's answer goes to a window that is gone."""
+        x = ctypes.CDLL("libX11.so.6")
+        pointer, number = ctypes.c_void_p, ctypes.c_ulong
+        for name, result, arguments in [
+                ("XOpenDisplay", pointer, [ctypes.c_char_p]), ("XDefaultRootWindow", number, [pointer]),
+                ("XCreateSimpleWindow", number, [pointer, number, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                                 ctypes.c_uint, ctypes.c_uint, number, number]),
+                ("XInternAtom", number, [pointer, ctypes.c_char_p, ctypes.c_int]),
+                ("XConvertSelection", ctypes.c_int, [pointer, number, number, number, number, number]),
+                ("XDestroyWindow", ctypes.c_int, [pointer, number]), ("XSync", ctypes.c_int, [pointer, ctypes.c_int]),
+                ("XCloseDisplay", ctypes.c_int, [pointer])]:
+            function = getattr(x, name)
+            function.restype, function.argtypes = result, arguments
+        for _ in range(count):
+            display = x.XOpenDisplay(self.env["DISPLAY"].encode())
+            window = x.XCreateSimpleWindow(display, x.XDefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0)
+            x.XConvertSelection(display, x.XInternAtom(display, b"CLIPBOARD", 0), x.XInternAtom(display, b"TARGETS", 0),
+                                x.XInternAtom(display, b"ZANFER_GONE", 0), window, 0)
+            x.XDestroyWindow(display, window)
+            x.XSync(display, 0)
+            x.XCloseDisplay(display)
+
     # --- pasting ---
     def offer_clipboard(self, *arguments):
         """zanfer-clipboard-owner with these arguments (TARGET=FILE, TARGET:=TEXT and its options), once it owns the
@@ -689,6 +714,12 @@ class Session:
         return path
 
     def close(self):
+        # A program that ended before the session did (a crash, a sanitizer's report) says why in the output.
+        app = getattr(self, "app", None)
+        if app is not None and app.poll() not in (None, 0):
+            with open(os.path.join(self.dir, "app.err"), "rb") as err:
+                print("the program had ended with status %s; its standard error:\n%s" %
+                      (app.returncode, err.read().decode(errors="replace")[-6000:]), flush=True)
         if self.options.wine_run:
             # Wine's services in the prefix are bound to this session's display: end them with it.
             subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=self.wine_prefix()),
@@ -1498,6 +1529,10 @@ def case_paste_own(options):
         check(session.clipboard() == url, "the URL is still on the clipboard")
         uploads = [r for r in session.requests() if r.startswith("request POST /upload/raw")]
         check(len(uploads) == 1, "the paste uploaded nothing")
+        # Requestors that are gone before the window answers them (a clipboard manager that quit) end nothing.
+        session.vanishing_requests(10)
+        time.sleep(1.0)
+        check(session.app.poll() is None, "ten requestors gone before their answers left the window running")
         second = drop_and_wait_for_url(session, session.write_file("second.txt", 2500), url)
         check(True, "the next drop still uploads (%s)" % second)
         session.close_window()

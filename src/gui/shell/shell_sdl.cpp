@@ -26,6 +26,7 @@
 #include <SDL_opengl.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 
 namespace zanfer::gui {
 namespace {
@@ -111,6 +112,29 @@ std::optional<std::string> x_resources() {
     return resources;
 }
 
+// Xlib's default handler ends the process at any X error. Answering a clipboard request fails with BadWindow when
+// the requestor has destroyed its window already (it gave up waiting, or it quit): that concerns the requestor
+// alone, so such errors are let go; any other goes on to the handler that was there before (SDL's, then Xlib's).
+XErrorHandler x_error_handler_before = nullptr;
+
+int on_x_error(Display* display, XErrorEvent* error) {
+    const bool answer_to_a_gone_window =
+        error->error_code == BadWindow &&
+        (error->request_code == X_ChangeProperty || error->request_code == X_SendEvent ||
+         error->request_code == X_ChangeWindowAttributes);
+    if (answer_to_a_gone_window || x_error_handler_before == nullptr) {
+        return 0;
+    }
+    return x_error_handler_before(display, error);
+}
+
+void keep_clipboard_answers_from_ending_the_process() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && std::string_view(driver) == "x11") {
+        x_error_handler_before = XSetErrorHandler(on_x_error);
+    }
+}
+
 std::optional<std::string_view> environment(const char* name) {
     const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): nothing in the program sets variables
     return value != nullptr ? std::optional<std::string_view>(value) : std::nullopt;
@@ -186,6 +210,7 @@ class SdlShell final : public Shell {
             return false;
         }
         sdl_ = true;
+        keep_clipboard_answers_from_ending_the_process();
 
         const Uint32 user_event = SDL_RegisterEvents(1);
         waker_ = std::make_shared<Waker>(user_event == static_cast<Uint32>(-1) ? static_cast<Uint32>(SDL_USEREVENT)

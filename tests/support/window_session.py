@@ -544,8 +544,7 @@ class Session:
         """The window's pixels as grey levels, one byte each, row by row; halved in each direction by averaging
         2 x 2 blocks when asked."""
         # The window's own picture, wherever the window manager has put it.
-        xwd = subprocess.run(["xwd", "-id", self.window, "-silent"], env=self.env, capture_output=True,
-                             check=True).stdout
+        xwd = self.window_dump()
         command = ["convert", "xwd:-"]
         if halve:
             command += ["-scale", "50%"]
@@ -624,6 +623,18 @@ class Session:
     def clipboard(self):
         return self._x([self.options.drag, "clipboard"]).rstrip("\n")
 
+    def window_dump(self):
+        """The window's picture as xwd writes it. A window that cannot be read for a moment is read again; when it
+        stays unreadable the check fails, saying whether the program still runs."""
+        for _ in range(5):
+            done = subprocess.run(["xwd", "-id", self.window, "-silent"], env=self.env, capture_output=True)
+            if done.returncode == 0:
+                return done.stdout
+            time.sleep(0.2)
+        state = "still runs" if self.app.poll() is None else "ended with status %s" % self.app.returncode
+        raise CheckFailed("the window cannot be read (xwd: %s); the program %s" %
+                          (done.stderr.decode(errors="replace").strip(), state))
+
     def vanishing_requests(self, count):
         """`count` requests for the clipboard's targets, each from a window destroyed (its connection closed) right
         after asking, as by a clipboard manager that quit: the owner's answer goes to a window that is gone."""
@@ -695,8 +706,7 @@ class Session:
     def regions(self, **boxes):
         """Parts of one picture of the window, each given as (x, y, width, height) inside it."""
         # The window's own picture: where the window manager put it on the screen does not matter.
-        xwd = subprocess.run(["xwd", "-id", self.window, "-silent"], env=self.env, capture_output=True,
-                             check=True).stdout
+        xwd = self.window_dump()
         return {name: Image(xwd, *box) for name, box in boxes.items()}
 
     # --- helpers ---
@@ -1012,8 +1022,7 @@ def ocr(session, languages, name, threshold="55%"):
     a small kana for a large one (measured: "アウップロード" at 400 % without the threshold); all three seldom do.
     Grey text needs a higher threshold: at 55 % its thin strokes turn white with the background."""
     session.settled_grey(name=name)
-    xwd = subprocess.run(["xwd", "-id", session.window, "-silent"], env=session.env, capture_output=True,
-                         check=True).stdout
+    xwd = session.window_dump()
     readings = []
     for scale in ("300%", "400%", "500%"):
         image = subprocess.run(["convert", "xwd:-", "-colorspace", "Gray", "-negate", "-resize", scale,
@@ -1394,8 +1403,7 @@ def case_thai_name(options):
 
 def find_word(session, word):
     """Where Tesseract reads `word` in the window: the centre of its box in window coordinates, or None."""
-    xwd = subprocess.run(["xwd", "-id", session.window, "-silent"], env=session.env, capture_output=True,
-                         check=True).stdout
+    xwd = session.window_dump()
     image = subprocess.run(["convert", "xwd:-", "-colorspace", "Gray", "-negate", "-resize", "300%", "-threshold",
                             "55%", "png:-"], input=xwd, capture_output=True, check=True).stdout
     tsv = subprocess.run(["tesseract", "stdin", "stdout", "-l", "eng", "--psm", "11", "tsv"], input=image,
@@ -1410,8 +1418,7 @@ def find_word(session, word):
 
 def decoded_qr(session, name):
     """What zbarimg reads in the window's screenshot, one code a line."""
-    xwd = subprocess.run(["xwd", "-id", session.window, "-silent"], env=session.env, capture_output=True,
-                         check=True).stdout
+    xwd = session.window_dump()
     png = subprocess.run(["convert", "xwd:-", "png:-"], input=xwd, capture_output=True, check=True).stdout
     if session.options.shots:
         os.makedirs(session.options.shots, exist_ok=True)

@@ -38,6 +38,7 @@ if(WIN32)
     target_compile_definitions(zanfer_fribidi PRIVATE HAVE_STDLIB_H=1 HAVE_STRING_H=1 HAVE_STRINGIZE=1)
     # Third-party code, whose warnings (an ELF visibility attribute that PE objects lack) are not printed.
     target_compile_options(zanfer_fribidi PRIVATE -w)
+    set_target_properties(zanfer_fribidi PROPERTIES UNITY_BUILD OFF)
 else()
     pkg_check_modules(FRIBIDI REQUIRED IMPORTED_TARGET fribidi)
     add_library(zanfer_fribidi INTERFACE)

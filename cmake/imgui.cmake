@@ -23,6 +23,7 @@ set_source_files_properties(
     ${ZANFER_IMGUI_DIR}/imgui_widgets.cpp ${ZANFER_IMGUI_DIR}/misc/cpp/imgui_stdlib.cpp
     ${ZANFER_IMGUI_DIR}/backends/imgui_impl_win32.cpp ${ZANFER_IMGUI_DIR}/backends/imgui_impl_sdl.cpp
     PROPERTIES COMPILE_OPTIONS -w)
+set_target_properties(zanfer_imgui PROPERTIES UNITY_BUILD OFF)
 target_include_directories(zanfer_imgui SYSTEM PUBLIC ${ZANFER_IMGUI_DIR} ${ZANFER_IMGUI_DIR}/backends
                            ${ZANFER_IMGUI_DIR}/misc/cpp)
 target_include_directories(zanfer_imgui PUBLIC ${PROJECT_SOURCE_DIR}/src)
@@ -41,6 +42,7 @@ if(WIN32)
         ${ZANFER_IMGUI_DIR}/backends/imgui_impl_win32.cpp
         ${PROJECT_SOURCE_DIR}/src/gui/shell/imgui_impl_dx11_build.cpp
     )
+    set_target_properties(zanfer_imgui_backends PROPERTIES UNITY_BUILD OFF)
     # No gamepad: the window needs none, and the backend would load XInput by bare name at start.
     target_compile_definitions(zanfer_imgui_backends PRIVATE IMGUI_IMPL_WIN32_DISABLE_GAMEPAD)
     # dwmapi: the Win32 backend's transparency helper, unused but linked with the rest of its file. All three

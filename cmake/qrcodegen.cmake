@@ -10,6 +10,7 @@ if(WIN32)
     target_include_directories(zanfer_qrcodegen SYSTEM PUBLIC "${ZANFER_QRCODEGEN_DIR}/cpp")
     # Third-party code: its warnings are not printed.
     target_compile_options(zanfer_qrcodegen PRIVATE -w)
+    set_target_properties(zanfer_qrcodegen PROPERTIES UNITY_BUILD OFF)
 else()
     pkg_check_modules(QRCODEGEN REQUIRED IMPORTED_TARGET qrcodegencpp)
     add_library(zanfer_qrcodegen INTERFACE)

@@ -10,7 +10,6 @@
 namespace zanfer {
 namespace {
 
-constexpr char32_t REPLACEMENT = 0xFFFD;
 constexpr unsigned char ESC = 0x1B;
 
 enum class Mode { ascii, roman, katakana, lead_byte, trail_byte, escape_start, escape };

@@ -4,11 +4,6 @@
 #include <optional>
 
 namespace zanfer {
-namespace {
-
-constexpr char32_t REPLACEMENT = 0xFFFD;
-
-}  // namespace
 
 void append_utf8(std::string& out, char32_t code_point) {
     const auto put = [&out](std::uint32_t byte) { out += static_cast<char>(byte); };

@@ -7,6 +7,9 @@
 
 namespace zanfer {
 
+// U+FFFD, which stands in for every ill-formed sequence.
+inline constexpr char32_t REPLACEMENT = 0xFFFD;
+
 // Appends the UTF-8 form of one Unicode scalar value.
 void append_utf8(std::string& out, char32_t code_point);
 

@@ -15,8 +15,6 @@ std::string with_decimals(double value, int decimals, const char* unit) {
 }  // namespace
 
 std::string format_size(std::uint64_t bytes) {
-    constexpr std::uint64_t KIB = 1024;
-    constexpr std::uint64_t MIB = KIB * KIB;
     if (bytes < KIB) {
         return std::to_string(bytes) + " B";
     }

@@ -11,6 +11,7 @@
 #include "gui/fonts/points.h"
 #include "gui/fonts/text_styles.h"
 #include "gui/views/cause_line.h"
+#include "gui/views/palette.h"
 #include "gui/views/views.h"
 #include "imgui.h"
 
@@ -113,7 +114,7 @@ float draw_top_bar(UploaderApp& app) {
     label("Zanfer Uploader", TextStyle::Heading);
     ImGui::SameLine();
     centre_in_row(top, row, line_height(TextStyle::Small));
-    label("ver0.81", TextStyle::Small, rgb(160, 160, 160));
+    label("ver0.81", TextStyle::Small, grey());
     ImGui::SameLine();
     row_separator(top, row);
     ImGui::SameLine();

@@ -13,26 +13,14 @@
 
 #include "platform/clipboard_contents.h"
 #include "platform/clipboard_formats.h"
+#include "platform/open_clipboard_win32.h"
 
 namespace zanfer::platform {
 namespace {
 
-// Another program (clipboard history, a remote desktop's redirection) may hold the clipboard open for a moment:
-// opening is tried again for about half a second.
-constexpr DWORD OPEN_RETRY_MS = 10;
-constexpr int OPEN_TRIES = 50;
-
 class OpenClipboardScope {
   public:
-    OpenClipboardScope() {
-        for (int attempt = 1; attempt <= OPEN_TRIES; ++attempt) {
-            if (OpenClipboard(nullptr) != 0) {
-                open_ = true;
-                return;
-            }
-            Sleep(OPEN_RETRY_MS);
-        }
-    }
+    OpenClipboardScope() : open_(open_clipboard(nullptr)) {}
     OpenClipboardScope(const OpenClipboardScope&) = delete;
     OpenClipboardScope& operator=(const OpenClipboardScope&) = delete;
     OpenClipboardScope(OpenClipboardScope&&) = delete;

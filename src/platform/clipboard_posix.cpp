@@ -13,15 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix_environment.h"
 #include "platform/posix_process.h"
 
 namespace zanfer::platform {
 namespace {
-
-bool environment_has(const char* name) {
-    const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): nothing in the program sets variables
-    return value != nullptr && *value != '\0';
-}
 
 // Clipboard programs in order of preference; only those whose display server is around.
 std::vector<std::vector<std::string>> clipboard_commands() {
@@ -38,7 +34,7 @@ std::vector<std::vector<std::string>> clipboard_commands() {
 
 // Writes everything it can. A helper that exits without reading its input must not take the program down with
 // SIGPIPE: the signal is blocked on this thread for the write and a signal it raised is taken back before unblocking.
-void write_all(int output, std::string_view text) {
+void write_to_helper(int output, std::string_view text) {
     sigset_t pipe_signal;
     sigemptyset(&pipe_signal);
     sigaddset(&pipe_signal, SIGPIPE);
@@ -49,19 +45,7 @@ void write_all(int output, std::string_view text) {
     sigset_t previous;
     ::pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous);
 
-    bool broken = false;
-    while (!text.empty()) {
-        const ssize_t written = ::write(output, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            broken = errno == EPIPE;
-            break;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-
+    const bool broken = !write_all(output, text) && errno == EPIPE;
     if (broken && !already_pending) {
         const timespec no_wait{};
         while (::sigtimedwait(&pipe_signal, nullptr, &no_wait) < 0 && errno == EINTR) {
@@ -93,7 +77,7 @@ bool copy_to_clipboard(std::string_view text) {
             continue;  // not installed: try the next one
         }
         read_end.close();
-        write_all(write_end.get(), text);
+        write_to_helper(write_end.get(), text);
         write_end.close();
         return wait_for_success(*child);
     }

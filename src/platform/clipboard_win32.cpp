@@ -3,32 +3,10 @@
 #include <string>
 
 #include "platform/clipboard.h"
+#include "platform/handle_win32.h"
 
 namespace zanfer::platform {
 namespace {
-
-class Handle {
-  public:
-    Handle() = default;
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    Handle(Handle&&) = delete;
-    Handle& operator=(Handle&&) = delete;
-    ~Handle() { close(); }
-
-    HANDLE get() const { return handle_; }
-    HANDLE* out() { return &handle_; }
-    void close() {
-        if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) {
-            ::CloseHandle(handle_);
-        }
-        handle_ = nullptr;
-    }
-
-  private:
-    HANDLE handle_ = nullptr;
-};
 
 // Only the clip.exe of the system directory: a program of that name beside the executable or in the working folder
 // (where a downloaded archive may have put one) is never started in its place.
@@ -54,17 +32,6 @@ void inheritable_copy(DWORD which, Handle& copy) {
     }
     ::DuplicateHandle(::GetCurrentProcess(), original, ::GetCurrentProcess(), copy.out(), 0, TRUE,
                       DUPLICATE_SAME_ACCESS);
-}
-
-void write_all(HANDLE pipe, std::string_view text) {
-    while (!text.empty()) {
-        DWORD written = 0;
-        const auto piece = static_cast<DWORD>(std::min<std::size_t>(text.size(), 1U << 20U));
-        if (::WriteFile(pipe, text.data(), piece, &written, nullptr) == 0) {
-            return;  // clip went away without reading: nothing more to do
-        }
-        text.remove_prefix(written);
-    }
 }
 
 }  // namespace
@@ -107,6 +74,7 @@ bool copy_to_clipboard(std::string_view text) {
     output.close();
     error.close();
 
+    // A clip that went away without reading all of it says so through its status.
     write_all(write_end.get(), text);
     write_end.close();
     DWORD status = 1;

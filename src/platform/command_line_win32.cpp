@@ -6,22 +6,15 @@
 #include <span>
 
 #include "platform/command_line.h"
+#include "platform/owner_only_win32.h"
 
 namespace zanfer::platform {
-namespace {
-
-struct LocalFree {
-    void operator()(LPWSTR* block) const { ::LocalFree(static_cast<HLOCAL>(block)); }
-};
-
-}  // namespace
-
 // The C runtime's argv is in the ANSI code page, which cannot hold every file name: the wide command line is
 // split again by the system's own rules.
 std::vector<std::filesystem::path> command_line_arguments(int /*argc*/, char** /*argv*/) {
     std::vector<std::filesystem::path> arguments;
     int count = 0;
-    const std::unique_ptr<LPWSTR, LocalFree> words(::CommandLineToArgvW(::GetCommandLineW(), &count));
+    const std::unique_ptr<LPWSTR, LocalDeleter> words(::CommandLineToArgvW(::GetCommandLineW(), &count));
     if (!words || count <= 1) {
         return arguments;
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/handle_win32.h"
 #include "platform/utf16.h"
 
 namespace zanfer::platform {
@@ -35,17 +36,6 @@ bool is_unix_shell_terminal(HANDLE handle) {
     const std::wstring_view name(info.name.data(), std::min<std::size_t>(info.length / sizeof(WCHAR), NAME_CAPACITY));
     const bool shell = name.starts_with(L"\\msys-") || name.starts_with(L"\\cygwin-");
     return shell && name.find(L"-pty") != std::wstring_view::npos && name.ends_with(L"-to-master");
-}
-
-void write_all(HANDLE handle, std::string_view text) {
-    while (!text.empty()) {
-        DWORD written = 0;
-        const auto piece = static_cast<DWORD>(std::min<std::size_t>(text.size(), 1U << 20U));
-        if (::WriteFile(handle, text.data(), piece, &written, nullptr) == 0 || written == 0) {
-            return;
-        }
-        text.remove_prefix(written);
-    }
 }
 
 void write_console(HANDLE handle, std::string_view text) {

@@ -10,20 +10,12 @@
 #include <vector>
 
 #include "platform/executable_path.h"
+#include "platform/posix_environment.h"
 #include "platform/posix_hand_off.h"
 #include "platform/posix_process.h"
 
 namespace zanfer::platform {
 namespace {
-
-// NOLINTBEGIN(concurrency-mt-unsafe): nothing in the program sets variables
-std::string environment_value(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-// NOLINTEND(concurrency-mt-unsafe)
-
-bool environment_has(const char* name) { return !environment_value(name).empty(); }
 
 bool has_controlling_terminal() {
     int terminal = -1;

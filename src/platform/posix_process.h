@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zanfer::platform {
@@ -28,6 +29,10 @@ class Descriptor {
   private:
     int descriptor_ = -1;
 };
+
+// Writes all of `bytes` to the descriptor, through interruptions and short writes; false at the first error, which
+// errno then names.
+bool write_all(int descriptor, std::string_view bytes);
 
 // Where one of the child's standard streams goes.
 struct ChildStream {

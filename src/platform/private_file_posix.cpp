@@ -7,26 +7,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/posix_process.h"
 #include "platform/private_file.h"
 
 namespace zanfer::platform {
 namespace {
 
 constexpr mode_t OWNER_ONLY = S_IRUSR | S_IWUSR;
-
-bool write_all(int descriptor, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(descriptor, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
 
 // The rename itself reaches the disk with its folder's entry; a folder that cannot be opened or synced (some
 // network file systems) has its rename in place all the same.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/handle_win32.h"
 #include "platform/long_path_win32.h"
 #include "platform/owner_only_win32.h"
 #include "platform/private_file.h"
@@ -64,17 +65,6 @@ bool volume_keeps_access_lists(const std::filesystem::path& folder) {
         return true;
     }
     return (flags & FILE_PERSISTENT_ACLS) != 0;
-}
-
-bool write_all(HANDLE file, std::string_view text) {
-    while (!text.empty()) {
-        DWORD written = 0;
-        if (WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) == 0 || written == 0) {
-            return false;
-        }
-        text.remove_prefix(written);
-    }
-    return true;
 }
 
 // Makes the file hold `text` from its first byte, its end after it, flushed to the disk.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/os_error.h"
+#include "platform/posix_process.h"
 #include "platform/temporary_file.h"
 
 namespace zanfer::platform {
@@ -42,16 +43,9 @@ std::unique_ptr<TemporaryFile> TemporaryFile::create(const std::string& name, st
 }
 
 bool TemporaryFile::append(std::string_view bytes, std::string& error) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(static_cast<int>(handle_), bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            error = describe_os_error(errno);
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+    if (!write_all(static_cast<int>(handle_), bytes)) {
+        error = describe_os_error(errno);
+        return false;
     }
     return true;
 }

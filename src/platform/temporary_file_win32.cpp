@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/handle_win32.h"
 #include "platform/long_path_win32.h"
 #include "platform/os_error.h"
 #include "platform/owner_only_win32.h"
@@ -68,14 +69,9 @@ std::unique_ptr<TemporaryFile> TemporaryFile::create(const std::string& name, st
 
 bool TemporaryFile::append(std::string_view bytes, std::string& error) {
     HANDLE file = reinterpret_cast<HANDLE>(handle_);  // NOLINT(*-reinterpret-cast, performance-no-int-to-ptr)
-    while (!bytes.empty()) {
-        DWORD written = 0;
-        const auto piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 24U));
-        if (WriteFile(file, bytes.data(), piece, &written, nullptr) == 0 || written == 0) {
-            error = describe_os_error(static_cast<int>(GetLastError()));
-            return false;
-        }
-        bytes.remove_prefix(written);
+    if (!write_all(file, bytes)) {
+        error = describe_os_error(static_cast<int>(GetLastError()));
+        return false;
     }
     return true;
 }

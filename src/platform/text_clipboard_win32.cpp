@@ -3,28 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/open_clipboard_win32.h"
 #include "platform/text_clipboard.h"
 #include "platform/utf16.h"
 
 namespace zanfer::platform {
 namespace {
-
-// Other programs hold the clipboard open for a moment routinely (clipboard history, a remote desktop's clipboard
-// redirection, office suites): a failed open is tried again for about half a second before giving up.
-constexpr DWORD OPEN_RETRY_MS = 10;
-constexpr int OPEN_TRIES = 50;
-
-bool open_clipboard(HWND window) {
-    for (int attempt = 1;; ++attempt) {
-        if (OpenClipboard(window) != 0) {
-            return true;
-        }
-        if (attempt == OPEN_TRIES) {
-            return false;
-        }
-        Sleep(OPEN_RETRY_MS);
-    }
-}
 
 // Windows' text on the clipboard ends its lines in CR LF; a bare LF shows as one line in many programs.
 std::wstring with_crlf_line_ends(const std::wstring& text) {

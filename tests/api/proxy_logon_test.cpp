@@ -13,6 +13,7 @@
 #include "support/service_trust.h"
 #include "support/temp_dir.h"
 #include "support/under_wine.h"
+#include "support/waits.h"
 #include "test_service/test_service.h"
 
 namespace zanfer {
@@ -23,11 +24,10 @@ using testing::ProxyLogon;
 using testing::TestService;
 using namespace std::chrono_literals;
 
-const std::string KEY = "zf_proxy_logon_key";
+const std::string LOGON_KEY = "zf_proxy_logon_key";
 // What the Basic proxy lets through, and the same as the Authorization value of that scheme.
 const std::string PROXY_CREDENTIALS = "proxy-user:proxy-pass";
 const std::string PROXY_BASIC = "Basic cHJveHktdXNlcjpwcm94eS1wYXNz";
-constexpr auto HANG = 60s;
 
 // The system's proxy for this test's requests: https_proxy for libcurl, http_proxy for Wine's WinHTTP.
 class SystemProxyFor {
@@ -49,14 +49,14 @@ class ProxyLogonTest : public ::testing::Test {
   protected:
     void SetUp() override {
         trust_services({&service});
-        service.add_account(KEY, "alice", 100, 10);
+        service.add_account(LOGON_KEY, "alice", 100, 10);
     }
 
     // The upload's outcome; nothing when it hangs.
     std::optional<ApiResult<std::string>> upload() {
         const auto path = dir.write("through.txt", "via the proxy");
         auto pending = std::async(std::launch::async, [&] {
-            return ApiClient::from_settings({service.domain(), KEY}).upload_file(path, "", "", {});
+            return ApiClient::from_settings({service.domain(), LOGON_KEY}).upload_file(path, "", "", {});
         });
         if (pending.wait_for(HANG) != std::future_status::ready) {
             return std::nullopt;
@@ -72,7 +72,7 @@ class ProxyLogonTest : public ::testing::Test {
                 if (under_wine() && header.name != "Proxy-Authorization") {
                     continue;
                 }
-                EXPECT_EQ(header.value.find(KEY), std::string::npos) << header.name;
+                EXPECT_EQ(header.value.find(LOGON_KEY), std::string::npos) << header.name;
             }
         }
     }

@@ -15,6 +15,7 @@
 #include "support/service_trust.h"
 #include "support/temp_dir.h"
 #include "support/under_wine.h"
+#include "support/waits.h"
 #include "test_service/test_service.h"
 
 namespace zanfer {
@@ -24,12 +25,10 @@ using testing::AnswerBehaviour;
 using testing::TestService;
 using namespace std::chrono_literals;
 
-const std::string KEY = "zf_transport_key";
+const std::string TRANSPORT_KEY = "zf_transport_key";
 
 // Short enough that a test of the set-up limit takes a second; long enough for Wine's TLS set-up on a busy machine.
 constexpr auto SHORT_SET_UP_LIMIT = 2s;
-// Well past any limit of these tests: reaching it means the upload hung.
-constexpr auto HANG = 60s;
 
 // Larger than what the loopback socket buffers of both ends hold, so a service that stops reading after the head
 // makes the client's writes fail rather than vanish into buffers.
@@ -100,7 +99,7 @@ TEST_P(TransportFaults, EndWithTheirMessageAndNeverHang) {
     const ScopedEnv https_proxy("https_proxy", proxy);
     const ScopedEnv http_proxy("http_proxy", proxy);
     const auto path = dir.write("sample.bin", std::string(scene.file_size, 's'));
-    const ApiClient client(scene.domain, KEY, make_default_transport(SHORT_SET_UP_LIMIT));
+    const ApiClient client(scene.domain, TRANSPORT_KEY, make_default_transport(SHORT_SET_UP_LIMIT));
 
     auto pending = std::async(std::launch::async, [&] { return client.upload_file(path, "", "", {}); });
     ASSERT_EQ(pending.wait_for(HANG), std::future_status::ready) << "the upload hangs";
@@ -198,7 +197,7 @@ TEST(SetUpLimit, DoesNotBoundARunningExchange) {
     const auto path = dir.write("a.bin", std::string(300'000, 'a'));
     service.script("POST", "/upload/raw",
                    with_behaviour(testing::answer(200, R"({"url":"late"})"), AnswerBehaviour::stall));
-    const ApiClient client(service.domain(), KEY, make_default_transport(SHORT_SET_UP_LIMIT));
+    const ApiClient client(service.domain(), TRANSPORT_KEY, make_default_transport(SHORT_SET_UP_LIMIT));
     auto pending = std::async(std::launch::async, [&] { return client.upload_file(path, "", "", {}); });
     ASSERT_TRUE(service.wait_for_stalled(1, HANG));
     std::this_thread::sleep_for(SHORT_SET_UP_LIMIT + 1s);
@@ -215,7 +214,7 @@ class SystemProxy : public ::testing::Test {
   protected:
     void SetUp() override {
         trust_services({&service});
-        service.add_account(KEY, "alice", 100, 10);
+        service.add_account(TRANSPORT_KEY, "alice", 100, 10);
         proxy = "http://127.0.0.1:" + std::to_string(service.start_proxy());
     }
 
@@ -229,7 +228,7 @@ TEST_F(SystemProxy, UploadAndFileListGoThroughItsTunnel) {
     const ScopedEnv http_proxy("http_proxy", proxy);
     const ScopedEnv no_proxy("no_proxy", std::nullopt);
     const ScopedEnv no_proxy_upper("NO_PROXY", std::nullopt);
-    const ApiClient client = ApiClient::from_settings({service.domain(), KEY});
+    const ApiClient client = ApiClient::from_settings({service.domain(), TRANSPORT_KEY});
 
     const auto uploaded = client.upload_file(dir.write("through.txt", "via the proxy"), "", "", {});
     ASSERT_TRUE(uploaded.ok()) << uploaded.error();
@@ -248,8 +247,8 @@ TEST_F(SystemProxy, UploadAndFileListGoThroughItsTunnel) {
 TEST_F(SystemProxy, HostsInNoProxyAreReachedDirectly) {
     const ScopedEnv https_proxy("https_proxy", proxy);
     const ScopedEnv no_proxy("no_proxy", "127.0.0.1");
-    const auto uploaded =
-        ApiClient::from_settings({service.domain(), KEY}).upload_file(dir.write("direct.txt", "d"), "", "", {});
+    const auto uploaded = ApiClient::from_settings({service.domain(), TRANSPORT_KEY})
+                              .upload_file(dir.write("direct.txt", "d"), "", "", {});
     ASSERT_TRUE(uploaded.ok()) << uploaded.error();
     EXPECT_EQ(service.proxy_tunnels(), 0U);
 }

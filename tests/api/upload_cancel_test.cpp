@@ -14,6 +14,7 @@
 #include "api/upload_cancel.h"
 #include "support/service_trust.h"
 #include "support/temp_dir.h"
+#include "support/waits.h"
 #include "test_service/test_service.h"
 
 namespace zanfer {
@@ -25,8 +26,6 @@ using namespace std::chrono_literals;
 // Well past what the loopback sockets' buffers of both ends hold, so that a body the service takes in slowly is
 // still going out seconds after it started.
 constexpr std::size_t SLOW_BODY = 24 * 1024 * 1024;
-// Well past any wait of these tests: reaching it means the upload hung.
-constexpr auto HANG = 60s;
 
 enum class Moment {
     before_start,    // asked before the upload starts

@@ -17,7 +17,9 @@
 
 #include "core/settings.h"
 #include "support/command_output.h"
+#include "support/console_layout.h"
 #include "support/temp_dir.h"
+#include "support/windows_build.h"
 #include "test_service/test_service.h"
 
 namespace zanfer {
@@ -26,10 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ScriptedAnswer;
 using testing::TestService;
-
-const std::string DOUBLE_RULE = "======================================\n";
-const std::string RULE = "--------------------------------------\n";
-const std::string FULL_BAR = "\r      [#########################] 100%  ";
 
 std::string banner(const std::string& domain, bool authenticated) {
     return DOUBLE_RULE + "  Zanfer Uploader\n" + DOUBLE_RULE + "\n  Domain : " + domain +
@@ -98,12 +96,6 @@ struct Face {
 
 // Test names show the face in words.
 void PrintTo(const Face& face, std::ostream* out) { *out << (face.windows ? "Windows, " : "") << face.mode; }
-
-// The windows preset's build directory, or nothing.
-std::string windows_build() {
-    const char* build = std::getenv("ZANFER_WINDOWS_BUILD");  // NOLINT(concurrency-mt-unsafe): read-only
-    return build != nullptr ? build : "";
-}
 
 // The Windows path Wine gives a Unix one: the Unix root is its drive Z:.
 std::string wine_path(const fs::path& path) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/console_layout.h"
 #include "support/temp_dir.h"
 
 namespace zanfer::console {
@@ -55,7 +56,6 @@ const std::string BANNER =
     "  Domain : up.example\n"
     "  Mode   : Guest (no API key)\n"
     "\n";
-const std::string RULE = "--------------------------------------\n";
 
 class ConsoleRun : public ::testing::Test {
   protected:

@@ -15,6 +15,7 @@
 
 #include "core/settings.h"
 #include "support/command_output.h"
+#include "support/console_layout.h"
 #include "support/temp_dir.h"
 #include "test_service/test_service.h"
 
@@ -24,9 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TestService;
 
-const std::string DOUBLE_RULE = "======================================\n";
-const std::string RULE = "--------------------------------------\n";
-const std::string FULL_BAR = "\r      [#########################] 100%  ";
 // Quotes, a blank, a command substitution and a semicolon: harmless only when no shell ever reads the name.
 const std::string AWKWARD_NAME = "it's \"a\" $(touch pwned);.txt";
 

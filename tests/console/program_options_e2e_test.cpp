@@ -10,16 +10,12 @@
 
 #include "support/command_output.h"
 #include "support/temp_dir.h"
+#include "support/windows_build.h"
 
 namespace zanfer {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string windows_build() {
-    const char* build = std::getenv("ZANFER_WINDOWS_BUILD");  // NOLINT(concurrency-mt-unsafe): read-only
-    return build != nullptr ? build : "";
-}
 
 // The executable copied into a folder of its own, run there with standard output on a pipe and no display.
 CommandOutput run_program(bool windows, const std::vector<std::string>& arguments, const TempDir& dir) {

@@ -15,8 +15,6 @@
 namespace zanfer {
 namespace {
 
-const std::string DEFAULT{DEFAULT_DOMAIN};
-
 // A file beside the executable wins wherever it is; without one, an installed copy keeps its settings in the
 // user's settings folder whoever runs it (root may write to its folder), and any other copy beside itself while
 // its folder can be written, in the user's settings folder when it cannot.
@@ -71,7 +69,9 @@ TEST(Settings, FileLivesBesideTheExecutableOrInTheUsersSettingsFolder) {
         EXPECT_EQ(chosen, expected) << c.name;
         // What a start then reads: the chosen file's values, or the defaults where it has none yet.
         const bool has_file = c.expected == Place::beside ? c.file_beside : c.file_in_user_folder;
-        const std::string domain = !has_file ? DEFAULT : c.expected == Place::beside ? "beside.test" : "user.test";
+        const std::string domain = !has_file                     ? std::string(DEFAULT_DOMAIN)
+                                   : c.expected == Place::beside ? "beside.test"
+                                                                 : "user.test";
         EXPECT_EQ(Settings::load_from(chosen).domain, domain) << c.name;
     }
 }

@@ -34,6 +34,7 @@
 #include "gui/state/uploader_app.h"
 #include "gui/views/view_text.h"
 #include "support/console_installation.h"
+#include "support/console_layout.h"
 #include "support/fault_conditions.h"
 #include "support/service_trust.h"
 #include "support/temp_dir.h"
@@ -51,7 +52,6 @@ using testing::TestService;
 
 // Sent with every request of every row, and looked for in everything every face showed.
 const std::string KEY = "zf_fault_key_3c1d6a90e2";
-const std::string RULE = "--------------------------------------\n";
 const std::string OLD_SETTINGS = "DOMAIN=old.test\nAPI_KEY=old\n";
 
 bool private_network = false;

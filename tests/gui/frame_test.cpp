@@ -19,17 +19,17 @@
 #include "imgui_internal.h"
 #include "support/service_trust.h"
 #include "support/temp_dir.h"
+#include "support/waits.h"
 #include "test_service/test_service.h"
 
 namespace zanfer::gui {
 namespace {
 
-constexpr const char* KEY = "zf_frame_key";
-constexpr auto PATIENCE = std::chrono::seconds(20);
+constexpr const char* FRAME_KEY = "zf_frame_key";
 
 class Frame : public ::testing::Test {
   protected:
-    Frame() { service_.add_account(KEY, "tester", 1024, 100); }
+    Frame() { service_.add_account(FRAME_KEY, "tester", 1024, 100); }
     ~Frame() override {
         service_.release_stalled();
         runtime_.handle().wait_idle();
@@ -55,9 +55,12 @@ class Frame : public ::testing::Test {
     TempDir dir_;
     Runtime runtime_;
     std::pair<EventSender, EventReceiver> channel_ = make_channel<TaskEvent>();
-    UploaderApp app_{
-        runtime_.handle(), std::move(channel_.first), std::move(channel_.second), Settings{service_.domain(), KEY},
-        RepaintHandle{},   [](const Settings&) { return std::nullopt; }};
+    UploaderApp app_{runtime_.handle(),
+                     std::move(channel_.first),
+                     std::move(channel_.second),
+                     Settings{service_.domain(), FRAME_KEY},
+                     RepaintHandle{},
+                     [](const Settings&) { return std::nullopt; }};
     FrameInput input_;
     testing::UiDriver driver_;
     testing::UiDriver::Body body_ = [this] { draw_frame(app_, input_); };
@@ -100,7 +103,7 @@ TEST_F(Frame, TheSettingsButtonStartsTheFormFromTheActiveSettings) {
     ASSERT_TRUE(driver_.click("⚙ 設定", body_));
     EXPECT_TRUE(app_.show_settings);
     EXPECT_EQ(app_.edit_domain, service_.domain());
-    EXPECT_EQ(app_.edit_api_key, KEY);
+    EXPECT_EQ(app_.edit_api_key, FRAME_KEY);
     driver_.frame(body_);
     EXPECT_NE(shown_window("⚙ 設定"), nullptr);
 }

@@ -48,7 +48,7 @@ std::string recorder(int status) {
            std::to_string(status) + "\n";
 }
 
-struct Case {
+struct CopyCase {
     const char* what;
     std::map<std::string, std::string> helpers;
     std::optional<std::string> wayland;
@@ -58,7 +58,7 @@ struct Case {
 };
 
 TEST(Clipboard, ChoosesTheFirstAvailableHelperAndReportsItsStatus) {
-    const Case cases[] = {
+    const CopyCase cases[] = {
         {"xclip under X",
          {{"xclip", recorder(0)}, {"xsel", recorder(0)}},
          std::nullopt,

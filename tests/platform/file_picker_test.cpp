@@ -20,7 +20,7 @@ struct Picker {
     int status;
 };
 
-struct Case {
+struct PickCase {
     const char* what;
     std::vector<Picker> installed;
     std::vector<std::string> expected;
@@ -32,7 +32,7 @@ TEST(FilePicker, ReadsBackExactlyWhatThePickerChose) {
                                               "/home/u/日本語 ファイル.png"};
     const std::string zenity = "zenity --file-selection --multiple --separator=//";
     const std::string kdialog = "kdialog --getopenfilename --multiple --separate-output";
-    const Case cases[] = {
+    const PickCase cases[] = {
         {"zenity, names with blanks, bars and Japanese", {{"zenity", awkward, 0}}, awkward, zenity},
         {"zenity, a line feed inside a name",
          {{"zenity", {"/home/u/two\nlines", "/home/u/end\n"}, 0}},

@@ -44,18 +44,7 @@ std::optional<json> receive(int socket) {
     return decode_payload(payload);
 }
 
-bool send_all(int socket, const json& value) {
-    const std::string message = encode_message(value);
-    std::size_t done = 0;
-    while (done < message.size()) {
-        const ssize_t n = ::send(socket, message.data() + done, message.size() - done, MSG_NOSIGNAL);
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
+bool send_message(int socket, const json& value) { return send_all(socket, encode_message(value)); }
 
 std::chrono::milliseconds timeout_of(const json& request) { return std::chrono::milliseconds(request.at("timeout_ms")); }
 
@@ -179,7 +168,7 @@ void ControlServer::serve(int socket) const {
                         {"ca", service->ca_path().string()},
                         {"storage", service->storage_dir().string()}};
         });
-        if (!send_all(socket, started) || !service) {
+        if (!send_message(socket, started) || !service) {
             return;
         }
         while (const auto request = receive(socket)) {
@@ -187,7 +176,7 @@ void ControlServer::serve(int socket) const {
             const json reply = found == operations().end()
                                    ? json{{"error", "unknown operation"}}
                                    : answer([&] { return found->second(*service, *request); });
-            if (!send_all(socket, reply)) {
+            if (!send_message(socket, reply)) {
                 return;
             }
         }

@@ -114,15 +114,6 @@ std::string answer_head(const Answer& answer) {
            "\r\nContent-Length: 0\r\nProxy-Connection: keep-alive\r\nConnection: keep-alive\r\n\r\n";
 }
 
-bool send_all(int socket, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t sent = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(sent));
-    }
-    return true;
-}
-
 // Reads up to the end of a request head into `buffer` (which may hold bytes already read); returns the head and
 // leaves what came after it in `buffer`. Nothing when the connection ended first, or when what came is no HTTP
 // (a client that took a refusal for a tunnel and began its TLS handshake).

@@ -3,6 +3,8 @@
 
 #include <netinet/in.h>
 
+#include <string_view>
+
 namespace zanfer::testing {
 
 // 127.0.0.1:`port` (0: any port).
@@ -10,6 +12,9 @@ sockaddr_in loopback_address(int port);
 
 // A socket connected to 127.0.0.1:`port`, or -1.
 int connect_loopback(int port);
+
+// Sends all of `bytes`, without SIGPIPE; false once the peer is gone.
+bool send_all(int socket, std::string_view bytes);
 
 struct LoopbackListener {
     int socket = -1;

@@ -2,15 +2,10 @@
 
 #include <cstdio>
 
+#include "core/format_size.h"
 #include "core/unicode_text.h"
 
 namespace zanfer::gui {
-namespace {
-
-constexpr std::uint64_t MIB = 1024 * 1024;
-constexpr std::uint64_t GIB = 1024 * MIB;
-
-}  // namespace
 
 std::string size_limit_message(std::uint64_t limit_bytes) {
     const std::uint64_t mebibytes = limit_bytes / MIB;

@@ -7,14 +7,13 @@
 
 #include "api/local_file.h"
 #include "core/domain.h"
+#include "core/format_size.h"
 #include "core/unicode_text.h"
 #include "gui/state/state_text.h"
 #include "platform/send_to.h"
 
 namespace zanfer::gui {
 namespace {
-
-constexpr std::uint64_t MIB = 1024 * 1024;
 
 template <class... Handlers>
 struct Overloaded : Handlers... {

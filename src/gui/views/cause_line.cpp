@@ -1,6 +1,7 @@
 #include "gui/views/cause_line.h"
 
 #include "gui/fonts/text_styles.h"
+#include "gui/views/palette.h"
 #include "gui/views/view_text.h"
 #include "imgui.h"
 
@@ -9,7 +10,7 @@ namespace zanfer::gui {
 void cause_line(FailureCause cause) {
     const std::string_view text = cause_text(cause);
     if (!text.empty()) {
-        label(text, TextStyle::Note, rgb(160, 160, 160));
+        label(text, TextStyle::Note, grey());
     }
 }
 

@@ -1,6 +1,7 @@
 // Body of the "削除の確認" window.
 #include "gui/fonts/bidi_text.h"
 #include "gui/fonts/text_styles.h"
+#include "gui/views/palette.h"
 #include "gui/views/view_layout.h"
 #include "gui/views/view_text.h"
 #include "gui/views/views.h"
@@ -14,7 +15,7 @@ DeleteChoice draw_delete_confirm_view(const std::string& filename) {
     label(delete_question(bidi_isolate(filename)));
     label("この操作は元に戻せません。", TextStyle::Body, rgb(255, 255, 0));
     vertical_space(8.0F);
-    ImGui::PushStyleColor(ImGuiCol_Text, rgb(255, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_Text, red());
     choice.confirmed = ImGui::Button("削除する");
     ImGui::PopStyleColor();
     ImGui::SameLine();

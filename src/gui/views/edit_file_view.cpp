@@ -16,7 +16,7 @@
 namespace zanfer::gui {
 namespace {
 
-constexpr float FIELD_WIDTH = 260.0F;  // points
+constexpr float EDIT_FIELD_WIDTH = 260.0F;  // points
 constexpr int ALLOWLIST_ROWS = 3;
 constexpr const char* PASSWORD_HINT = "空白で変更なし / 削除するにはスペース一つ入力";
 constexpr const char* ALLOWLIST_HINT = "例: 203.0.113.1\n192.168.1.0/24";
@@ -25,7 +25,7 @@ constexpr const char* ALLOWLIST_HINT = "例: 203.0.113.1\n192.168.1.0/24";
 void multiline_with_hint(const char* id, std::string& text, const char* hint, int rows) {
     const ImGuiStyle& style = ImGui::GetStyle();
     const float height = ImGui::GetTextLineHeight() * static_cast<float>(rows) + style.FramePadding.y * 2.0F;
-    ImGui::InputTextMultiline(id, &text, ImVec2(points(FIELD_WIDTH), height));
+    ImGui::InputTextMultiline(id, &text, ImVec2(points(EDIT_FIELD_WIDTH), height));
     note_text(text);
     if (text.empty()) {
         note_text(hint);
@@ -44,12 +44,12 @@ bool draw_edit_file_view(EditState& edit) {
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, grid_cell_padding(8.0F, 6.0F));
     if (ImGui::BeginTable("##edit_grid", 2, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoHostExtendX)) {
         grid_label("コメント:");
-        ImGui::SetNextItemWidth(points(FIELD_WIDTH));
+        ImGui::SetNextItemWidth(points(EDIT_FIELD_WIDTH));
         ImGui::InputText("##comment", &edit.comment);
         note_text(edit.comment);
 
         grid_label("DLパスワード:");
-        ImGui::SetNextItemWidth(points(FIELD_WIDTH));
+        ImGui::SetNextItemWidth(points(EDIT_FIELD_WIDTH));
         password_field("##password", PASSWORD_HINT, edit.password);
 
         grid_label("IP制限\n（1行1件）:");

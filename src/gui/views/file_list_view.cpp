@@ -9,6 +9,7 @@
 #include "gui/fonts/points.h"
 #include "gui/fonts/text_styles.h"
 #include "gui/views/group_frame.h"
+#include "gui/views/palette.h"
 #include "gui/views/view_layout.h"
 #include "gui/views/view_text.h"
 #include "gui/views/views.h"
@@ -21,8 +22,6 @@ namespace {
 constexpr float QUOTA_BAR_WIDTH = 200.0F;  // points
 constexpr std::array<const char*, 8> COLUMN_TITLES = {"ファイル名", "サイズ", "DL",     "残日",
                                                       "コメント",   "PW",     "IP制限", "操作"};
-
-ImVec4 red() { return rgb(255, 0, 0); }
 
 void draw_load_control(const UploaderApp& app, FileListClicks& clicks) {
     if (app.loading) {
@@ -73,7 +72,7 @@ void draw_file_row(const ZanferFile& file, int row, FileListClicks& clicks) {
     ImGui::TableNextRow();
 
     ImGui::TableNextColumn();
-    one_line_cell(file.filename, file.expired ? std::optional(rgb(160, 160, 160)) : std::nullopt);
+    one_line_cell(file.filename, file.expired ? std::optional(grey()) : std::nullopt);
 
     ImGui::TableNextColumn();
     const std::string size = format_size(file.size);

@@ -1,5 +1,4 @@
 // Body of the "QRコード" window: the URL's code on white with its quiet zone, the URL under it, "URLコピー".
-#define IMGUI_DEFINE_MATH_OPERATORS  // ImVec2 arithmetic from imgui_internal.h
 #include <algorithm>
 #include <cmath>
 

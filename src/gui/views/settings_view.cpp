@@ -1,4 +1,5 @@
 #include "gui/views/settings_view.h"
+#include "gui/views/palette.h"
 
 #include "gui/fonts/glyph_coverage.h"
 #include "gui/fonts/points.h"
@@ -13,7 +14,7 @@
 namespace zanfer::gui {
 namespace {
 
-constexpr float FIELD_WIDTH = 240.0F;  // points
+constexpr float SETTINGS_FIELD_WIDTH = 240.0F;  // points
 
 // Enter in a field ends its editing (ImGui lets the field go); in this window it also saves, as in a system dialog.
 bool left_with_enter() {
@@ -32,7 +33,7 @@ SettingsClicks draw_settings_view(std::string& edit_domain, std::string& edit_ap
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, grid_cell_padding(8.0F, 6.0F));
     if (ImGui::BeginTable("##settings_grid", 2, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoHostExtendX)) {
         grid_label("ドメイン:");
-        ImGui::SetNextItemWidth(points(FIELD_WIDTH));
+        ImGui::SetNextItemWidth(points(SETTINGS_FIELD_WIDTH));
         note_text(domain_hint);
         // The window opens with the domain ready to be typed, at a first start above all.
         if (ImGui::IsWindowAppearing()) {
@@ -43,7 +44,7 @@ SettingsClicks draw_settings_view(std::string& edit_domain, std::string& edit_ap
         note_text(edit_domain);
 
         grid_label("APIキー:");
-        ImGui::SetNextItemWidth(points(FIELD_WIDTH));
+        ImGui::SetNextItemWidth(points(SETTINGS_FIELD_WIDTH));
         password_field("##api_key", key_hint.c_str(), edit_api_key);
         clicks.save = left_with_enter() || clicks.save;
         ImGui::EndTable();
@@ -55,7 +56,7 @@ SettingsClicks draw_settings_view(std::string& edit_domain, std::string& edit_ap
         const float width = ImGui::GetItemRectSize().x;
         vertical_space(6.0F);
         ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
-        label(message, TextStyle::Body, rgb(255, 0, 0));
+        label(message, TextStyle::Body, red());
         ImGui::PopTextWrapPos();
     }
 

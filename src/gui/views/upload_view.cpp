@@ -13,6 +13,7 @@
 #include "gui/fonts/text_styles.h"
 #include "gui/views/cause_line.h"
 #include "gui/views/group_frame.h"
+#include "gui/views/palette.h"
 #include "gui/views/password_field.h"
 #include "gui/views/view_layout.h"
 #include "gui/views/view_text.h"
@@ -32,11 +33,7 @@ constexpr float DROP_ZONE_ROUNDING = 6.0F;
 constexpr float DROP_ZONE_OUTLINE = 1.5F;
 constexpr float GRID_COLUMN_SPACING = 8.0F;
 constexpr float GRID_ROW_SPACING = 4.0F;
-constexpr float FIELD_WIDTH = 260.0F;
-
-ImVec4 red() { return rgb(255, 0, 0); }
-// A cancelled row is no failure: its words stand where a failure's would, in the hint's grey.
-ImVec4 neutral() { return rgb(160, 160, 160); }
+constexpr float UPLOAD_FIELD_WIDTH = 260.0F;
 
 constexpr const char* CANCEL = "キャンセル";
 constexpr const char* RETRY = "再試行";
@@ -81,14 +78,14 @@ void draw_drop_zone(bool files_hovered, UploadViewClicks& clicks) {
     const char* hint = "ここにファイルをドロップ";
     note_text(hint);
     centre(ImGui::CalcTextSize(hint).x);
-    label(hint, TextStyle::Body, rgb(160, 160, 160));
+    label(hint, TextStyle::Body, grey());
     // The keyboard's way in, a size smaller under the hint.
     const char* paste_hint = "Ctrl+V でクリップボードから";
     ImGui::PushFont(style_font(TextStyle::Small));
     note_text(paste_hint);
     centre(ImGui::CalcTextSize(paste_hint).x);
     ImGui::PopFont();
-    label(paste_hint, TextStyle::Small, rgb(160, 160, 160));
+    label(paste_hint, TextStyle::Small, grey());
     vertical_space(SPACE);
     // The two buttons side by side, centred as a pair.
     const char* pick = "📁 ファイルを選択";
@@ -124,12 +121,12 @@ void draw_options(UploaderApp& app) {
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, grid_cell_padding(GRID_COLUMN_SPACING, GRID_ROW_SPACING));
     if (ImGui::BeginTable("##upload_options", 2, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoHostExtendX)) {
         grid_label("コメント:");
-        ImGui::SetNextItemWidth(points(FIELD_WIDTH));
+        ImGui::SetNextItemWidth(points(UPLOAD_FIELD_WIDTH));
         ImGui::InputText("##upload_comment", &app.upload_comment);
         note_text(app.upload_comment);
 
         grid_label("DLパスワード:");
-        ImGui::SetNextItemWidth(points(FIELD_WIDTH));
+        ImGui::SetNextItemWidth(points(UPLOAD_FIELD_WIDTH));
         password_field("##dl_password", "", app.dl_password);
         ImGui::EndTable();
     }
@@ -164,7 +161,7 @@ void draw_upload_row(const SharedUploadEntry& shared, std::size_t number, Upload
             mark_colour = rgb(0, 255, 0);
         } else if (entry.cancelled) {
             mark = "✗";
-            mark_colour = neutral();
+            mark_colour = grey();
         }
         label(mark, TextStyle::Body, mark_colour);
         ImGui::SameLine();
@@ -190,7 +187,8 @@ void draw_upload_row(const SharedUploadEntry& shared, std::size_t number, Upload
             }
             cause_line(entry.cause);
         } else if (entry.cancelled) {
-            label("キャンセルしました", TextStyle::Body, neutral());
+            // A cancelled row is no failure: its words stand where a failure's would, in the hint's grey.
+            label("キャンセルしました", TextStyle::Body, grey());
             if (can_retry(entry)) {
                 draw_row_action(RETRY, shared, number, right, clicks.retry);
             }

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/format_size.h"
 #include "core/unicode_text.h"
 
 namespace zanfer::gui {
 namespace {
 
-constexpr std::uint64_t MIB = 1024 * 1024;
 constexpr std::size_t MASK_LIMIT = 20;
 
 // The shortest decimal text that reads back as the same single-precision value, written out in plain digits:

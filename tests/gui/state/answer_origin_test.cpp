@@ -25,7 +25,7 @@ void PrintTo(const OtherFailureCase& c, std::ostream* out) { *out << c.name; }
 class AnotherJobsFailure : public AppState, public ::testing::WithParamInterface<OtherFailureCase> {};
 
 TEST_P(AnotherJobsFailure, LeavesTheFormWhoseOwnSaveRunsDisabled) {
-    auto& state = app(KEY);
+    auto& state = app(STATE_KEY);
     service_.script("PATCH", "/f/one/meta", testing::answer(500, ""));
     service_.script("DELETE", "/f/gone", testing::answer(500, ""));
     if (GetParam().from_a_delete) {
@@ -84,7 +84,7 @@ void PrintTo(const StaleAnswerCase& c, std::ostream* out) { *out << c.name; }
 class AnswerFromBeforeASave : public AppState, public ::testing::WithParamInterface<StaleAnswerCase> {};
 
 TEST_P(AnswerFromBeforeASave, ShowsOnlyTheOutcomeOfTheUsersOwnAction) {
-    auto& state = app(KEY);
+    auto& state = app(STATE_KEY);
     state.files = {listed("a", "a.txt")};
     state.quota = QuotaInfo{"tester", 1, 2, 3};
     state.edit = EditState{"a", "c", "", "", true, 0};
@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(AppState, SavingTheSameSettingsAgainKeepsTheAnswersOnTheirWay) {
-    auto& state = app(KEY);
+    auto& state = app(STATE_KEY);
     const auto generation = state.settings_generation;
     state.loading = true;
     state.edit_domain = " " + state.settings.domain;
@@ -174,11 +174,11 @@ TEST_F(AppState, AListOnItsWayWhenTheKeyChangesNeitherLandsNorBlocksTheNextLoad)
     service_.add_account("zf_second_key", "second", 1024, 100);
     testing::StoredFile old_file;
     old_file.filename = "old.txt";
-    service_.add_file(KEY, old_file);
+    service_.add_file(STATE_KEY, old_file);
     testing::StoredFile new_file;
     new_file.filename = "new.txt";
     service_.add_file("zf_second_key", new_file);
-    auto& state = app(KEY);
+    auto& state = app(STATE_KEY);
     service_.script("GET", "/myfiles",
                     testing::with_behaviour(testing::answer(200, "[]"), testing::AnswerBehaviour::stall));
     state.refresh_files();
@@ -203,7 +203,7 @@ TEST_F(AppState, AListOnItsWayWhenTheKeyChangesNeitherLandsNorBlocksTheNextLoad)
 
 TEST_F(AppState, AnUploadLimitFromBeforeTheKeyChangedIsDropped) {
     service_.add_account("zf_second_key", "second", 1024, 7);
-    auto& state = app(KEY);
+    auto& state = app(STATE_KEY);
     service_.script(
         "GET", "/upload_limit",
         testing::with_behaviour(testing::answer(200, R"({"file_max_mb":1})"), testing::AnswerBehaviour::stall));

@@ -27,6 +27,7 @@
 #include "gui/state/uploader_app.h"
 #include "support/service_trust.h"
 #include "support/temp_dir.h"
+#include "support/waits.h"
 #include "test_service/test_service.h"
 
 namespace zanfer::gui {
@@ -37,28 +38,27 @@ using testing::AnswerBehaviour;
 using testing::AnswerRepeat;
 using testing::with_behaviour;
 
-constexpr const char* KEY = "zf_jobs_key";
-constexpr auto PATIENCE = std::chrono::seconds(20);
+constexpr const char* JOBS_KEY = "zf_jobs_key";
 // Any origin: the jobs carry it and never look at it.
 constexpr JobOrigin ORIGIN{3, 9};
 
 // Members are public: the job table below starts its jobs through them.
 class JobRun : public ::testing::Test {
   public:
-    JobRun() { service_.add_account(KEY, "tester", 1024, 100); }
+    JobRun() { service_.add_account(JOBS_KEY, "tester", 1024, 100); }
     ~JobRun() override {
         // A job held by the service would keep the runtime from ending.
         service_.release_stalled();
         runtime_.handle().wait_idle();
     }
 
-    Settings settings() const { return Settings{service_.domain(), KEY}; }
+    Settings settings() const { return Settings{service_.domain(), JOBS_KEY}; }
 
     std::string stored_file(const std::string& name) {
         testing::StoredFile file;
         file.filename = name;
         file.size = 3;
-        return service_.add_file(KEY, file);
+        return service_.add_file(JOBS_KEY, file);
     }
 
     void script_failure(const char* method, const char* path, int status = 500) {
@@ -288,7 +288,7 @@ TEST_F(JobRun, ARunningUploadKeepsTheSettingsItStartedWith) {
     const auto limits = requests_to("/upload_limit");
     ASSERT_EQ(uploads.size(), 1U);
     ASSERT_EQ(limits.size(), 1U);
-    EXPECT_EQ(uploads[0].header("X-API-Key"), KEY);
+    EXPECT_EQ(uploads[0].header("X-API-Key"), JOBS_KEY);
     EXPECT_EQ(limits[0].header("X-API-Key"), "zf_new_key");
     EXPECT_EQ(app.upload_limit, 7U * 1024 * 1024);
     EXPECT_EQ(snapshot(*app.uploads[0]).url, "https://x/f/abc");
@@ -504,7 +504,7 @@ TEST_F(JobRun, AWaitingUploadKeepsTheCommentPasswordAndSettingsItWasDroppedWith)
         std::string password;
         std::string key;
     } expected[] = {
-        {"a" + std::to_string(MAX_PARALLEL_UPLOADS) + ".bin", percent_encode("最初"), "pw1", KEY},
+        {"a" + std::to_string(MAX_PARALLEL_UPLOADS) + ".bin", percent_encode("最初"), "pw1", JOBS_KEY},
         {"b.bin", percent_encode("次"), "pw2", "zf_other_key"},
     };
     for (const auto& e : expected) {

@@ -50,7 +50,7 @@ class Paste : public AppState {
 TEST_F(Paste, CopiedFilesUploadAsADropWithTheTabsCommentAndPassword) {
     const auto first = dir_.write("a b.txt", "first");
     const auto second = dir_.write("日本語.txt", "second!");
-    auto& state = app_reading(platform::found_files({first, second}), KEY);
+    auto& state = app_reading(platform::found_files({first, second}), STATE_KEY);
     state.tab = Tab::Files;
     state.upload_comment = "メモ";
     state.dl_password = "pw";

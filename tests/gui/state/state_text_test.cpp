@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/format_size.h"
+
 namespace zanfer::gui {
 namespace {
-
-constexpr std::uint64_t MIB = 1024 * 1024;
 
 TEST(StateText, SizeLimitMessageInMebibytesThenGibibytes) {
     const struct {
@@ -29,7 +29,6 @@ TEST(StateText, SizeLimitMessageInMebibytesThenGibibytes) {
         EXPECT_EQ(size_limit_message(c.limit), c.expected);
     }
 }
-
 
 struct AllowlistCase {
     const char* what;

@@ -31,7 +31,7 @@ using testing::Hold;
 // once.
 constexpr const char* DOMAIN = "127.0.0.1:1";
 constexpr const char* NEW_DOMAIN = "127.0.0.1:2";
-constexpr const char* KEY = "zf_rows_key";
+constexpr const char* ROWS_KEY = "zf_rows_key";
 constexpr std::size_t FILE_SIZE = 200'000;  // more than one piece
 
 // The row a case acts on, and how it got into the state the action meets.
@@ -66,7 +66,7 @@ class UploadRows : public ::testing::Test {
     UploadRows() {
         auto [tx, rx] = make_channel<TaskEvent>();
         app_.emplace(
-            runtime_.handle(), std::move(tx), std::move(rx), Settings{DOMAIN, KEY}, RepaintHandle{},
+            runtime_.handle(), std::move(tx), std::move(rx), Settings{DOMAIN, ROWS_KEY}, RepaintHandle{},
             [](const Settings&) { return std::nullopt; }, fake_.maker());
         app_->upload_comment = "最初";
         app_->dl_password = "pw1";
@@ -226,7 +226,7 @@ TEST_P(RowActions, EndAsTheRowStateAllows) {
     EXPECT_EQ(sent.size(), c.sent);
     for (const auto& upload : sent) {
         EXPECT_EQ(upload.url, std::string("https://") + DOMAIN + "/upload/raw");
-        EXPECT_EQ(upload.key, KEY);
+        EXPECT_EQ(upload.key, ROWS_KEY);
         EXPECT_EQ(upload.comment, percent_encode("最初"));
         EXPECT_EQ(upload.password, "pw1");
     }

@@ -79,16 +79,16 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, UploadDoneEvent,
     ::testing::Values(UploadDoneCase{"guest", "", false, "完了 — URLをクリップボードにコピーしました: https://x/f/9",
                                      false, 0},
-                      UploadDoneCase{"with_key", KEY, false, "読み込み中...", true, 1},
+                      UploadDoneCase{"with_key", STATE_KEY, false, "読み込み中...", true, 1},
                       // The reload is skipped by the guard, so the completion message stays.
-                      UploadDoneCase{"with_key_while_loading", KEY, true,
+                      UploadDoneCase{"with_key_while_loading", STATE_KEY, true,
                                      "完了 — URLをクリップボードにコピーしました: https://x/f/9", true, 0}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 // When the clipboard cannot be had, the status line stops claiming a copy: a URL is shown so it can be copied by
 // hand (after an upload, still as done), the key never is.
 TEST_F(AppState, ARefusedClipboardIsReportedWithoutTheClaimAndNeverShowsTheKey) {
-    auto& state = app(KEY);
+    auto& state = app(STATE_KEY);
     auto entry = std::make_shared<UploadEntry>("a.txt");
     send(UploadDone{"https://x/f/9", entry});
     state.drain_events();
@@ -119,7 +119,7 @@ TEST_F(AppState, UploadFailedReplacesTheErrorAndLeavesTheStatus) {
 }
 
 TEST_F(AppState, FileListLoadedReplacesListAndQuotaAndClearsTheStatus) {
-    auto& state = app(KEY);
+    auto& state = app(STATE_KEY);
     state.files = {listed("old", "old.txt")};
     state.loading = true;
     state.status = "読み込み中...";
@@ -132,7 +132,7 @@ TEST_F(AppState, FileListLoadedReplacesListAndQuotaAndClearsTheStatus) {
 }
 
 TEST_F(AppState, FileListFailedKeepsWhatWasShown) {
-    auto& state = app(KEY);
+    auto& state = app(STATE_KEY);
     state.files = {listed("a", "a.txt")};
     state.quota = QuotaInfo{"tester", 1, 2, 3};
     state.loading = true;
@@ -148,7 +148,7 @@ TEST_F(AppState, FileListFailedKeepsWhatWasShown) {
 // The cause belongs to the message it came with: whatever replaces the message, through the state's functions or
 // by writing the status line itself, shows without it.
 TEST_F(AppState, TheStatusLinesCauseGoesWithItsMessage) {
-    auto& state = app(KEY);
+    auto& state = app(STATE_KEY);
     send(FileListFailed{"error decoding response body", FailureCause::ApiKeyRejected});
     state.drain_events();
     state.copy_file_url("a");
@@ -179,7 +179,7 @@ void PrintTo(const DeletedCase& c, std::ostream* out) { *out << c.name; }
 class FileDeletedEvent : public AppState, public ::testing::WithParamInterface<DeletedCase> {};
 
 TEST_P(FileDeletedEvent, RemovesEveryMatchKeepingTheOrder) {
-    auto& state = app(KEY);
+    auto& state = app(STATE_KEY);
     state.files = {listed("a", "a"), listed("b", "b"), listed("c", "c"), listed("b", "b again")};
     state.quota = QuotaInfo{"tester", 1, 2, 3};
     send(FileDeleted{GetParam().id});
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Ids, FileDeletedEvent,
                          [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(AppState, FileUpdatedClosesTheDialogAndReloads) {
-    auto& state = app(KEY);
+    auto& state = app(STATE_KEY);
     state.files = {listed("a", "a")};
     state.quota = QuotaInfo{"tester", 1, 2, 3};
     state.edit = EditState{"a", "c", "p", "", true};
@@ -211,7 +211,7 @@ TEST_F(AppState, FileUpdatedClosesTheDialogAndReloads) {
 }
 
 TEST_F(AppState, FileUpdatedWhileLoadingKeepsItsMessage) {
-    auto& state = app(KEY);
+    auto& state = app(STATE_KEY);
     state.loading = true;
     send(FileUpdated{});
     state.drain_events();
@@ -220,7 +220,7 @@ TEST_F(AppState, FileUpdatedWhileLoadingKeepsItsMessage) {
 }
 
 TEST_F(AppState, ActionFailedReportsAndMakesTheFormWhoseSaveFailedUsableAgain) {
-    auto& state = app(KEY);
+    auto& state = app(STATE_KEY);
     service_.script("PATCH", "/f/a/meta", testing::answer(401, ""));
     state.open_edit(listed("a", "a.txt"));
     state.edit->comment = "新しいコメント";
@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, UploadLimitLoadedEvent,
                          [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(AppState, ARefreshInFlightBlocksTheNextUntilItsAnswer) {
-    auto& state = app(KEY);
+    auto& state = app(STATE_KEY);
     state.refresh_files();
     state.refresh_files();
     state.reload_files();
@@ -283,7 +283,7 @@ TEST_F(AppState, ARefreshInFlightBlocksTheNextUntilItsAnswer) {
 }
 
 TEST_F(AppState, TheFilesTabLoadsOnlyAnEmptyListWithNoLoadRunning) {
-    auto& state = app(KEY);
+    auto& state = app(STATE_KEY);
     state.select_files_tab();
     EXPECT_EQ(state.tab, Tab::Files);
     state.select_files_tab();  // already selected, still loading: nothing more
@@ -344,7 +344,7 @@ TEST_F(AppState, WithoutAKnownLimitNothingIsRefused) {
 // A first start without a service: the settings window is open on an empty domain, and every way of reaching the
 // service is refused with the line that says what to do, until a domain is saved.
 TEST_F(AppState, AFirstStartAsksForTheDomainAndRefusesEverythingUntilOneIsSaved) {
-    auto& state = app(KEY);
+    auto& state = app(STATE_KEY);
     state.ask_for_domain();
     EXPECT_TRUE(state.show_settings);
     EXPECT_EQ(state.edit_domain, "");

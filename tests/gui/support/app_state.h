@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/format_size.h"
 #include "core/runtime.h"
 #include "gui/state/event_channel.h"
 #include "gui/state/uploader_app.h"
@@ -19,8 +20,7 @@
 
 namespace zanfer::gui {
 
-inline constexpr const char* KEY = "zf_state_key";
-inline constexpr std::uint64_t MIB = 1024 * 1024;
+inline constexpr const char* STATE_KEY = "zf_state_key";
 
 inline ZanferFile listed(std::string id, std::string name) {
     ZanferFile file;
@@ -39,7 +39,7 @@ inline std::vector<std::string> ids(const std::vector<ZanferFile>& files) {
 
 class AppState : public ::testing::Test {
   protected:
-    AppState() { service_.add_account(KEY, "tester", 1024, 100); }
+    AppState() { service_.add_account(STATE_KEY, "tester", 1024, 100); }
     ~AppState() override {
         // A job held by the service would keep the runtime from ending.
         service_.release_stalled();

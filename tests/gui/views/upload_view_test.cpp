@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/format_size.h"
 #include "core/runtime.h"
 #include "core/settings.h"
 #include "gui/state/event_channel.h"
@@ -31,8 +32,6 @@
 
 namespace zanfer::testing {
 namespace {
-
-constexpr std::uint64_t MIB = 1024 * 1024;
 
 // The upload tab alone in a full-size panel, with the events applied first as the frame does.
 class UploadView : public ::testing::Test {

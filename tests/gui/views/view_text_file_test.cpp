@@ -5,12 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "core/format_size.h"
 #include "gui/views/view_text.h"
 
 namespace zanfer::gui {
 namespace {
-
-constexpr std::uint64_t MIB = 1024 * 1024;
 
 struct QuotaCase {
     const char* what;

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "core/format_size.h"
+
 namespace zanfer::gui {
 namespace {
-
-constexpr std::uint64_t MIB = 1024 * 1024;
 
 // The line under a failure, one per cause; none where the cause is not known.
 TEST(ViewText, EachKnownCauseHasItsLine) {

@@ -1,5 +1,5 @@
-// Starting helper programs on POSIX systems: an owned descriptor and one way of starting a child, set up the same
-// way for every caller.
+// Starting helper programs on POSIX systems: an owned descriptor, a whole write to one, and one way of starting a
+// child, set up the same way for every caller.
 #pragma once
 
 #include <sys/types.h>

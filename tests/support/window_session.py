@@ -513,13 +513,15 @@ class Session:
             # WinHTTP: the program did end on the close, its status 0 is lost on the way.
             print("note: Wine's server ended the closing program with SIGKILL", flush=True)
             status = 0
-        check(status == 0, "the program ended with status 0 (was %s)" % status)
-        check(elapsed <= limit, "the program ended within %.1f s of the close (%.3f s; its window went away %s)" %
-              (limit, elapsed, "after %.3f s" % gone if gone is not None else "with it"))
         self.app_stderr.close()
         with open(self.app_stderr.name, "rb") as err:
             report = "".join(line for line in err.read().decode(errors="replace").splitlines(keepends=True)
                              if not line.startswith(wine_noise))
+        # What the program wrote goes with a wrong status too: it says why it ended so.
+        check(status == 0, "the program ended with status 0 (was %s)" % status +
+              ("" if not report else "; its standard error:\n" + report))
+        check(elapsed <= limit, "the program ended within %.1f s of the close (%.3f s; its window went away %s)" %
+              (limit, elapsed, "after %.3f s" % gone if gone is not None else "with it"))
         check(report == "", "the program wrote nothing on standard error" + ("" if not report else ":\n" + report))
 
     def expect_request(self, method, path, timeout=STEP_TIMEOUT):

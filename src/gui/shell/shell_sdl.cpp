@@ -112,28 +112,28 @@ std::optional<std::string> x_resources() {
     return resources;
 }
 
-// Xlib's default handler ends the process at any X error. Answering a clipboard request fails with BadWindow when
-// the requestor has destroyed its window already (it gave up waiting, or it quit): that concerns the requestor
-// alone, so such errors are let go; any other goes on to the handler that was there before (SDL's, then Xlib's).
+// Xlib's default handler ends the process at any X error. A request about a window that another client has
+// destroyed fails with BadWindow, and that concerns the window alone: answering a clipboard request of a requestor
+// that gave up or quit, or SDL's wake-up of a waiting loop (a client message sent to the window over a connection
+// of SDL's own) that reaches the server just after the window went at the end. Such errors are let go; any other
+// goes on to the handler that was there before (Xlib's).
+//
+// The handler is installed before SDL starts: SDL puts back, at its quit, the handler it found at its start, and
+// only then closes its wake-up connection, which is when the error of a last wake-up arrives. SDL's own handler
+// (set at its start, it restores the desktop's video mode) passes every error on to this one.
 XErrorHandler x_error_handler_before = nullptr;
 
 int on_x_error(Display* display, XErrorEvent* error) {
-    const bool answer_to_a_gone_window =
-        error->error_code == BadWindow &&
-        (error->request_code == X_ChangeProperty || error->request_code == X_SendEvent ||
-         error->request_code == X_ChangeWindowAttributes);
-    if (answer_to_a_gone_window || x_error_handler_before == nullptr) {
+    const bool about_a_gone_window = error->error_code == BadWindow &&
+                                     (error->request_code == X_ChangeProperty || error->request_code == X_SendEvent ||
+                                      error->request_code == X_ChangeWindowAttributes);
+    if (about_a_gone_window || x_error_handler_before == nullptr) {
         return 0;
     }
     return x_error_handler_before(display, error);
 }
 
-void keep_clipboard_answers_from_ending_the_process() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver != nullptr && std::string_view(driver) == "x11") {
-        x_error_handler_before = XSetErrorHandler(on_x_error);
-    }
-}
+void keep_errors_about_gone_windows_from_ending_the_process() { x_error_handler_before = XSetErrorHandler(on_x_error); }
 
 std::optional<std::string_view> environment(const char* name) {
     const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): nothing in the program sets variables
@@ -204,13 +204,13 @@ class SdlShell final : public Shell {
         // XWayland, and Wayland itself is only the fallback where there is no X server. SDL_VIDEODRIVER, when the
         // user sets it, wins over a hint.
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+        keep_errors_about_gone_windows_from_ending_the_process();
         // Video only: with joysticks SDL would poll instead of sleeping in the event wait.
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             error = sdl_error("SDL_Init");
             return false;
         }
         sdl_ = true;
-        keep_clipboard_answers_from_ending_the_process();
 
         const Uint32 user_event = SDL_RegisterEvents(1);
         waker_ = std::make_shared<Waker>(user_event == static_cast<Uint32>(-1) ? static_cast<Uint32>(SDL_USEREVENT)

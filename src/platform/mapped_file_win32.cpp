@@ -4,7 +4,6 @@
 #include "platform/mapped_file.h"
 
 namespace zanfer::platform {
-namespace {}  // namespace
 
 std::optional<MappedFile> MappedFile::open(const std::filesystem::path& path) {
     const Handle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,

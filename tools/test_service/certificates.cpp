@@ -1,5 +1,6 @@
 #include "test_service/certificates.h"
 
+#include <openssl/ecdsa.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -52,6 +53,31 @@ void add_extension(X509* cert, X509* issuer, int nid, const char* value) {
 
 constexpr long DAY = 24L * 3600;
 
+// True when both halves of the certificate's ECDSA signature take their full 32 bytes. About one signature in 128
+// has a half with a leading zero byte, which DER then writes one byte shorter; Wine's certificate check does not
+// widen such a half back and refuses the certificate, so every connection of the Windows tests to that service
+// failed.
+bool signature_halves_are_full(const X509* cert) {
+    const ASN1_BIT_STRING* signature = nullptr;
+    X509_get0_signature(&signature, nullptr, cert);
+    const unsigned char* der = signature->data;
+    ECDSA_SIG* decoded = d2i_ECDSA_SIG(nullptr, &der, signature->length);
+    check(decoded != nullptr, "d2i_ECDSA_SIG");
+    const BIGNUM* r = nullptr;
+    const BIGNUM* s = nullptr;
+    ECDSA_SIG_get0(decoded, &r, &s);
+    const bool full = BN_num_bytes(r) == 32 && BN_num_bytes(s) == 32;
+    ECDSA_SIG_free(decoded);
+    return full;
+}
+
+// Signs with SHA-256, again until the signature suits every client the tests use (each signature is random).
+void sign(X509* cert, EVP_PKEY* issuer_key, const char* what) {
+    do {
+        check(X509_sign(cert, issuer_key, EVP_sha256()) > 0, what);
+    } while (!signature_halves_are_full(cert));
+}
+
 // Unsigned certificate valid from `from` to `until` seconds from now, with its serial and name.
 Cert new_certificate(EVP_PKEY* key, const char* common_name, long serial, long from, long until) {
     Cert cert(X509_new());
@@ -86,7 +112,7 @@ Authority new_authority(long until) {
     add_extension(ca.cert.get(), ca.cert.get(), NID_basic_constraints, "critical,CA:TRUE");
     add_extension(ca.cert.get(), ca.cert.get(), NID_key_usage, "critical,keyCertSign,cRLSign");
     add_extension(ca.cert.get(), ca.cert.get(), NID_subject_key_identifier, "hash");
-    check(X509_sign(ca.cert.get(), ca.key.get(), EVP_sha256()) > 0, "sign CA");
+    sign(ca.cert.get(), ca.key.get(), "sign CA");
     return ca;
 }
 
@@ -140,7 +166,8 @@ CertificateFiles write_test_certificates(const std::filesystem::path& dir, Serve
     const bool other_host = kind == ServerCertificate::other_host;
     Cert server = new_certificate(server_key.get(), other_host ? "other.invalid" : "localhost",
                                   ca_dir.empty() ? 2 : random_serial(), expired ? -30 * DAY : -DAY,
-                                  expired ? -DAY : 30 * DAY);    check(X509_set_issuer_name(server.get(), X509_get_subject_name(ca.get())) == 1, "issuer");
+                                  expired ? -DAY : 30 * DAY);
+    check(X509_set_issuer_name(server.get(), X509_get_subject_name(ca.get())) == 1, "issuer");
     add_extension(server.get(), ca.get(), NID_basic_constraints, "critical,CA:FALSE");
     add_extension(server.get(), ca.get(), NID_key_usage, "critical,digitalSignature");
     add_extension(server.get(), ca.get(), NID_ext_key_usage, "serverAuth");
@@ -148,7 +175,7 @@ CertificateFiles write_test_certificates(const std::filesystem::path& dir, Serve
                   other_host ? "DNS:other.invalid" : "IP:127.0.0.1,DNS:localhost");
     add_extension(server.get(), ca.get(), NID_subject_key_identifier, "hash");
     add_extension(server.get(), ca.get(), NID_authority_key_identifier, "keyid:always");
-    check(X509_sign(server.get(), ca_key.get(), EVP_sha256()) > 0, "sign server");
+    sign(server.get(), ca_key.get(), "sign server");
 
     CertificateFiles files{dir / "ca.pem", dir / "server.pem", dir / "server-key.pem"};
     write_pem(files.ca, [&](std::FILE* f) { return PEM_write_X509(f, ca.get()); });

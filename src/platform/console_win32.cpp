@@ -1,6 +1,7 @@
 #include <conio.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 

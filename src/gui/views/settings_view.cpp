@@ -1,9 +1,9 @@
 #include "gui/views/settings_view.h"
-#include "gui/views/palette.h"
 
 #include "gui/fonts/glyph_coverage.h"
 #include "gui/fonts/points.h"
 #include "gui/fonts/text_styles.h"
+#include "gui/views/palette.h"
 #include "gui/views/password_field.h"
 #include "gui/views/view_layout.h"
 #include "gui/views/view_text.h"

@@ -20,19 +20,19 @@ namespace {
 
 constexpr char32_t CODE_POINTS = 0x110000;
 
-bool invisible_control(char32_t c) {
+bool is_invisible_control(char32_t c) {
     return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
            c == 0xFEFF;
 }
 
 // The Arabic blocks and their presentation forms.
-bool arabic(char32_t c) {
+bool is_arabic(char32_t c) {
     return (c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) || (c >= 0x08A0 && c <= 0x08FF) ||
            (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFE);
 }
 
 // The characters that have a mirror image or are one, after the library's own table.
-bool mirrored(char32_t c) {
+bool has_mirror(char32_t c) {
     static const std::vector<bool> table = [] {
         std::vector<bool> marks(CODE_POINTS);
         for (char32_t code = 0; code < CODE_POINTS; ++code) {
@@ -60,11 +60,11 @@ struct Kept {
 Kept kept_of(std::u32string_view line) {
     Kept kept;
     for (const char32_t c : line) {
-        if (invisible_control(c)) {
+        if (is_invisible_control(c)) {
             ++kept.invisible;
-        } else if (arabic(c)) {
+        } else if (is_arabic(c)) {
             ++kept.arabic;
-        } else if (mirrored(c)) {
+        } else if (has_mirror(c)) {
             ++kept.mirrored;
         } else {
             kept.others += c;

@@ -12,19 +12,11 @@
 namespace {
 
 bool starts_with_scheme(std::string_view text) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (const std::string_view scheme : {"https://", "http://"}) {
-        if (text.size() >= scheme.size()) {
-            std::string start(text.substr(0, scheme.size()));
-            for (char& c : start) {
-                c = lower(c);
-            }
-            if (start == scheme) {
-                return true;
-            }
-        }
+    std::string start(text.substr(0, 8));
+    for (char& c : start) {
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
-    return false;
+    return start.starts_with("https://") || start.starts_with("http://");
 }
 
 bool ends_a_host(char c) {

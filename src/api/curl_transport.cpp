@@ -191,6 +191,10 @@ Attempt perform(CURL* handle, const HttpRequest& request, curl_slist* headers, b
     // Proxies come from https_proxy and no_proxy (and their kin), which libcurl reads itself.
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_timeout.count()));
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    // A proxy is offered the user name and password of its own URL alone, by Basic, in its tunnel's CONNECT: no
+    // scheme that takes the system's logon (NTLM, Negotiate) is enabled. A 407 that comes inside the tunnel is the
+    // service's answer like any other; with more schemes enabled libcurl would take it up and lose its body.
+    curl_easy_setopt(handle, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
     // A peer that vanished without closing (a machine suspended, a connection dropped on the way) would hold an
     // upload waiting for its answer for ever; probes find it out. A live server answers them however slow it is.
     curl_easy_setopt(handle, CURLOPT_TCP_KEEPALIVE, 1L);

@@ -183,8 +183,30 @@ bool allow_logon(HINTERNET request, bool allowed) {
                       allowed ? WINHTTP_AUTOLOGON_SECURITY_LEVEL_LOW : WINHTTP_AUTOLOGON_SECURITY_LEVEL_HIGH);
 }
 
-// Sets the logon for the proxy's scheme; false when the 407 is not the proxy's or it offers neither scheme.
-bool offer_logon_to_proxy(HINTERNET request) {
+// Whether the request's TLS session with the service is up: WinHTTP knows the service's certificate from its
+// handshake on.
+bool service_session_is_up(HINTERNET request) {
+    WINHTTP_CERTIFICATE_INFO certificate{};
+    DWORD size = sizeof(certificate);
+    if (!WinHttpQueryOption(request, WINHTTP_OPTION_SECURITY_CERTIFICATE_STRUCT, &certificate, &size)) {
+        return false;
+    }
+    for (const LPWSTR text : {certificate.lpszSubjectInfo, certificate.lpszIssuerInfo, certificate.lpszProtocolName,
+                              certificate.lpszSignatureAlgName, certificate.lpszEncryptionAlgName}) {
+        LocalFree(text);
+    }
+    return true;
+}
+
+// Sets the logon for the proxy's scheme; false when the 407 is not the proxy's or it offers neither scheme. A 407
+// is the proxy's only on the way through one (`through_proxy`) and before the TLS session with the service: the
+// proxy answers the tunnel's CONNECT, and once the session is up only the service speaks. WinHTTP names the proxy
+// as the target of any 407, whoever sent it; a service's own is its refusal like any other status, and a service
+// offered the logon could crack the NTLM answer offline.
+bool offer_logon_to_proxy(HINTERNET request, bool through_proxy) {
+    if (!through_proxy || service_session_is_up(request)) {
+        return false;
+    }
     DWORD supported = 0;
     DWORD first = 0;
     DWORD target = 0;
@@ -340,10 +362,13 @@ class WinHttpTransport final : public HttpTransport {
 
         std::wstring looked_up;
         watch_looked_up_name(handle.get(), looked_up);
+        // A connection kept alive from an earlier request looks no name up: a tunnel already open is not the way
+        // through a proxy any more, only the service speaks on it. (A proxy that goes by the service's own name is
+        // taken for the service, and gets no logon.)
+        const auto through_proxy = [&] { return !looked_up.empty() && !same_host(looked_up, target->host); };
         // Read right after the call that failed, before anything else sets the thread's last error.
         const auto failed = [&](DWORD error) {
-            const bool through_proxy = !looked_up.empty() && !same_host(looked_up, target->host);
-            return TransportError(TransportFailure::Send, cause_of(error, through_proxy));
+            return TransportError(TransportFailure::Send, cause_of(error, through_proxy()));
         };
 
         int logon_rounds = 0;
@@ -368,7 +393,7 @@ class WinHttpTransport final : public HttpTransport {
                 return failed(GetLastError());
             }
             if (status_of(handle.get()) != HTTP_STATUS_PROXY_AUTH_REQ || logon_rounds == PROXY_LOGON_ROUNDS ||
-                !offer_logon_to_proxy(handle.get()) || (stream && !stream->restart())) {
+                !offer_logon_to_proxy(handle.get(), through_proxy()) || (stream && !stream->restart())) {
                 break;
             }
             ++logon_rounds;

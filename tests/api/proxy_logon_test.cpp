@@ -1,8 +1,10 @@
 // A proxy that asks who is connecting (407), staged by the test service's logon proxy: what the client offers it,
-// and that the API key is offered to no proxy as credentials, whatever the scheme.
+// and that the API key is offered to no proxy as credentials, whatever the scheme; and a service that asks it
+// itself, which is offered nothing.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <future>
 #include <optional>
 #include <string>
@@ -14,11 +16,13 @@
 #include "support/temp_dir.h"
 #include "support/under_wine.h"
 #include "support/waits.h"
+#include "test_service/scripted_answer.h"
 #include "test_service/test_service.h"
 
 namespace zanfer {
 namespace {
 
+using testing::AnswerRepeat;
 using testing::ProxyExchange;
 using testing::ProxyLogon;
 using testing::TestService;
@@ -29,10 +33,11 @@ const std::string LOGON_KEY = "zf_proxy_logon_key";
 const std::string PROXY_CREDENTIALS = "proxy-user:proxy-pass";
 const std::string PROXY_BASIC = "Basic cHJveHktdXNlcjpwcm94eS1wYXNz";
 
-// The system's proxy for this test's requests: https_proxy for libcurl, http_proxy for Wine's WinHTTP.
+// The system's proxy for this test's requests: https_proxy for libcurl, http_proxy for Wine's WinHTTP; nothing:
+// no proxy at all.
 class SystemProxyFor {
   public:
-    explicit SystemProxyFor(const std::string& url)
+    explicit SystemProxyFor(const std::optional<std::string>& url)
         : https_("https_proxy", url),
           http_("http_proxy", url),
           no_("no_proxy", std::nullopt),
@@ -158,6 +163,73 @@ TEST_F(ProxyLogonTest, BasicGetsOnlyTheSystemsCredentialsAndNeverTheKey) {
     EXPECT_EQ(service.requests()[0].body, "via the proxy");
 #endif
     expect_key_never_offered(service.logon_proxy_exchanges());
+}
+
+// A 407 that the service sends itself, inside its own TLS session, is its refusal like any other: whatever scheme
+// it names and whether or not a proxy carried the tunnel, the service is offered no logon (an NTLM exchange it
+// could crack offline, a proxy's password), the upload is not sent again, and it fails with the service's words.
+TEST_F(ProxyLogonTest, TheServicesOwn407GetsNoLogonAndIsItsRefusal) {
+    enum class Way { direct, plain_proxy, logon_proxy };
+    const struct {
+        const char* challenge;
+        Way way;
+        const char* name;
+    } rows[] = {
+        {"NTLM", Way::direct, "direct"},
+        {"Negotiate", Way::direct, "direct"},
+        {"Basic realm=\"zanfer\"", Way::direct, "direct"},
+        {"NTLM", Way::plain_proxy, "through tinyproxy"},
+        {"Negotiate", Way::plain_proxy, "through tinyproxy"},
+        {"Basic realm=\"zanfer\"", Way::plain_proxy, "through tinyproxy"},
+        // Through a proxy that took a logon first: the NTLM one on Windows, the password of https_proxy on Linux.
+        {"NTLM", Way::logon_proxy, "through the logon proxy"},
+        {"Basic realm=\"zanfer\"", Way::logon_proxy, "through the logon proxy"},
+    };
+    const std::string refusal = "Sign in to the proxy first";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.challenge) + ", " + row.name);
+        std::optional<std::string> proxy;
+        if (row.way == Way::plain_proxy) {
+            proxy = "http://127.0.0.1:" + std::to_string(service.start_proxy());
+        } else if (row.way == Way::logon_proxy) {
+#ifdef _WIN32
+            if (under_wine()) {
+                continue;  // Wine has no logon to give (TwoStepSchemeGoesOnPastTheFirst407OnOneConnection)
+            }
+            proxy = "http://127.0.0.1:" + std::to_string(service.start_logon_proxy(ProxyLogon::two_step));
+#else
+            const int port = service.start_logon_proxy(ProxyLogon::basic, PROXY_CREDENTIALS);
+            proxy = "http://" + PROXY_CREDENTIALS + "@127.0.0.1:" + std::to_string(port);
+#endif
+        }
+        const SystemProxyFor system_proxy(proxy);
+        auto refused = testing::answer(407, R"({"detail":")" + refusal + R"("})");
+        refused.headers = {{"Proxy-Authenticate", row.challenge}};
+        refused.repeat = AnswerRepeat::always;
+        service.clear_scripts();
+        service.script("POST", "/upload/raw", refused);
+        // Wine's WinHTTP keeps connections across sessions: each row sets its own up.
+        ASSERT_TRUE(service.close_idle_connections());
+        const std::size_t requests_before = service.requests().size();
+        const std::size_t tunnels_before = service.proxy_tunnels();
+
+        const auto uploaded = upload();
+        ASSERT_TRUE(uploaded) << "the upload hangs";
+        ASSERT_FALSE(uploaded->ok());
+        EXPECT_EQ(uploaded->error(), refusal);
+        const auto requests = service.requests();
+        ASSERT_EQ(requests.size(), requests_before + 1) << "the upload was sent again";
+        EXPECT_EQ(requests.back().header("Proxy-Authorization"), std::nullopt);
+        EXPECT_EQ(requests.back().body, "via the proxy");
+        if (row.way == Way::plain_proxy) {
+            EXPECT_EQ(service.proxy_tunnels(), tunnels_before + 1);
+        } else if (row.way == Way::logon_proxy) {
+            const auto exchanges = service.logon_proxy_exchanges();
+            ASSERT_FALSE(exchanges.empty());
+            EXPECT_EQ(exchanges.back().status, 200);
+            expect_key_never_offered(exchanges);
+        }
+    }
 }
 
 }  // namespace

@@ -108,4 +108,6 @@ std::vector<ProxyExchange> TestService::logon_proxy_exchanges() const {
 
 std::uint64_t TestService::connections_accepted() const { return impl_->call("connections_accepted"); }
 
+bool TestService::close_idle_connections() { return impl_->call("close_idle_connections"); }
+
 }  // namespace zanfer::testing

@@ -72,37 +72,42 @@ std::uint8_t paeth(int left, int up, int up_left) {
     return static_cast<std::uint8_t>(to_up <= to_up_left ? up : up_left);
 }
 
+template <int FILTER>
+int prediction(int left, int up, int up_left) {
+    if constexpr (FILTER == 1) {
+        return left;
+    } else if constexpr (FILTER == 2) {
+        return up;
+    } else if constexpr (FILTER == 3) {
+        return (left + up) / 2;
+    } else if constexpr (FILTER == 4) {
+        return paeth(left, up, up_left);
+    } else {
+        return 0;
+    }
+}
+
 // One of PNG's five filters over a row, and the sum of its bytes taken as signed: the smallest sum is usually the
 // row that compresses best.
-unsigned long filtered(int filter, const std::uint8_t* row, const std::uint8_t* above, std::size_t size,
-                       std::size_t step, std::uint8_t* out) {
+template <int FILTER>
+unsigned long filtered(const std::uint8_t* row, const std::uint8_t* above, std::size_t size, std::size_t step,
+                       std::uint8_t* out) {
     unsigned long sum = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const int left = i >= step ? row[i - step] : 0;
-        const int up = above[i];
-        const int up_left = i >= step ? above[i - step] : 0;
-        int prediction = 0;
-        switch (filter) {
-            case 1:
-                prediction = left;
-                break;
-            case 2:
-                prediction = up;
-                break;
-            case 3:
-                prediction = (left + up) / 2;
-                break;
-            case 4:
-                prediction = paeth(left, up, up_left);
-                break;
-            default:
-                break;
-        }
-        out[i] = static_cast<std::uint8_t>(row[i] - prediction);
+    const auto put = [&](std::size_t i, int left, int up_left) {
+        out[i] = static_cast<std::uint8_t>(row[i] - prediction<FILTER>(left, above[i], up_left));
         sum += static_cast<unsigned long>(std::abs(static_cast<int>(static_cast<std::int8_t>(out[i]))));
+    };
+    for (std::size_t i = 0; i < step && i < size; ++i) {
+        put(i, 0, 0);
+    }
+    for (std::size_t i = step; i < size; ++i) {
+        put(i, row[i - step], above[i - step]);
     }
     return sum;
 }
+
+using Filter = unsigned long (*)(const std::uint8_t*, const std::uint8_t*, std::size_t, std::size_t, std::uint8_t*);
+constexpr Filter FILTERS[] = {&filtered<0>, &filtered<1>, &filtered<2>, &filtered<3>, &filtered<4>};
 
 struct FreeBlock {
     void operator()(unsigned char* block) const { std::free(block); }
@@ -126,9 +131,9 @@ std::optional<std::string> png_of_pixels(std::uint8_t* pixels, std::size_t width
         const std::uint8_t* row = pixels + y * row_size;
         const std::uint8_t* above = y == 0 ? zero_row.data() : pixels + (y - 1) * row_size;
         int best_filter = 0;
-        unsigned long best_sum = filtered(0, row, above, row_size, channels, best.data());
+        unsigned long best_sum = FILTERS[0](row, above, row_size, channels, best.data());
         for (int filter = 1; filter < 5; ++filter) {
-            const unsigned long sum = filtered(filter, row, above, row_size, channels, trial.data());
+            const unsigned long sum = FILTERS[filter](row, above, row_size, channels, trial.data());
             if (sum < best_sum) {
                 best_sum = sum;
                 best_filter = filter;

@@ -170,7 +170,9 @@ ClipboardContents read_clipboard_contents(std::uint64_t max_image_bytes, const s
         if (auto contents = bitmap_contents(*taken.bitmap, max_image_bytes)) {
             return std::move(*contents);
         }
-        taken = take_plain_bitmap(taken.sequence);
+        const DWORD sequence = taken.sequence;
+        taken = {};  // the unreadable bitmap goes before the next is read
+        taken = take_plain_bitmap(sequence);
     }
     if (taken.bitmap) {
         return bitmap_contents(*taken.bitmap, max_image_bytes).value_or(ClipboardContents{});

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 // Only its compressor: the rows are filtered here. GCC 12 at -O3 sees null dereferences in it that cannot happen (it
@@ -159,8 +158,9 @@ std::optional<std::string> png_of_pixels(std::uint8_t* pixels, std::size_t width
     png.reserve(PNG_SIGNATURE.size() + 3 * 12 + header.size() + static_cast<std::size_t>(compressed_size));
     png += PNG_SIGNATURE;
     put_chunk(png, "IHDR", header);
-    put_chunk(png, "IDAT",
-              std::string_view(reinterpret_cast<const char*>(compressed.get()), static_cast<std::size_t>(compressed_size)));
+    put_chunk(
+        png, "IDAT",
+        std::string_view(reinterpret_cast<const char*>(compressed.get()), static_cast<std::size_t>(compressed_size)));
     put_chunk(png, "IEND", {});
     return png;
 }

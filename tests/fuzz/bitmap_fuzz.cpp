@@ -39,8 +39,8 @@ void check(std::string_view dib, const std::optional<std::string>& png, const st
     int width = 0;
     int height = 0;
     int channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png->data()), static_cast<int>(png->size()),
-                                            &width, &height, &channels, 0);
+    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png->data()),
+                                            static_cast<int>(png->size()), &width, &height, &channels, 0);
     FUZZ_CHECK(pixels != nullptr, *png);
     stbi_image_free(pixels);
     FUZZ_CHECK(width == i32_at(dib, 4) && height == std::llabs(i32_at(dib, 8)), *png);

@@ -28,7 +28,7 @@ struct ClipboardContents {
     std::optional<ClipboardImage> image;
     std::shared_ptr<const TemporaryFile> image_file;  // the image, written piece by piece as it came
     bool image_too_large = false;                     // larger than the cap: nothing of it was kept
-    std::string image_error;                          // writing it failed: the system's message
+    std::string image_error;  // writing it failed: the system's message; or a bitmap too large to convert, and why
 };
 
 // What was found, one kind each.
@@ -42,8 +42,9 @@ ClipboardContents found_unwritten_image(ImageType type, std::string error);
 // then image/png, image/jpeg, image/bmp (made into PNG), then the plain-text form of copied files; on X11 an owner
 // gets 2 s for each answer and 5 s between two pieces of a large (INCR) transfer, and an owner in this very
 // process (the window, after it copied a URL) is answered by that process's own event loop meanwhile. Windows:
-// CF_HDROP, then the registered "PNG" format, then CF_DIBV5 and CF_DIB (made into PNG). An image of more than
-// `max_image_bytes` is given up as soon as that is known. Empty when the clipboard holds nothing of this (text
+// CF_HDROP, then the registered "PNG" format, then CF_DIBV5 and CF_DIB (made into PNG once the clipboard is closed
+// again). An image of more than `max_image_bytes` is given up as soon as that is known; a bitmap of more pixels than
+// MAX_BITMAP_PIXELS is not decoded, and `image_error` says so. Empty when the clipboard holds nothing of this (text
 // only, nothing at all, no display, an owner that does not answer). A large image on X11 is written to its
 // temporary file, named by `now` as below, piece by piece as it comes; one that turns out larger than the cap
 // only then (its owner announced less) is removed again.

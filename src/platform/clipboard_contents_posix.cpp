@@ -388,11 +388,15 @@ ClipboardContents read_clipboard_contents(std::uint64_t max_image_bytes, const s
             }
             return found_unwritten_image(type, file.error());
         }
-        if (auto png = bmp_to_png(reply.bytes)) {
+        std::string refusal;
+        if (auto png = bmp_to_png(reply.bytes, &refusal)) {
             if (png->size() > max_image_bytes) {
                 return found_too_large_image(ImageType::png);
             }
             return found_image(ImageType::png, std::move(*png));
+        }
+        if (!refusal.empty()) {
+            return found_unwritten_image(ImageType::png, std::move(refusal));
         }
     }
 

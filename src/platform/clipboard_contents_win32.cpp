@@ -1,11 +1,12 @@
 // The Windows clipboard, opened without an owner window for reading: files (CF_HDROP), then an image as the
-// registered "PNG" format, then as a device-independent bitmap, made into PNG.
+// registered "PNG" format, then as a device-independent bitmap, made into PNG once the clipboard is closed again.
 #include <windows.h>
 // windows.h first: these build on its types.
 #include <shellapi.h>
 
 #include <cstdint>
 #include <ctime>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -77,49 +78,106 @@ std::optional<std::string> format_bytes(UINT format, std::uint64_t cap, bool& to
     return copy;
 }
 
-// A bitmap made into PNG is far smaller than its pixels; only the PNG is held to the cap.
-constexpr std::uint64_t BITMAP_CAP = 4ULL * 1024ULL * 1024ULL * 1024ULL;
+// What was taken from the clipboard while it was open: files or a PNG as they are, or a bitmap's bytes, made into
+// PNG only once the clipboard is closed again, so that no other program waits for the conversion.
+struct Taken {
+    ClipboardContents contents;
+    std::optional<std::string> bitmap;
+    UINT bitmap_format = 0;
+    DWORD sequence = 0;  // the clipboard's version they were taken from
+};
 
-}  // namespace
+// The bytes of the first of `formats` there, read while the clipboard is open.
+void take_bitmap(std::initializer_list<UINT> formats, Taken& taken) {
+    for (const UINT format : formats) {
+        if (IsClipboardFormatAvailable(format) == 0) {
+            continue;
+        }
+        bool too_large = false;
+        if (auto bytes = format_bytes(format, MAX_BITMAP_BYTES, too_large)) {
+            taken.bitmap = std::move(bytes);
+            taken.bitmap_format = format;
+            return;
+        }
+        if (too_large) {
+            taken.contents = found_unwritten_image(ImageType::png, "Bitmap too large to convert");
+            return;
+        }
+    }
+}
 
-// The clipboard's image is in memory already: it is written once it has been read (prepare_paste).
-ClipboardContents read_clipboard_contents(std::uint64_t max_image_bytes, const std::tm& /*now*/) {
+Taken take_from_clipboard(std::uint64_t max_image_bytes) {
+    Taken taken;
     const OpenClipboardScope clipboard;
     if (!clipboard.open()) {
-        return {};
+        return taken;
     }
+    taken.sequence = GetClipboardSequenceNumber();
     if (IsClipboardFormatAvailable(CF_HDROP) != 0) {
         if (auto files = dropped_files(); !files.empty()) {
-            return found_files(std::move(files));
+            taken.contents = found_files(std::move(files));
+            return taken;
         }
     }
     bool too_large = false;
     const UINT png_format = RegisterClipboardFormatW(L"PNG");
     if (png_format != 0 && IsClipboardFormatAvailable(png_format) != 0) {
         if (auto png = format_bytes(png_format, max_image_bytes, too_large); png && !png->empty()) {
-            return found_image(ImageType::png, std::move(*png));
+            taken.contents = found_image(ImageType::png, std::move(*png));
+            return taken;
         }
         if (too_large) {
-            return found_too_large_image(ImageType::png);
+            taken.contents = found_too_large_image(ImageType::png);
+            return taken;
         }
     }
-    for (const UINT format : {static_cast<UINT>(CF_DIBV5), static_cast<UINT>(CF_DIB)}) {
-        if (IsClipboardFormatAvailable(format) == 0) {
-            continue;
-        }
-        bool bitmap_too_large = false;
-        const auto dib = format_bytes(format, BITMAP_CAP, bitmap_too_large);
-        if (!dib) {
-            continue;
-        }
-        if (auto png = dib_to_png(*dib)) {
-            if (png->size() > max_image_bytes) {
-                return found_too_large_image(ImageType::png);
-            }
-            return found_image(ImageType::png, std::move(*png));
-        }
+    take_bitmap({static_cast<UINT>(CF_DIBV5), static_cast<UINT>(CF_DIB)}, taken);
+    return taken;
+}
+
+// CF_DIB after a CF_DIBV5 that could not be read, while the clipboard still holds what it held then.
+Taken take_plain_bitmap(DWORD sequence) {
+    Taken taken;
+    const OpenClipboardScope clipboard;
+    if (clipboard.open() && GetClipboardSequenceNumber() == sequence) {
+        take_bitmap({static_cast<UINT>(CF_DIB)}, taken);
     }
-    return {};
+    return taken;
+}
+
+// The bitmap as PNG, or why not; nothing when it cannot be read.
+std::optional<ClipboardContents> bitmap_contents(const std::string& dib, std::uint64_t max_image_bytes) {
+    std::string refusal;
+    auto png = dib_to_png(dib, &refusal);
+    if (!refusal.empty()) {
+        return found_unwritten_image(ImageType::png, std::move(refusal));
+    }
+    if (!png) {
+        return std::nullopt;
+    }
+    if (png->size() > max_image_bytes) {
+        return found_too_large_image(ImageType::png);
+    }
+    return found_image(ImageType::png, std::move(*png));
+}
+
+}  // namespace
+
+// The clipboard's image is in memory already: it is written once it has been read (prepare_paste).
+ClipboardContents read_clipboard_contents(std::uint64_t max_image_bytes, const std::tm& /*now*/) {
+    Taken taken = take_from_clipboard(max_image_bytes);
+    if (taken.bitmap && taken.bitmap_format == CF_DIBV5) {
+        if (auto contents = bitmap_contents(*taken.bitmap, max_image_bytes)) {
+            return std::move(*contents);
+        }
+        const DWORD sequence = taken.sequence;
+        taken = {};  // the unreadable bitmap goes before the next is read
+        taken = take_plain_bitmap(sequence);
+    }
+    if (taken.bitmap) {
+        return bitmap_contents(*taken.bitmap, max_image_bytes).value_or(ClipboardContents{});
+    }
+    return std::move(taken.contents);
 }
 
 std::tm local_time_now() {

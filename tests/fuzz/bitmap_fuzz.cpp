@@ -71,9 +71,15 @@ void check_png(std::string_view dib, const std::optional<std::string>& png) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    check_png(bytes, zanfer::platform::dib_to_png(bytes));
+    std::string refusal;
+    const auto png = zanfer::platform::dib_to_png(bytes, &refusal);
+    FUZZ_CHECK(refusal.empty() || !png, refusal);  // a bitmap refused for its size gives no PNG
+    check_png(bytes, png);
     if (bytes.size() >= FILE_HEADER_SIZE) {
-        check_png(bytes.substr(FILE_HEADER_SIZE), zanfer::platform::bmp_to_png(bytes));
+        std::string file_refusal;
+        const auto file_png = zanfer::platform::bmp_to_png(bytes, &file_refusal);
+        FUZZ_CHECK(file_refusal.empty() || !file_png, file_refusal);
+        check_png(bytes.substr(FILE_HEADER_SIZE), file_png);
     } else {
         FUZZ_CHECK(!zanfer::platform::bmp_to_png(bytes), bytes);
     }

@@ -446,6 +446,21 @@ TEST_F(ClipboardX11, AnImageThatCannotBeWrittenSaysWhy) {
     EXPECT_NE(read.image_error.find("No such file or directory"), std::string::npos) << read.image_error;
 }
 
+TEST_F(ClipboardX11, ABitmapOfTooManyPixelsSaysWhy) {
+    // A header claiming 16384 × 16384 at 1 bit a pixel: refused by its header, before its pixels are looked for.
+    std::string bomb = two_pixel_bmp().substr(0, 14 + 40);
+    bomb.replace(14 + 4, 8, std::string("\0\x40\0\0\0\x40\0\0", 8));  // width and height 16384
+    bomb[14 + 14] = 1;
+    auto owner = xclip("image/bmp", dir_.write("bomb.bmp", bomb));
+    const ClipboardContents read = ClipboardX11::read(CAP);
+    ASSERT_TRUE(read.image);
+    EXPECT_EQ(read.image->type, ImageType::png);
+    EXPECT_FALSE(read.image_file);
+    EXPECT_FALSE(read.image_too_large);
+    EXPECT_EQ(read.image_error, "Bitmap of 16384 x 16384 pixels is too large to convert");
+    owner->terminate();
+}
+
 TEST_F(ClipboardX11, NoOwnerIsNothing) {
     const ClipboardContents read = ClipboardX11::read(CAP);
     EXPECT_TRUE(read.files.empty());

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 // A decoder of its own for the PNG that comes out, kept private to this file.
@@ -300,6 +301,41 @@ std::vector<BitmapCase> bitmap_cases() {
                      1,
                      3,
                      {white, black, white, black, black, black, black, black, white}});
+
+    // 4 bits, 3 pixels: the high nibble first, the last byte half used.
+    Dib nibbles(3, 1, 4);
+    nibbles.palette = {0x00000000, 0x00FFFFFF, 0x00FF0000};
+    nibbles.pixels = std::string("\x21\x00\0\0", 4);
+    cases.push_back({"4 bits, high nibble first", nibbles.bytes(), 3, 1, 3, {red, white, black}});
+
+    // Indices past a short palette are black, not whatever the decoder's table held.
+    Dib short_palette(2, 1, 8);
+    short_palette.palette = {0x00FF0000};
+    short_palette.pixels = std::string("\x00\xC8\0\0", 4);
+    cases.push_back({"8 bits past a short palette", short_palette.bytes(), 2, 1, 3, {red, black}});
+
+    // Four bit fields after a plain info header: alpha among them.
+    Dib four_fields(2, 1, 32, 6);
+    four_fields.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+    four_fields.pixels = bgra({red, half_green});
+    cases.push_back({"alpha bit fields after a plain header", four_fields.bytes(), 2, 1, 4, {red, half_green}});
+
+    // A V5 header with an alpha mask whose alpha is all 0: opaque, as for a plain 32-bit bitmap.
+    Dib v5_clear = v5;
+    v5_clear.pixels = std::string("\x10\x20\x30\x00\x40\x50\x60\x00", 8) + std::string(8, '\0');
+    cases.push_back({"V5 with an alpha mask, alpha all 0",
+                     v5_clear.bytes(),
+                     2,
+                     2,
+                     3,
+                     {{0x30, 0x20, 0x10, 255}, {0x60, 0x50, 0x40, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}}});
+
+    // 10 bits a channel: the top 8 of each.
+    Dib deep(1, 1, 32, 3);
+    deep.masks = {0x3FF00000, 0x000FFC00, 0x000003FF};
+    deep.pixels = std::string();
+    put32(deep.pixels, (0x3FFU << 20U) | (0x200U << 10U) | 0x0FFU);
+    cases.push_back({"10 bits a channel", deep.bytes(), 1, 1, 3, {{255, 128, 63, 255}}});
     return cases;
 }
 
@@ -333,6 +369,50 @@ TEST(ClipboardFormats, ABmpFileIsReadWhereItsHeaderPointsTo) {
     EXPECT_EQ(decoded(bmp_to_png(file), w, h, n), bitmap.pixels);
     EXPECT_FALSE(bmp_to_png("BX" + file.substr(2))) << "not a BMP file";
     EXPECT_FALSE(bmp_to_png(file.substr(0, 20))) << "cut short";
+}
+
+// A BMP file of a DIB whose pixels start `pixels_at` bytes into it.
+std::string bmp_file(const std::string& dib, std::size_t pixels_at) {
+    std::string file = "BM";
+    put32(file, static_cast<std::uint32_t>(14 + dib.size()));
+    put32(file, 0);
+    put32(file, static_cast<std::uint32_t>(14 + pixels_at));
+    return file + dib;
+}
+
+TEST(ClipboardFormats, ABitmapOfTooManyPixelsIsRefusedBeforeItIsDecoded) {
+    // 1 bit a pixel, 16384 × 16384: 32 MiB that would decode to 768 MiB.
+    Dib bomb(16384, 16384, 1);
+    bomb.palette = {0x00000000, 0x00FFFFFF};
+    bomb.pixels = std::string(16384 / 8 * 16384, '\x55');
+    const std::string whole = bomb.bytes();
+    const std::string header_only = whole.substr(0, 48);
+    Dib tall(1, 70000, 24);
+    tall.pixels = std::string(4 * 70000, '\0');
+
+    for (const auto& [what, bytes, bmp] : std::vector<std::tuple<const char*, std::string, bool>>{
+             {"the whole bitmap", whole, false},
+             {"the whole bitmap as a BMP file", bmp_file(whole, 48), true},
+             {"its header alone", header_only, false},
+             {"its header alone as a BMP file", bmp_file(header_only, 48), true},
+             {"a side longer than any bitmap's", tall.bytes(), false},
+         }) {
+        std::string refusal;
+        EXPECT_FALSE(bmp ? bmp_to_png(bytes, &refusal) : dib_to_png(bytes, &refusal)) << what;
+        EXPECT_EQ(refusal, what == std::string("a side longer than any bitmap's")
+                               ? "Bitmap of 1 x 70000 pixels is too large to convert"
+                               : "Bitmap of 16384 x 16384 pixels is too large to convert")
+            << what;
+    }
+
+    // Within the caps, but more pixels than the bytes there could hold (8 a byte): unreadable, not refused.
+    Dib claims_more(4096, 4096, 1);
+    claims_more.palette = {0x00000000, 0x00FFFFFF};
+    claims_more.pixels = std::string(1024, '\0');
+    std::string refusal;
+    EXPECT_FALSE(dib_to_png(claims_more.bytes(), &refusal));
+    EXPECT_FALSE(bmp_to_png(bmp_file(claims_more.bytes(), 48), &refusal));
+    EXPECT_EQ(refusal, "");
 }
 
 TEST(ClipboardFormats, ABitmapHoldingAPngGivesThatPng) {

@@ -1,14 +1,19 @@
 // The Windows services the console face relies on: the system's error texts, file access by wide names, and the
-// clipboard through the system directory's clip.exe only.
+// clipboard through the system directory's clip.exe only; and the clipboard's bitmaps read by the window.
+#include <windows.h>
+// windows.h first.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <variant>
 
 #include "platform/clipboard.h"
+#include "platform/clipboard_contents.h"
 #include "platform/console.h"
 #include "platform/executable_path.h"
 #include "platform/file_reader.h"
@@ -149,6 +154,44 @@ TEST(ClipboardWin32, RunsOnlyTheSystemsClipWithTheTextOnItsInput) {
         EXPECT_EQ(recorded.substr(line_end + 1), c.text);
     }
     fs::current_path(previous);
+}
+
+// Puts `bytes` on the clipboard as `format`, owned by a message window of this test.
+bool put_on_clipboard(UINT format, const std::string& bytes) {
+    static const HWND owner =
+        CreateWindowExW(0, L"STATIC", L"platform_tests", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    if (OpenClipboard(owner) == 0) {
+        return false;
+    }
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    bool put = false;
+    if (memory != nullptr) {
+        std::memcpy(GlobalLock(memory), bytes.data(), bytes.size());
+        GlobalUnlock(memory);
+        put = SetClipboardData(format, memory) != nullptr;
+    }
+    CloseClipboard();
+    return put;
+}
+
+TEST(ClipboardContentsWin32, ABitmapOfTooManyPixelsSaysWhy) {
+    // A BITMAPINFOHEADER claiming 16384 × 16384 at 1 bit a pixel, and two colours: refused by its header.
+    std::string header(40, '\0');
+    header[0] = 40;
+    header[5] = 0x40;
+    header[9] = 0x40;
+    header[12] = 1;
+    header[14] = 1;
+    ASSERT_TRUE(put_on_clipboard(CF_DIB, header + std::string("\0\0\0\0\xFF\xFF\xFF\0", 8)));
+    const ClipboardContents read = read_clipboard_contents(DEFAULT_PASTE_CAP, std::tm{});
+    ASSERT_TRUE(read.image);
+    EXPECT_FALSE(read.image_too_large);
+    EXPECT_EQ(read.image_error, "Bitmap of 16384 x 16384 pixels is too large to convert");
+    // Closed again as soon as it was read.
+    ASSERT_NE(OpenClipboard(nullptr), 0);
+    EmptyClipboard();
+    CloseClipboard();
 }
 
 }  // namespace

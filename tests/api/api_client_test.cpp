@@ -311,7 +311,8 @@ TEST_F(ApiClientTest, AnswersAreReadWholeUpToTheirLimit) {
     ASSERT_TRUE(whole.ok()) << whole.error();
     EXPECT_EQ(whole.value().file_max_mb, 5U);
     service.script("GET", "/upload_limit", testing::answer(200, padded(limit_json, ANSWER_BODY_LIMIT + 1)));
-    EXPECT_EQ(guest.fetch_upload_limit().error(), "response body too large for url (" + url("/upload_limit") + ")");
+    EXPECT_EQ(outcome(guest.fetch_upload_limit()).message,
+              "response body too large for url (" + url("/upload_limit") + ")");
 
     service.script("GET", "/myfiles", testing::answer(200, padded("[]", 2 * ANSWER_BODY_LIMIT)));
     const auto list = guest.list_files();

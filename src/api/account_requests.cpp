@@ -38,7 +38,8 @@ ApiResult<QuotaInfo> ApiClient::fetch_quota() const {
 
 ApiResult<std::vector<ZanferFile>> ApiClient::list_files() const {
     const std::string url = base_url() + "/myfiles";
-    return read_record<std::vector<ZanferFile>>(exchange({"GET", url, {}, {}}, true), url, decode_file_list);
+    return read_record<std::vector<ZanferFile>>(exchange({"GET", url, {}, {}, FILE_LIST_BODY_LIMIT}, true), url,
+                                                decode_file_list);
 }
 
 ApiResult<UploadLimit> ApiClient::fetch_upload_limit() const {
@@ -47,7 +48,11 @@ ApiResult<UploadLimit> ApiClient::fetch_upload_limit() const {
 }
 
 ApiResult<void> ApiClient::delete_file(const std::string& id) const {
-    auto answer = exchange({"DELETE", base_url() + "/f/" + path_segment(id), {}, {}}, true);
+    const auto segment = file_id_segment(id);
+    if (!segment) {
+        return Failure{std::string(INVALID_FILE_ID_MESSAGE)};
+    }
+    auto answer = exchange({"DELETE", base_url() + "/f/" + *segment, {}, {}}, true);
     if (!answer) {
         return answer.failure();
     }
@@ -60,8 +65,12 @@ ApiResult<void> ApiClient::delete_file(const std::string& id) const {
 ApiResult<void> ApiClient::update_file_meta(const std::string& id, const std::string& comment,
                                             const std::string& download_password,
                                             const std::vector<std::string>& ip_allowlist) const {
+    const auto segment = file_id_segment(id);
+    if (!segment) {
+        return Failure{std::string(INVALID_FILE_ID_MESSAGE)};
+    }
     HttpRequest request{"PATCH",
-                        base_url() + "/f/" + path_segment(id) + "/meta",
+                        base_url() + "/f/" + *segment + "/meta",
                         {{"Content-Type", "application/json"}},
                         encode_update_body(comment, download_password, ip_allowlist)};
     auto answer = exchange(std::move(request), true);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "api/client_error.h"
+#include "api/failure_cause.h"
 #include "api/http_transport.h"
 #include "api/url.h"
 
@@ -86,6 +87,12 @@ ApiResult<HttpResponse> ApiClient::exchange(HttpRequest request, bool follow_red
             return Failure{describe_client_error(ClientErrorKind::Send, without_key(request.url)), failure->cause};
         }
         auto& response = std::get<HttpResponse>(result);
+        // A body past its limit fails the request whatever the status: a redirect or a refusal that large is no
+        // answer either.
+        if (response.body_over_limit) {
+            return Failure{describe_client_error(ClientErrorKind::TooLarge, without_key(request.url)),
+                           cause_of_status(response.status)};
+        }
         const auto location = response.header("Location");
         if (!follow_redirects || !is_redirect(response.status) || !location) {
             return std::move(response);

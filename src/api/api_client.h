@@ -2,6 +2,7 @@
 // key from the settings, and an HTTP transport configured for this program.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -25,6 +26,18 @@ struct HttpResponse;
 using ProgressCallback = std::function<void(double)>;
 
 inline constexpr std::size_t UPLOAD_CHUNK_SIZE = 65536;
+
+// The most bytes of the file list's answer taken in: some hundred thousand files' records. Every other answer
+// has ANSWER_BODY_LIMIT (http_transport.h).
+inline constexpr std::size_t FILE_LIST_BODY_LIMIT = std::size_t{64} * 1024 * 1024;
+
+// The upload's failure for an answer whose "url" is no link to hand on (platform::is_web_url): another scheme,
+// a control character or a blank in it, or longer than a link can be.
+inline constexpr std::string_view INVALID_URL_MESSAGE = "Invalid URL in response";
+
+// The failure of a delete or an update for a file whose id cannot be put in a path (file_id_segment), before
+// anything is sent.
+inline constexpr std::string_view INVALID_FILE_ID_MESSAGE = "Invalid file id";
 
 // The upload's failure for a path that names a named pipe, a socket or a device: such a thing is refused at once
 // rather than waited on or read without end.

@@ -15,6 +15,8 @@ std::string_view kind_text(ClientErrorKind kind) {
             return "error decoding response body";
         case ClientErrorKind::Redirect:
             return "error following redirect";
+        case ClientErrorKind::TooLarge:
+            return "response body too large";
     }
     return "error sending request";
 }

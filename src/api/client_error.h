@@ -12,6 +12,7 @@ enum class ClientErrorKind {
     Body,      // "request or response body error"
     Decode,    // "error decoding response body"
     Redirect,  // "error following redirect"
+    TooLarge,  // "response body too large"
 };
 
 // The kind's text, followed by " for url (" + url + ")" when the failure is tied to a request URL.

@@ -49,6 +49,7 @@ struct Exchange {
     std::uint64_t pulled = 0;  // body bytes taken from the stream
     bool stream_failed = false;
     bool answered = false;  // any byte of a response head arrived
+    std::size_t body_limit = ANSWER_BODY_LIMIT;
     HttpResponse response;
     bool head_complete = false;
     int attempted_port = 0;  // where the last new connection was attempted, 0 before any
@@ -121,10 +122,19 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     return length;
 }
 
+// Past the body's limit the transfer ends at once: libcurl takes the short count as a failed write, ends the
+// exchange with the head and the body so far, and closes the connection rather than reading the rest.
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
-    exchange.response.body.append(data, size * count);
-    return size * count;
+    std::string& body = exchange.response.body;
+    const std::size_t length = size * count;
+    if (length > exchange.body_limit - body.size()) {
+        body.append(data, exchange.body_limit - body.size());
+        exchange.response.body_over_limit = true;
+        return 0;
+    }
+    body.append(data, length);
+    return length;
 }
 
 size_t on_read(char* buffer, size_t size, size_t count, void* user) {
@@ -184,6 +194,7 @@ Attempt perform(CURL* handle, const HttpRequest& request, curl_slist* headers, b
                 std::chrono::milliseconds connect_timeout) {
     curl_easy_reset(handle);
     Exchange exchange;
+    exchange.body_limit = request.body_limit;
     curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));

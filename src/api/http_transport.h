@@ -34,11 +34,18 @@ struct BodyStream {
     std::function<bool()> abandoned;
 };
 
+// The most bytes of an answer's body that an exchange takes in unless its request allows more: many times what the
+// service's answer to an upload or to an account request needs.
+inline constexpr std::size_t ANSWER_BODY_LIMIT = 1024 * 1024;
+
 struct HttpRequest {
     std::string method;
     std::string url;
     std::vector<HttpHeader> headers;  // sent in this order, after the transport's own
     std::variant<std::monostate, std::string, BodyStream> body;
+    // The most bytes of the answer's body taken in, whatever its status. At the first byte past it the transport
+    // stops reading and closes the connection, so a service that sends without end costs neither memory nor time.
+    std::size_t body_limit = ANSWER_BODY_LIMIT;
 };
 
 struct HttpResponse {
@@ -47,6 +54,9 @@ struct HttpResponse {
     std::string body;
     // False when the connection failed after the head arrived; `body` then holds what came before.
     bool body_complete = true;
+    // True when the body went on past the request's `body_limit`; `body` then holds its first `body_limit` bytes
+    // and `body_complete` is false.
+    bool body_over_limit = false;
 
     // The first header of that name, compared without regard to case.
     std::optional<std::string> header(std::string_view name) const;

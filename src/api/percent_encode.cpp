@@ -35,4 +35,16 @@ std::string path_segment(std::string_view id) {
     return percent_encode(id);
 }
 
+std::optional<std::string> file_id_segment(std::string_view id) {
+    // An id's segment is never shorter than the id: a longer id is refused before it is encoded.
+    if (id.empty() || id.size() > MAX_FILE_ID_SEGMENT_LENGTH) {
+        return std::nullopt;
+    }
+    std::string segment = path_segment(id);
+    if (segment.size() > MAX_FILE_ID_SEGMENT_LENGTH) {
+        return std::nullopt;
+    }
+    return segment;
+}
+
 }  // namespace zanfer

@@ -15,6 +15,7 @@
 #include "platform/file_reader.h"
 #include "platform/file_status.h"
 #include "platform/os_error.h"
+#include "platform/web_url.h"
 
 namespace zanfer {
 namespace {
@@ -59,7 +60,12 @@ ApiResult<std::string> accepted_url(const std::string& text) {
     if (const auto value = parse_json(text); value && value->is_object()) {
         const auto url = value->find("url");
         if (url != value->end() && url->is_string()) {
-            return url->get<std::string>();
+            // The link goes on to the clipboard, the console, a browser and a QR code as it is: it must be one.
+            auto link = url->get<std::string>();
+            if (!platform::is_web_url(link)) {
+                return Failure{std::string(INVALID_URL_MESSAGE)};
+            }
+            return link;
         }
     }
     return Failure{"URL not found in response"};

@@ -289,18 +289,26 @@ bool same_host(std::wstring_view a, std::wstring_view b) {
     });
 }
 
-// Reads the whole body; false when the connection broke off first.
-bool read_body(HINTERNET request, std::string& body) {
+// Reads the whole body, or its first `limit` bytes when it goes on past them: the request's handle is then closed
+// with the rest unread, which closes its connection rather than reading on.
+void read_body(HINTERNET request, std::size_t limit, HttpResponse& response) {
     std::vector<char> buffer(UPLOAD_CHUNK_SIZE);
     for (;;) {
         DWORD count = 0;
         if (!WinHttpReadData(request, buffer.data(), static_cast<DWORD>(buffer.size()), &count)) {
-            return false;
+            response.body_complete = false;
+            return;
         }
         if (count == 0) {
-            return true;
+            return;
         }
-        body.append(buffer.data(), count);
+        if (count > limit - response.body.size()) {
+            response.body.append(buffer.data(), limit - response.body.size());
+            response.body_over_limit = true;
+            response.body_complete = false;
+            return;
+        }
+        response.body.append(buffer.data(), count);
     }
 }
 
@@ -408,7 +416,7 @@ class WinHttpTransport final : public HttpTransport {
         if (const auto raw = query_raw_headers(handle.get())) {
             response.headers = parse_raw_headers(*raw);
         }
-        response.body_complete = read_body(handle.get(), response.body);
+        read_body(handle.get(), request.body_limit, response);
         return response;
     }
 

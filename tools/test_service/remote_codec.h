@@ -27,7 +27,9 @@ NLOHMANN_JSON_SERIALIZE_ENUM(AnswerBehaviour, {{AnswerBehaviour::normal, "normal
                                                {AnswerBehaviour::stall, "stall"},
                                                {AnswerBehaviour::close_connection, "close_connection"},
                                                {AnswerBehaviour::answer_early, "answer_early"},
-                                               {AnswerBehaviour::read_slowly, "read_slowly"}})
+                                               {AnswerBehaviour::read_slowly, "read_slowly"},
+                                               {AnswerBehaviour::endless_body, "endless_body"},
+                                               {AnswerBehaviour::endless_trickle, "endless_trickle"}})
 NLOHMANN_JSON_SERIALIZE_ENUM(AnswerRepeat, {{AnswerRepeat::once, "once"}, {AnswerRepeat::always, "always"}})
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(StoredFile, id, owner_key, filename, size, uploaded_at, expires_at, remaining_days,
                                    expired, download_count, comment, download_password, ip_allowlist)

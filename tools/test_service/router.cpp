@@ -1,5 +1,9 @@
 #include "test_service/router.h"
 
+#include <cctype>
+#include <cstddef>
+#include <string>
+
 #include "test_service/endpoints.h"
 #include "test_service/scripted.h"
 #include "test_service/tls_server.h"
@@ -28,13 +32,30 @@ std::string origin_form(const std::string& target) {
     return target;
 }
 
+// A file id as the client put it into its path segment: every "%XX" stands for the byte it names, as a web
+// framework's path parameter reads it.
+std::string decoded_id(const std::string& segment) {
+    std::string id;
+    for (std::size_t at = 0; at < segment.size(); ++at) {
+        const auto hex = [&](std::size_t i) { return std::isxdigit(static_cast<unsigned char>(segment[i])) != 0; };
+        if (segment[at] == '%' && at + 2 < segment.size() && hex(at + 1) && hex(at + 2)) {
+            id += static_cast<char>(std::stoi(segment.substr(at + 1, 2), nullptr, 16));
+            at += 2;
+        } else {
+            id += segment[at];
+        }
+    }
+    return id;
+}
+
 }  // namespace
 
 void Router::install(httplib::Server& server) {
     const auto plain = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res, nullptr); };
     const auto streamed = [this](const httplib::Request& req, httplib::Response& res,
                                  const httplib::ContentReader& reader) { handle(req, res, &reader); };
-    const std::string any = ".*";
+    // httplib matches the decoded path, where an id's "%0A" is a line feed that "." does not match.
+    const std::string any = "[\\s\\S]*";
     server.Get(any, plain);
     server.Options(any, plain);
     server.Post(any, httplib::Server::HandlerWithContentReader(streamed));
@@ -71,7 +92,7 @@ void Router::route(const std::string& path, const httplib::Request& req, httplib
     if (method == "PATCH" && starts_with(path, FILE_PREFIX) && ends_with(path, META_SUFFIX) &&
         path.size() > FILE_PREFIX.size() + META_SUFFIX.size()) {
         const std::string id = path.substr(FILE_PREFIX.size(), path.size() - FILE_PREFIX.size() - META_SUFFIX.size());
-        if (id.find('/') == std::string::npos) return handle_update_meta(context_, req, res, reader, id);
+        if (id.find('/') == std::string::npos) return handle_update_meta(context_, req, res, reader, decoded_id(id));
     }
     // Whatever else comes is read whole, so the connection stays usable and the log complete.
     if (!read_body(req, reader, [](std::string_view) { return true; })) return;
@@ -80,7 +101,7 @@ void Router::route(const std::string& path, const httplib::Request& req, httplib
     if (method == "GET" && path == "/upload_limit") return handle_upload_limit(context_, req, res);
     if (method == "DELETE" && starts_with(path, FILE_PREFIX) && path.size() > FILE_PREFIX.size() &&
         path.find('/', FILE_PREFIX.size()) == std::string::npos) {
-        return handle_delete(context_, req, res, path.substr(FILE_PREFIX.size()));
+        return handle_delete(context_, req, res, decoded_id(path.substr(FILE_PREFIX.size())));
     }
     answer_detail(res, 404, "Not Found");
 }

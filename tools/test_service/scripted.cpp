@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "test_service/tls_server.h"
 
@@ -27,6 +29,45 @@ bool read_slowly(ScriptTable& scripts, const httplib::Request& req, BodyReader r
         received += piece.size();
         const std::chrono::duration<double> due(static_cast<double>(received) / SLOW_READ_BYTES_PER_SECOND);
         return scripts.pause(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(due));
+    });
+}
+
+// The Content-Length of an endless body: a tebibyte, which no client takes in.
+constexpr std::size_t ENDLESS_LENGTH = std::size_t{1} << 40U;
+// What an endless body repeats in each write: a fast one writes as much as a socket takes at a time, a trickle a
+// small chunk and then pauses, some 2 MiB a second.
+constexpr std::size_t ENDLESS_PIECE = 64 * 1024;
+constexpr std::size_t TRICKLE_PIECE = 4 * 1024;
+constexpr std::chrono::milliseconds TRICKLE_PAUSE{2};
+
+std::string body_repeated_to(const std::string& body, std::size_t size) {
+    const std::string unit = body.empty() ? std::string(" ") : body;
+    std::string piece;
+    piece.reserve(size + unit.size());
+    while (piece.size() < size) piece += unit;
+    return piece;
+}
+
+// The answer's head, then its body over and over until the client goes away or the service stops.
+void answer_without_end(const ScriptedAnswer& answer, ScriptTable& scripts, httplib::Response& res) {
+    Connection* connection = TlsServer::current();
+    // Recorded now: the answer never ends, and the request is recorded only once it has.
+    if (connection != nullptr) connection->commit();
+    res.status = answer.status;
+    for (const auto& [name, value] : answer.headers) res.set_header(name, value);
+    const std::string type = answer.content_type.empty() ? "application/octet-stream" : answer.content_type;
+    if (answer.behaviour == AnswerBehaviour::endless_body) {
+        std::string piece = body_repeated_to(answer.body, ENDLESS_PIECE);
+        res.set_content_provider(ENDLESS_LENGTH, type, [piece](size_t, size_t, httplib::DataSink& sink) {
+            return sink.write(piece.data(), piece.size());
+        });
+        return;
+    }
+    std::string piece = body_repeated_to(answer.body, TRICKLE_PIECE);
+    res.set_chunked_content_provider(type, [piece, &scripts, connection](size_t, httplib::DataSink& sink) {
+        // Each chunk leaves at once rather than gathered with the next ones into one large write.
+        return sink.write(piece.data(), piece.size()) && (connection == nullptr || connection->flush()) &&
+               scripts.pause(std::chrono::steady_clock::now() + TRICKLE_PAUSE);
     });
 }
 
@@ -66,6 +107,10 @@ void serve_scripted(const ScriptedAnswer& answer, ScriptTable& scripts, const ht
         if (!read_slowly(scripts, req, reader)) return;
     } else {
         read_body(req, reader, [](std::string_view) { return true; });
+    }
+    if (answer.behaviour == AnswerBehaviour::endless_body || answer.behaviour == AnswerBehaviour::endless_trickle) {
+        answer_without_end(answer, scripts, res);
+        return;
     }
     if (answer.behaviour == AnswerBehaviour::stall) {
         Connection* connection = TlsServer::current();

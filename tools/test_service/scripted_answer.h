@@ -13,6 +13,9 @@ enum class AnswerBehaviour {
     close_connection,  // drop the connection without answering (mid-body for uploads)
     answer_early,      // answer once the head is in, leave the body unread and reset the connection under the sender
     read_slowly,       // take the body in slowly, as a service on a poor line does, then answer
+    endless_body,      // answer with the body over and over without end, as fast as it goes, under a Content-Length
+                       // no client reaches
+    endless_trickle,   // answer with the body over and over without end in small chunks, a pause between them
 };
 
 enum class AnswerRepeat { once, always };

@@ -38,6 +38,8 @@ class Connection {
     // Once the answer has gone out, the connection is reset rather than read on.
     void reset_after_answer() { reset_after_answer_ = true; }
     bool resets_after_answer() const { return reset_after_answer_; }
+    // Sends what the answer's writes have gathered so far; false when the connection failed.
+    bool flush() { return stream_.flush(); }
 
   private:
     TlsStream& stream_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,8 +20,9 @@ inline constexpr std::string_view SAVE_FAILED_PREFIX = "設定を保存できま
 // "ファイルが大きすぎます（最大100MB）" for a limit below 1 GiB, "…（最大1.5GB）" from 1 GiB on.
 std::string size_limit_message(std::uint64_t limit_bytes);
 
-// "https://" + domain + "/f/" + id, both inserted verbatim.
-std::string file_url(std::string_view domain, std::string_view id);
+// "https://" + domain + "/f/" + the id as one percent-encoded path segment (ordinary ids of letters, digits, "-"
+// and "_" as they are), the domain verbatim; nothing for an id that names no file there (file_id_segment).
+std::optional<std::string> file_url(std::string_view domain, std::string_view id);
 
 // The edit dialog's allow-list text: entries split at line feeds and commas, trimmed of Unicode white space,
 // empties dropped; and the text the dialog starts from, the entries joined by line feeds.

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "api/api_client.h"
 #include "api/local_file.h"
 #include "core/domain.h"
 #include "core/format_size.h"
@@ -367,7 +368,12 @@ void UploaderApp::empty_and_refresh() {
 }
 
 void UploaderApp::copy_file_url(const std::string& file_id) {
-    copied_text = file_url(settings.domain, file_id);
+    auto url = file_url(settings.domain, file_id);
+    if (!url) {
+        show_failure(std::string(INVALID_FILE_ID_MESSAGE), FailureCause::None);
+        return;
+    }
+    copied_text = std::move(*url);
     status = "URLをコピーしました";
 }
 

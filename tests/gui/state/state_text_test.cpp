@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/format_size.h"
+#include "platform/web_url.h"
 
 namespace zanfer::gui {
 namespace {
@@ -66,10 +68,35 @@ TEST(IpAllowlist, JoinsWithLineFeedsAndReadsBackTheSame) {
     }
 }
 
-TEST(FileUrl, InsertsDomainAndIdVerbatim) {
-    EXPECT_EQ(file_url("files.example.com", "abc123"), "https://files.example.com/f/abc123");
-    EXPECT_EQ(file_url("files.example.com/", "abc123"), "https://files.example.com//f/abc123");
-    EXPECT_EQ(file_url("127.0.0.1:8443", "a b%"), "https://127.0.0.1:8443/f/a b%");
+// The id is the service's, and the address is copied and shown as a QR code: it stays one path segment of a web
+// link whatever the id holds, and an id that names no file there gives no address at all.
+TEST(FileUrl, InsertsTheDomainVerbatimAndTheIdAsOnePathSegment) {
+    const struct {
+        std::string domain;
+        std::string id;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"files.example.com", "abc123", "https://files.example.com/f/abc123"},
+        {"files.example.com", "Az09-_", "https://files.example.com/f/Az09-_"},
+        {"files.example.com/", "abc123", "https://files.example.com//f/abc123"},
+        {"127.0.0.1:8443", "a b%", "https://127.0.0.1:8443/f/a%20b%25"},
+        {"x.test", "../quota?k=1#top", "https://x.test/f/..%2Fquota%3Fk%3D1%23top"},
+        {"x.test", "..", "https://x.test/f/%2E%2E"},
+        {"x.test", "1\nrm -rf ~", "https://x.test/f/1%0Arm%20-rf%20~"},
+        {"x.test", "\x1b]52;c;ZWNobyBoaQ==\x07", "https://x.test/f/%1B%5D52%3Bc%3BZWNobyBoaQ%3D%3D%07"},
+        {"x.test", std::string(1024, 'i'), "https://x.test/f/" + std::string(1024, 'i')},
+        {"x.test", "", std::nullopt},
+        {"x.test", std::string(1025, 'i'), std::nullopt},
+        {"x.test", std::string(342, '/'), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id.substr(0, 40));
+        const auto url = file_url(c.domain, c.id);
+        EXPECT_EQ(url, c.expected);
+        if (url) {
+            EXPECT_TRUE(platform::is_web_url(*url)) << *url;
+        }
+    }
 }
 
 }  // namespace

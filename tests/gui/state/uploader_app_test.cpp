@@ -105,6 +105,26 @@ TEST_F(AppState, ARefusedClipboardIsReportedWithoutTheClaimAndNeverShowsTheKey) 
     EXPECT_EQ(state.status, "APIキーをコピーできませんでした");
 }
 
+// A listed file whose id names no file at "/f/" has no address: nothing is copied and no code is drawn, and the
+// status line says why.
+TEST_F(AppState, AFileWithoutAnAddressIsNeitherCopiedNorShownAsACode) {
+    auto& state = app(STATE_KEY);
+    for (const auto& id : {std::string(), std::string(2000, 'i')}) {
+        state.copied_text.reset();
+        state.status.clear();
+        state.copy_file_url(id);
+        EXPECT_FALSE(state.copied_text);
+        EXPECT_EQ(state.status, "エラー: Invalid file id");
+        state.status.clear();
+        state.open_file_qr(id);
+        EXPECT_FALSE(state.qr);
+        EXPECT_EQ(state.status, "エラー: Invalid file id");
+    }
+    state.copy_file_url("a/b");
+    EXPECT_EQ(state.copied_text, "https://" + state.settings.domain + "/f/a%2Fb");
+    EXPECT_EQ(state.status, "URLをコピーしました");
+}
+
 TEST_F(AppState, UploadFailedReplacesTheErrorAndLeavesTheStatus) {
     auto& state = app();
     state.status = "前の表示";

@@ -2,9 +2,7 @@
 
 namespace zanfer::platform {
 
-GatheredSelection gather_selection(const std::vector<std::filesystem::path>& own_files) {
-    return {false, own_files};
-}
+GatheredSelection gather_selection(const std::vector<std::filesystem::path>& own_files) { return {false, own_files}; }
 
 std::string selection_pipe_name() { return {}; }
 

@@ -55,7 +55,7 @@ bool runs_as(DWORD process_id, const std::wstring& user) {
 
 // Waits up to `patience` for an overlapped call on `handle` that `started` says was begun; a call still running
 // then is cancelled. The bytes it moved, or nothing, with GetLastError() telling why.
-std::optional<DWORD> finish(HANDLE handle, OVERLAPPED& overlapped, BOOL started, DWORD patience) {
+std::optional<DWORD> finish_pipe_call(HANDLE handle, OVERLAPPED& overlapped, BOOL started, DWORD patience) {
     if (started == 0 && GetLastError() != ERROR_IO_PENDING) {
         return std::nullopt;
     }
@@ -92,19 +92,20 @@ class Overlapped {
 std::optional<DWORD> read_message(HANDLE pipe, Overlapped& io, std::string& buffer, DWORD patience) {
     OVERLAPPED& overlapped = io.next();
     const BOOL started = ReadFile(pipe, buffer.data(), static_cast<DWORD>(buffer.size()), nullptr, &overlapped);
-    return finish(pipe, overlapped, started, patience);
+    return finish_pipe_call(pipe, overlapped, started, patience);
 }
 
 bool write_message(HANDLE pipe, Overlapped& io, std::string_view bytes, DWORD patience) {
     OVERLAPPED& overlapped = io.next();
     const BOOL started = WriteFile(pipe, bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &overlapped);
-    const auto written = finish(pipe, overlapped, started, patience);
+    const auto written = finish_pipe_call(pipe, overlapped, started, patience);
     return written && *written == bytes.size();
 }
 
 // One connected run: its message, the answer, and its files taken once the answer is on its way. The pipe stays
 // connected until the run has closed its end (or its time is up), since disconnecting drops what it has not read.
-void serve(HANDLE pipe, SelectionGathering& gathering, const std::wstring& user, Overlapped& io, std::string& buffer) {
+void serve_run(HANDLE pipe, SelectionGathering& gathering, const std::wstring& user, Overlapped& io,
+               std::string& buffer) {
     ULONG client = 0;
     if (GetNamedPipeClientProcessId(pipe, &client) == 0 || !runs_as(client, user)) {
         return;
@@ -132,7 +133,7 @@ DWORD milliseconds_until(Clock::time_point deadline) {
 }
 
 // Listens until the gathering's deadline, one pipe instance at a time, and returns every path gathered.
-std::vector<PathUnits> gather(const SelectionNames& names, std::vector<PathUnits> own) {
+std::vector<PathUnits> gather_runs(const SelectionNames& names, std::vector<PathUnits> own) {
     SelectionGathering gathering(std::move(own), Clock::now());
     const LocalHolder descriptor = owner_only_descriptor(OwnerOnlyScope::object);
     Overlapped io;
@@ -142,21 +143,21 @@ std::vector<PathUnits> gather(const SelectionNames& names, std::vector<PathUnits
     SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), descriptor.get(), FALSE};
     std::string buffer(MAX_MESSAGE_BYTES, '\0');
     while (Clock::now() < gathering.deadline()) {
-        const Handle pipe(CreateNamedPipeW(names.pipe.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
-                                           PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT |
-                                               PIPE_REJECT_REMOTE_CLIENTS,
-                                           PIPE_UNLIMITED_INSTANCES, PIPE_BUFFER_BYTES, PIPE_BUFFER_BYTES, 0,
-                                           &attributes));
+        const Handle pipe(
+            CreateNamedPipeW(names.pipe.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                             PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+                             PIPE_UNLIMITED_INSTANCES, PIPE_BUFFER_BYTES, PIPE_BUFFER_BYTES, 0, &attributes));
         if (!pipe.valid()) {
             break;
         }
         OVERLAPPED& overlapped = io.next();
         const BOOL started = ConnectNamedPipe(pipe.get(), &overlapped);
         // A run that connected between the pipe's making and the call is there already.
-        const bool connected = (started == 0 && GetLastError() == ERROR_PIPE_CONNECTED) ||
-                               finish(pipe.get(), overlapped, started, milliseconds_until(gathering.deadline()));
+        const bool connected =
+            (started == 0 && GetLastError() == ERROR_PIPE_CONNECTED) ||
+            finish_pipe_call(pipe.get(), overlapped, started, milliseconds_until(gathering.deadline()));
         if (connected) {
-            serve(pipe.get(), gathering, names.user, io, buffer);
+            serve_run(pipe.get(), gathering, names.user, io, buffer);
             DisconnectNamedPipe(pipe.get());
         }
     }
@@ -185,8 +186,7 @@ HandOff hand_over(const SelectionNames& names, HANDLE mutex, const std::string& 
         }
         // Identification only: the other end may learn who this is, but not act as this user.
         const Handle pipe(CreateFileW(names.pipe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
-                                      nullptr));
+                                      FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
         if (!pipe.valid()) {
             // Busy with another run, or between two of its instances, or not listening yet: again in a moment.
             if (GetLastError() == ERROR_PIPE_BUSY) {
@@ -222,12 +222,12 @@ HandOff hand_over(const SelectionNames& names, HANDLE mutex, const std::string& 
     return HandOff::keep;
 }
 
-PathUnits units_of(const std::filesystem::path& path) {
+PathUnits path_units(const std::filesystem::path& path) {
     const std::wstring& native = path.native();
     return {native.begin(), native.end()};
 }
 
-std::filesystem::path path_of(const PathUnits& units) { return std::wstring(units.begin(), units.end()); }
+std::filesystem::path path_from_units(const PathUnits& units) { return std::wstring(units.begin(), units.end()); }
 
 }  // namespace
 
@@ -240,7 +240,7 @@ GatheredSelection gather_selection(const std::vector<std::filesystem::path>& own
     std::vector<PathUnits> own;
     own.reserve(own_files.size());
     for (const auto& file : own_files) {
-        own.push_back(units_of(file));
+        own.push_back(path_units(file));
     }
     const auto message = encode_selection(own);
     const Handle mutex(CreateMutexW(nullptr, FALSE, names->mutex.c_str()));
@@ -257,12 +257,12 @@ GatheredSelection gather_selection(const std::vector<std::filesystem::path>& own
                 break;
         }
     }
-    const auto gathered = gather(*names, std::move(own));
+    const auto gathered = gather_runs(*names, std::move(own));
     ReleaseMutex(mutex.get());
     GatheredSelection selection;
     selection.files.reserve(gathered.size());
     for (const auto& units : gathered) {
-        selection.files.push_back(path_of(units));
+        selection.files.push_back(path_from_units(units));
     }
     return selection;
 }

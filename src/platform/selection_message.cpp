@@ -80,9 +80,9 @@ std::optional<std::vector<PathUnits>> decode_selection(std::string_view message)
         }
         PathUnits path(*length, u'\0');
         for (std::size_t unit = 0; unit < *length; ++unit) {
-            path[unit] = static_cast<char16_t>(static_cast<unsigned char>(message[2 * unit]) |
-                                               (static_cast<unsigned>(static_cast<unsigned char>(message[2 * unit + 1]))
-                                                << 8U));
+            path[unit] =
+                static_cast<char16_t>(static_cast<unsigned char>(message[2 * unit]) |
+                                      (static_cast<unsigned>(static_cast<unsigned char>(message[2 * unit + 1])) << 8U));
         }
         message.remove_prefix(std::size_t{*length} * 2);
         if (!acceptable(path)) {
@@ -104,8 +104,7 @@ SelectionGathering::Offer SelectionGathering::examine(std::string_view message) 
     if (!paths) {
         return {};
     }
-    if (full_ || paths_.size() + paths->size() > MAX_GATHERED_FILES ||
-        units_ + units_of(*paths) > MAX_GATHERED_UNITS) {
+    if (full_ || paths_.size() + paths->size() > MAX_GATHERED_FILES || units_ + units_of(*paths) > MAX_GATHERED_UNITS) {
         full_ = true;
         return {HandOffReply::full, {}};
     }

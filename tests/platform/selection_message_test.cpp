@@ -49,15 +49,15 @@ TEST(SelectionMessage, WhatIsNotAMessageOfOursWithinTheBoundsIsRefused) {
         {"another magic", "ZUS2" + one.substr(4)},
         {"no paths", "ZUS1" + u32(0)},
         {"more paths than bytes", "ZUS1" + u32(4000) + u32(1) + std::string("a\0", 2)},
-        {"more paths than a gathering takes", "ZUS1" + u32(MAX_GATHERED_FILES + 1) +
-                                                  std::string(6 * (MAX_GATHERED_FILES + 1), 'x')},
+        {"more paths than a gathering takes",
+         "ZUS1" + u32(MAX_GATHERED_FILES + 1) + std::string(6 * (MAX_GATHERED_FILES + 1), 'x')},
         {"an empty path", "ZUS1" + u32(1) + u32(0)},
         {"a path past the longest", "ZUS1" + u32(1) + u32(MAX_PATH_UNITS + 1) + std::string(65536, 'a')},
         {"a path cut short", one.substr(0, one.size() - 1)},
         {"a byte after the last path", one + "x"},
         {"a NUL inside a path", "ZUS1" + u32(1) + u32(2) + std::string("a\0\0\0", 4)},
-        {"past the largest message", "ZUS1" + u32(1) + u32(1) + std::string("a\0", 2) +
-                                         std::string(MAX_MESSAGE_BYTES, 'x')},
+        {"past the largest message",
+         "ZUS1" + u32(1) + u32(1) + std::string("a\0", 2) + std::string(MAX_MESSAGE_BYTES, 'x')},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(decode_selection(c.message).has_value()) << c.name;
@@ -78,8 +78,8 @@ TEST(SelectionGathering, ArrivalsJoinInOrderUntilTheSelectionSettles) {
     EXPECT_EQ(gathering.deadline(), start + SELECTION_SETTLE);
     for (int i = 1; i < 200; ++i) {
         std::string name = std::to_string(1000 + i).substr(1);
-        auto offer = gathering.examine(*encode_selection({u"C:\\a\\file-" + PathUnits(name.begin(), name.end()) +
-                                                          u".txt"}));
+        auto offer =
+            gathering.examine(*encode_selection({u"C:\\a\\file-" + PathUnits(name.begin(), name.end()) + u".txt"}));
         ASSERT_EQ(offer.reply, HandOffReply::taken) << i;
         // Only what is accepted joins: an answer that never reached its run leaves its files with it.
         ASSERT_EQ(gathering.paths().size(), static_cast<std::size_t>(i));

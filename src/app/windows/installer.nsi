@@ -65,7 +65,7 @@ VIAddVersionKey /LANG=1041 "LegalCopyright" "${PUBLISHER}"
 ; The pages' own texts come from NSIS's Japanese language file.
 !insertmacro MUI_LANGUAGE "Japanese"
 
-LangString PROGRAM_RUNNING ${LANG_JAPANESE} "${PRODUCT} が起動しています。${PRODUCT} のウィンドウとコンソールをすべて閉じてから「再試行」を押してください。"
+LangString PROGRAM_RUNNING ${LANG_JAPANESE} "${PRODUCT} が起動しています。${PRODUCT} のウィンドウとコンソールをすべて閉じてから再試行してください。"
 
 ; Waits, with the user, until no run of the program is left: replacing or removing the executable under a run
 ; would fail half-way. Silent, it ends the installer at once with status 2 and nothing changed.

@@ -11,6 +11,7 @@
 #include "app/program_options.h"
 #include "console/clipboard_run.h"
 #include "console/console_run.h"
+#include "console/explorer_verb.h"
 #include "core/runtime.h"
 #include "core/settings.h"
 #include "core/upload_list.h"
@@ -18,6 +19,7 @@
 #include "platform/command_line.h"
 #include "platform/library_search.h"
 #include "platform/open_file_limit.h"
+#include "platform/running_mutex.h"
 
 namespace {
 
@@ -45,6 +47,8 @@ namespace {
 
 int main(int argc, char** argv) {
     zanfer::platform::restrict_library_search();
+    // For the installer, which must not replace the executable under a run of it.
+    zanfer::platform::hold_running_mutex();
     const auto arguments = zanfer::platform::command_line_arguments(argc, argv);
     if (const auto option = zanfer::app::program_option(arguments)) {
         const std::string text =
@@ -59,6 +63,12 @@ int main(int argc, char** argv) {
     auto settings = zanfer::Settings::load();
     zanfer::Runtime runtime;
 
+    // Explorer's menu entry, started once per selected file: the runs of one selection upload it together.
+    if (const auto verb_files = zanfer::console::explorer_verb_files(arguments)) {
+        zanfer::console::run_explorer_verb(runtime.handle(), *verb_files, std::move(settings));
+        runtime.shutdown();
+        return 0;
+    }
     // "--clipboard" alone, naming no file: the clipboard's files or image through the console face.
     if (uploads.empty() && zanfer::console::asks_for_clipboard(arguments)) {
         const int status = zanfer::console::run_clipboard(runtime.handle(), settings);

@@ -29,12 +29,15 @@ std::string help_text() {
     std::string text =
         "Usage: zanfer-uploader [FILE...]\n"
         "       zanfer-uploader --clipboard\n"
+        "       zanfer-uploader --explorer-verb FILE...\n"
         "       zanfer-uploader OPTION\n"
         "\n"
         "Without files, opens the window: drop files on it (or pick them) to upload them; each download URL goes\n"
         "to the clipboard. With files, uploads them one after the other in the console, with a progress bar, and\n"
         "puts the last URL on the clipboard. With --clipboard alone, uploads the files or the image on the\n"
-        "clipboard the same way.\n"
+        "clipboard the same way. With --explorer-verb first (the command of the Windows installer's Explorer menu\n"
+        "entry, which Explorer runs once per selected file), the runs of one selection hand their files to the\n"
+        "first, which uploads them all in one console run.\n"
         "\n"
         "Options (each alone on the command line, and only when no file has that name):\n";
     for (const auto& entry : PROGRAM_OPTIONS) {
@@ -49,9 +52,8 @@ std::string help_text() {
     if (platform::user_config_directory()) {
         text +=
             "beside the program when one is there (a portable copy); otherwise, for an installed program or one\n"
-            "whose folder cannot be written, in $XDG_CONFIG_HOME/" +
-            std::string(SETTINGS_FOLDER_NAME) + "/ (by default ~/.config/" + std::string(SETTINGS_FOLDER_NAME) +
-            "/).\n";
+            "whose folder cannot be written, in " +
+            platform::user_settings_folder_text(SETTINGS_FOLDER_NAME) + ".\n";
     } else {
         text += "beside the program.\n";
     }

@@ -15,8 +15,9 @@ extern const std::string_view DEFAULT_DOMAIN;
 inline constexpr std::string_view PLACEHOLDER_DOMAIN = "zanfer.example";
 
 inline constexpr std::string_view SETTINGS_FILE_NAME = "ZanferUploader.setting";
-// The program's own folder inside the user's settings folder.
-inline constexpr std::string_view SETTINGS_FOLDER_NAME = "zanfer-uploader";
+// The program's own folder inside the user's settings folder, named as the system's programs name theirs there:
+// "zanfer-uploader" on POSIX, "Zanfer Uploader" on Windows (set by CMake).
+extern const std::string_view SETTINGS_FOLDER_NAME;
 
 struct Settings {
     std::string domain{DEFAULT_DOMAIN};
@@ -56,7 +57,8 @@ std::filesystem::path settings_file_path_for(const std::filesystem::path& execut
                                              bool installed);
 
 // Whether the executable in this folder is an installed copy: `cmake --install` (and so the package) puts a mark
-// beside the program's data that a build tree or an unpacked copy does not have.
+// beside the program's data, and the Windows installer one beside the executable, that a build tree or an
+// unpacked copy does not have.
 bool is_installed_copy(const std::filesystem::path& executable_directory);
 
 // True while the window has no service to talk to: the domain built in is the placeholder and there is no

@@ -10,12 +10,13 @@ namespace zanfer {
 
 namespace {
 
-// The mark an install leaves, relative to the installed executable's folder (from CMake's install layout: on
-// Linux "../share/zanfer-uploader/installed"). Empty where nothing is installed (Windows, whose program is
-// portable wherever it lies).
+// The mark an install leaves, relative to the installed executable's folder: from CMake's install layout on
+// Linux ("../share/zanfer-uploader/installed"), the installer's "installed.txt" beside it on Windows.
 constexpr std::string_view INSTALLED_MARK = ZANFER_INSTALLED_MARK;
 
 }  // namespace
+
+const std::string_view SETTINGS_FOLDER_NAME = ZANFER_SETTINGS_FOLDER;
 
 std::filesystem::path settings_file_path_for(const std::filesystem::path& executable_directory,
                                              const std::optional<std::filesystem::path>& user_config_directory,
@@ -27,7 +28,8 @@ std::filesystem::path settings_file_path_for(const std::filesystem::path& execut
         return beside;
     }
     // An installed program's folder is shared by every user of the machine, and root may write to it: settings
-    // saved there would be one user's and would then win for all the others.
+    // saved there would be one user's and would then win for all the others. A per-user install's folder is the
+    // installer's, which an upgrade replaces and an uninstall removes.
     if (!installed && platform::directory_is_writable(executable_directory)) {
         return beside;
     }

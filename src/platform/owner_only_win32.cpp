@@ -10,10 +10,10 @@ namespace zanfer::platform {
 
 void LocalDeleter::operator()(void* memory) const { LocalFree(memory); }
 
-LocalHolder owner_only_descriptor(OwnerOnlyScope scope) {
+std::optional<std::wstring> process_user_sid(HANDLE process) {
     HANDLE token = nullptr;
-    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) == 0) {
-        return nullptr;
+    if (OpenProcessToken(process, TOKEN_QUERY, &token) == 0) {
+        return std::nullopt;
     }
     DWORD size = 0;
     GetTokenInformation(token, TokenUser, nullptr, 0, &size);
@@ -22,11 +22,20 @@ LocalHolder owner_only_descriptor(OwnerOnlyScope scope) {
     CloseHandle(token);
     wchar_t* sid = nullptr;
     if (!read || ConvertSidToStringSidW(static_cast<TOKEN_USER*>(user.get())->User.Sid, &sid) == 0) {
+        return std::nullopt;
+    }
+    std::wstring text(sid);
+    LocalFree(sid);
+    return text;
+}
+
+LocalHolder owner_only_descriptor(OwnerOnlyScope scope) {
+    const auto sid = process_user_sid(GetCurrentProcess());
+    if (!sid) {
         return nullptr;
     }
     const std::wstring inheritance = scope == OwnerOnlyScope::folder_contents ? L"OICI" : L"";
-    const std::wstring sddl = L"D:P(A;" + inheritance + L";FA;;;" + std::wstring(sid) + L")";
-    LocalFree(sid);
+    const std::wstring sddl = L"D:P(A;" + inheritance + L";FA;;;" + *sid + L")";
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr) ==
         0) {

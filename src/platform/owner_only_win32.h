@@ -1,7 +1,11 @@
 // Access for the current user alone, as a security descriptor the platform's Win32 files give what they create.
 #pragma once
 
+#include <windows.h>
+
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace zanfer::platform {
 
@@ -19,5 +23,8 @@ enum class OwnerOnlyScope {
 // "Full access for the current user, nothing inherited from the folder above" as a self-relative security
 // descriptor (a PSECURITY_DESCRIPTOR); null when the user's identity cannot be read.
 LocalHolder owner_only_descriptor(OwnerOnlyScope scope);
+
+// The user a process runs as, as a string SID ("S-1-5-21-..."); nothing when its token cannot be read.
+std::optional<std::wstring> process_user_sid(HANDLE process);
 
 }  // namespace zanfer::platform

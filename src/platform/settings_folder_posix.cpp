@@ -41,6 +41,11 @@ std::optional<std::filesystem::path> user_config_directory() {
     return std::nullopt;
 }
 
+std::string user_settings_folder_text(std::string_view folder_name) {
+    const std::string name(folder_name);
+    return "$XDG_CONFIG_HOME/" + name + "/ (by default ~/.config/" + name + "/)";
+}
+
 bool directory_is_writable(const std::filesystem::path& directory) {
     // The effective user and its capabilities, as creating a file there would be judged (access() would ask
     // about the real user).

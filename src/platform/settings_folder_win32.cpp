@@ -1,4 +1,8 @@
 #include <windows.h>
+// After windows.h, which they build on.
+#include <knownfolders.h>
+#include <objbase.h>
+#include <shlobj.h>
 
 #include <string>
 
@@ -6,8 +10,21 @@
 
 namespace zanfer::platform {
 
-// The Windows program is portable: its settings stay beside it, so there is no other folder to move to.
-std::optional<std::filesystem::path> user_config_directory() { return std::nullopt; }
+// Roaming, as settings are: they follow the user to another machine of the same domain.
+std::optional<std::filesystem::path> user_config_directory() {
+    PWSTR folder = nullptr;
+    std::optional<std::filesystem::path> path;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &folder)) && folder != nullptr &&
+        *folder != L'\0') {
+        path = std::filesystem::path(folder);
+    }
+    CoTaskMemFree(folder);
+    return path;
+}
+
+std::string user_settings_folder_text(std::string_view folder_name) {
+    return "%APPDATA%\\" + std::string(folder_name) + "\\";
+}
 
 bool directory_is_writable(const std::filesystem::path& directory) {
     // A folder's access list decides, which its attributes do not tell: a file made there and gone when closed.

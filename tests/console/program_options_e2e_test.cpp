@@ -71,7 +71,8 @@ TEST_P(ProgramOptions, PrintAndEndWithoutAWindow) {
             continue;
         }
         EXPECT_TRUE(run.output.starts_with("Usage: zanfer-uploader [FILE...]\n")) << run.output;
-        for (const char* line : {"\n  -h, --help", "\n  -V, --version", "ZanferUploader.setting"}) {
+        for (const char* line : {"\n  -h, --help", "\n  -V, --version", "ZanferUploader.setting",
+                                 "\n       zanfer-uploader --explorer-verb FILE...\n"}) {
             EXPECT_NE(run.output.find(line), std::string::npos) << line << " in:\n" << run.output;
         }
         // Where this copy's settings are: beside it, since its folder can be written.
@@ -79,8 +80,10 @@ TEST_P(ProgramOptions, PrintAndEndWithoutAWindow) {
             windows ? "\\ZanferUploader.setting\n"
                     : "\nThis copy's settings file: " + (dir / "ZanferUploader.setting").string() + "\n";
         EXPECT_TRUE(run.output.ends_with(beside)) << run.output;
-        // On Windows the settings stay beside the program, always.
-        EXPECT_EQ(run.output.find("XDG_CONFIG_HOME") == std::string::npos, windows) << run.output;
+        // Where an installed copy's would be: the user's settings folder of each system.
+        const std::string user_folder = windows ? "in %APPDATA%\\Zanfer Uploader\\.\n"
+                                                : "in $XDG_CONFIG_HOME/zanfer-uploader/ (by default ~/.config/";
+        EXPECT_NE(run.output.find(user_folder), std::string::npos) << run.output;
     }
 }
 

@@ -1,6 +1,6 @@
 // Where the settings file lives: beside the executable, or in the user's settings folder for an installed copy and
-// when the executable's folder cannot be written. POSIX only: Windows keeps the file beside the executable, and its
-// folders take their permissions from their parents.
+// when the executable's folder cannot be written. POSIX only: Windows folders take their permissions from their
+// parents (its installed copy's case is in settings_win32_test.cpp).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,7 +25,7 @@ TEST(Settings, FileLivesBesideTheExecutableOrInTheUsersSettingsFolder) {
         bool installed;
         bool file_beside;
         bool executable_folder_writable;
-        bool system_has_user_folder;  // Windows has none: the program stays portable
+        bool system_has_user_folder;  // false: the system could not tell where it is
         bool file_in_user_folder;
         Place expected;
     } cases[] = {

@@ -1,5 +1,6 @@
-// The settings file as Windows keeps it: a save waits out a program that holds the file for a moment, and a file
-// rewritten in place (a folder that may not be written) is never left half-written.
+// The settings file as Windows keeps it: a save waits out a program that holds the file for a moment, a file
+// rewritten in place (a folder that may not be written) is never left half-written, and an installed copy keeps
+// it in the user's application data.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <future>
@@ -16,6 +18,7 @@
 #include <thread>
 
 #include "core/settings.h"
+#include "platform/settings_folder.h"
 #include "support/settings_files.h"
 #include "support/temp_dir.h"
 
@@ -65,6 +68,35 @@ TEST(SettingsWin32, AFailedRewriteInPlaceLeavesTheOldText) {
     EXPECT_NE(refused->find("(os error "), std::string::npos) << *refused;
     EXPECT_EQ(read(), "DOMAIN=new.test\nAPI_KEY=new\n");
     EXPECT_EQ(temporary_files_left(folder), 0);
+}
+
+// The installer leaves installed.txt beside the executable: such a copy keeps its settings in the user's
+// %APPDATA%\Zanfer Uploader, though its folder (in the user's own %LOCALAPPDATA%) can be written; a settings file
+// put beside it still wins, and a copy without the mark is portable.
+TEST(SettingsWin32, AnInstalledCopyKeepsItsSettingsInTheUsersApplicationData) {
+    namespace fs = std::filesystem;
+    const auto roaming = platform::user_config_directory();
+    ASSERT_TRUE(roaming.has_value());
+    const wchar_t* app_data = _wgetenv(L"APPDATA");  // NOLINT(concurrency-mt-unsafe): read-only
+    ASSERT_NE(app_data, nullptr);
+    std::error_code error;
+    EXPECT_TRUE(fs::equivalent(*roaming, app_data, error)) << roaming->string();
+
+    const TempDir program;
+    const TempDir user;
+    EXPECT_FALSE(is_installed_copy(program.path()));
+    EXPECT_EQ(settings_file_path_for(program.path(), user.path(), false), program / "ZanferUploader.setting");
+    program.write("installed.txt", "installed\n");
+    ASSERT_TRUE(is_installed_copy(program.path()));
+    EXPECT_EQ(settings_file_path_for(program.path(), user.path(), true),
+              user / "Zanfer Uploader" / "ZanferUploader.setting");
+    program.write("ZanferUploader.setting", "DOMAIN=beside.test\n");
+    EXPECT_EQ(settings_file_path_for(program.path(), user.path(), true), program / "ZanferUploader.setting");
+
+    // The folder is made on the first save.
+    const fs::path path = user / "Zanfer Uploader" / "ZanferUploader.setting";
+    EXPECT_EQ(Settings({"files.test", "key"}).save_creating_folders(path), std::nullopt);
+    EXPECT_EQ(Settings::load_from(path), (Settings{"files.test", "key"}));
 }
 
 }  // namespace

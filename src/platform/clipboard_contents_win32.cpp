@@ -82,8 +82,10 @@ constexpr std::uint64_t BITMAP_CAP = 4ULL * 1024ULL * 1024ULL * 1024ULL;
 
 }  // namespace
 
-// The clipboard's image is in memory already: it is written once it has been read (prepare_paste).
-ClipboardContents read_clipboard_contents(std::uint64_t max_image_bytes, const std::tm& /*now*/) {
+// The clipboard's image is in memory already: it is written once it has been read (prepare_paste). Its formats are
+// the system's own, so no plain text naming files is ever read, and there are no pieces to pace.
+ClipboardContents read_clipboard_contents(std::uint64_t max_image_bytes, const std::tm& /*now*/,
+                                          const ReadBounds& /*bounds*/) {
     const OpenClipboardScope clipboard;
     if (!clipboard.open()) {
         return {};

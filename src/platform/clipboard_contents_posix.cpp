@@ -446,7 +446,8 @@ ClipboardContents read_clipboard_contents(std::uint64_t max_image_bytes, const s
         }
         const Reply reply = requestor->convert(clipboard, target, LIST_CAP);
         if (reply.outcome == Outcome::data) {
-            return found_text_files(files_of_nautilus_text(reply.bytes));
+            auto files = files_of_nautilus_text(reply.bytes);
+            return files.empty() ? ClipboardContents{} : found_text_files(std::move(files));
         }
         if (reply.outcome == Outcome::too_slow) {
             return found_too_slow();

@@ -29,6 +29,9 @@ constexpr int REMOVAL_NOTE_COUNT = 4;
 RemovalNote removal_notes[REMOVAL_NOTE_COUNT];
 std::atomic<bool> removal_armed{false};
 
+// FileDispositionInfoEx (Windows 10 1607 on): the headers declare it only for a later _WIN32_WINNT than the build's.
+constexpr auto DISPOSITION_INFO_EX = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+
 // The file is removed at once, though the upload may have it open (its reader shares deletion): with POSIX
 // semantics its name goes now, so its folder can go too; where the system has no such semantics it goes once the
 // program's last handle of it closes, when the program ends, and its empty folder is left.
@@ -39,7 +42,7 @@ void remove_file(const wchar_t* path) {
         return;
     }
     FILE_DISPOSITION_INFO_EX posix{FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS};
-    if (::SetFileInformationByHandle(file, FileDispositionInfoEx, &posix, sizeof posix) == 0) {
+    if (::SetFileInformationByHandle(file, DISPOSITION_INFO_EX, &posix, sizeof posix) == 0) {
         FILE_DISPOSITION_INFO plain{TRUE};
         ::SetFileInformationByHandle(file, FileDispositionInfo, &plain, sizeof plain);
     }

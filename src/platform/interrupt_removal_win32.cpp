@@ -33,8 +33,8 @@ std::atomic<bool> removal_armed{false};
 constexpr auto DISPOSITION_INFO_EX = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
 
 // The file is removed at once, though the upload may have it open (its reader shares deletion): with POSIX
-// semantics its name goes now, so its folder can go too; where the system has no such semantics it goes once the
-// program's last handle of it closes, when the program ends, and its empty folder is left.
+// semantics its name goes now, so its folder can go too; where the system has no such semantics (Wine) it goes once
+// the program's last handle of it closes, when the program ends.
 void remove_file(const wchar_t* path) {
     const HANDLE file = ::CreateFileW(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -49,11 +49,20 @@ void remove_file(const wchar_t* path) {
     ::CloseHandle(file);
 }
 
+// A folder whose file is still there until the program's handles close is marked to go as they close, when the
+// program ends: the handle marking it is left open for that.
+void remove_folder(const wchar_t* path) {
+    if (::RemoveDirectoryW(path) == 0) {
+        ::CreateFileW(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    }
+}
+
 BOOL WINAPI remove_noted_and_end(DWORD /*event*/) {
     for (const RemovalNote& note : removal_notes) {
         if (note.state.load(std::memory_order_acquire) == note_in_force) {
             remove_file(note.file);
-            ::RemoveDirectoryW(note.folder);
+            remove_folder(note.folder);
         }
     }
     return FALSE;

@@ -76,7 +76,9 @@ CASE is one of:
                  that sends 16 bytes every 4 s and one that sends without end: each time a line says why, the
                  status is 1, nothing is uploaded and no temporary file is left.
   console-clipboard-signals  SIGINT, SIGTERM and SIGHUP while --clipboard reads an image, and SIGINT while it
-                 uploads one, end the run by that signal and leave no temporary file.
+                 uploads one, end the run by that signal and leave no temporary file. Under Wine
+                 (--clipboard-probe): Ctrl+C (SIGINT to its process group, which Wine makes the console's Ctrl+C)
+                 while it uploads a CF_DIBV5 leaves nothing in the prefix's folder for temporary files.
 
 --owner names zanfer-clipboard-owner, the X clipboard owner of the paste cases; --clipboard-probe the Windows
 program that puts files and a bitmap on Wine's clipboard.
@@ -1685,6 +1687,8 @@ def default_signals():
 
 
 def case_console_clipboard_signals(options):
+    if options.wine_run:
+        return case_console_clipboard_signals_wine(options)
     session = Session(options, service_args=["--stall-uploads"])
     try:
         path = os.path.join(session.dir, "shot.png")
@@ -1718,6 +1722,37 @@ def case_console_clipboard_signals(options):
             check(status == -number, "%s %s ended the run by that signal (status %d)" % (name, what, status))
             left = os.listdir(temporary)
             check(left == [], "and left no temporary file (%s)" % left)
+    finally:
+        session.close()
+
+
+def case_console_clipboard_signals_wine(options):
+    session = Session(options, service_args=["--stall-uploads"])
+    try:
+        session._prepare_wine()
+        folders = glob.glob(os.path.join(session.wine_prefix(), "drive_c", "users", "*", "Temp"))
+        check(len(folders) == 1, "the prefix has one folder for temporary files (%s)" % folders)
+        before = set(os.listdir(folders[0]))
+        probe = session.run_probe("image")
+        command, env, _ = clipboard_face_command(session)
+        # A process group of its own, as a terminal gives its program: Ctrl+C there reaches the whole group.
+        run = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, start_new_session=True)
+        try:
+            session.expect_request("POST", "/upload/raw", timeout=WINE_START_TIMEOUT)
+            made = [entry for entry in os.listdir(folders[0]) if entry not in before]
+            check(len(made) == 1 and os.listdir(os.path.join(folders[0], made[0])),
+                  "the image waits in a temporary folder while the service holds its upload (%s)" % made)
+            os.killpg(run.pid, signal.SIGINT)
+            run.wait(timeout=WINE_START_TIMEOUT)
+        finally:
+            if run.poll() is None:
+                os.killpg(run.pid, signal.SIGKILL)
+                run.wait()
+        left = [entry for entry in os.listdir(folders[0]) if entry not in before]
+        check(left == [], "Ctrl+C ended the run and left nothing of it in the folder (%s)" % left)
+        probe.stdin.close()
+        probe.wait(timeout=WINE_START_TIMEOUT)
     finally:
         session.close()
 

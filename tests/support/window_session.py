@@ -1654,7 +1654,8 @@ def case_console_clipboard_refused(options):
         with open(path, "wb") as out:
             out.write(png_bytes(300 * 1024))
         for what, arguments in [("16 bytes every 4 s", ["--chunk", "16", "--piece-every", "4000"]),
-                                ("64 KiB every 10 ms without end", ["--chunk", "65536", "--piece-every", "10",
+                                # Some 1.3 MB a second, twenty times the least rate, for ever.
+                                ("64 KiB every 50 ms without end", ["--chunk", "65536", "--piece-every", "50",
                                                                     "--endless"])]:
             session.offer_clipboard(*arguments, "image/png=" + path)
             started = time.monotonic()

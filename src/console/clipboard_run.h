@@ -18,8 +18,10 @@ inline constexpr std::string_view CLIPBOARD_OPTION = "--clipboard";
 bool asks_for_clipboard(const std::vector<std::filesystem::path>& arguments);
 
 // Uploads the clipboard's files, or its image from a private temporary file named clipboard-YYYYMMDD-HHMMSS.png
-// (removed afterwards), as `run` uploads files named on the command line. The exit status: 0 when something was
-// uploaded (however it went), 1 when the clipboard held nothing to upload, which the run says.
+// (removed afterwards, also when the run is interrupted), as `run` uploads files named on the command line. Files
+// that only plain text names are refused, and so is a clipboard whose owner sends too slowly. The exit status: 0
+// when something was uploaded (however it went), 1 when the clipboard held nothing to upload or it was refused,
+// which the run says.
 int run_clipboard(const RuntimeHandle& runtime, const Settings& settings);
 
 }  // namespace zanfer::console

@@ -16,6 +16,12 @@ inline constexpr std::string_view KEY_PROMPT = "  Press any key to exit...";
 inline constexpr std::size_t PROGRESS_BAR_WIDTH = 25;
 // What a --clipboard run says when the clipboard holds neither files nor an image.
 inline constexpr std::string_view NOTHING_ON_CLIPBOARD = "No files or image on the clipboard";
+// Its refusal of files named by plain text, which any program may have written (a web page's copy handler).
+inline constexpr std::string_view FILES_IN_CLIPBOARD_TEXT =
+    "The clipboard holds text naming files; copy them in a file manager to upload them";
+// What it says when the clipboard's owner sent too slowly, or without end, and the read was given up.
+inline constexpr std::string_view CLIPBOARD_TOO_SLOW =
+    "Reading the clipboard took too long; its owner sends too slowly or without end";
 
 // `text` with every control character in a visible form, so a file name or a text from the service cannot move
 // the cursor, set the terminal's title or clear its screen: the C0 controls and DEL as "\x1B", the C1 controls

@@ -1,5 +1,5 @@
 // The frame's steps in order. ImGui has no panels, so the top bar, the status bar and the central area are fixed,
-// undecorated windows laid out from the viewport; the three dialogs are ordinary windows on top of them.
+// undecorated windows laid out from the viewport; the dialogs are ordinary windows on top of them.
 #include "gui/frame.h"
 
 #include <algorithm>
@@ -261,6 +261,24 @@ void draw_qr_window(UploaderApp& app) {
     }
 }
 
+// The question before files that the clipboard's text names are uploaded.
+void draw_paste_confirm_window(UploaderApp& app) {
+    if (!app.paste_confirm) {
+        return;
+    }
+    bool window_open = true;
+    PasteChoice choice;
+    if (begin_dialog("アップロードの確認", window_open)) {
+        choice = draw_paste_confirm_view(*app.paste_confirm);
+    }
+    ImGui::End();
+    if (choice.confirmed) {
+        app.confirm_paste();
+    } else if (choice.cancelled || !window_open) {
+        app.cancel_paste();
+    }
+}
+
 // Step 10: on the foreground layer, above every window, and drawn only, so it takes no input.
 void draw_drop_overlay() {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
@@ -312,6 +330,7 @@ void draw_frame(UploaderApp& app, const FrameInput& input) {
     draw_edit_window(app);
     draw_delete_window(app);
     draw_qr_window(app);
+    draw_paste_confirm_window(app);
 
     if (files_hovered) {
         draw_drop_overlay();

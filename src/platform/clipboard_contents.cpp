@@ -10,6 +10,12 @@ ClipboardContents found_files(std::vector<std::filesystem::path> files) {
     return contents;
 }
 
+ClipboardContents found_text_files(std::vector<std::filesystem::path> files) {
+    ClipboardContents contents = found_files(std::move(files));
+    contents.files_from = FileSource::text;
+    return contents;
+}
+
 ClipboardContents found_image(ImageType type, std::string bytes) {
     ClipboardContents contents;
     contents.image = ClipboardImage{type, std::move(bytes)};
@@ -34,10 +40,18 @@ ClipboardContents found_unwritten_image(ImageType type, std::string error) {
     return contents;
 }
 
+ClipboardContents found_too_slow() {
+    ClipboardContents contents;
+    contents.too_slow = true;
+    return contents;
+}
+
 Paste prepare_paste(ClipboardContents contents, const std::tm& now) {
     Paste paste;
+    paste.too_slow = contents.too_slow;
     if (!contents.files.empty()) {
         paste.files = std::move(contents.files);
+        paste.files_from = contents.files_from;
         return paste;
     }
     if (!contents.image) {

@@ -1,6 +1,7 @@
 // The X11 clipboard (the CLIPBOARD selection), read as a requestor on a connection of its own: TARGETS first, then
 // the best target on offer, with the INCR protocol for data too large for one property. Every wait is bounded,
-// so an owner that stops answering costs at most a few seconds of this thread and nothing of the window's.
+// so an owner that stops answering costs at most a few seconds of this thread and nothing of the window's, and so
+// is the whole read: an owner that answers every wait in time but sends slowly, or without end, is given up too.
 #include <poll.h>
 
 #include <algorithm>
@@ -52,7 +53,7 @@ constexpr const char* ATOM_NAMES[] = {"CLIPBOARD",
                                       "text/plain;charset=utf-8",
                                       "text/plain"};
 
-enum class Outcome { data, refused, too_large, timed_out, unwritten };
+enum class Outcome { data, refused, too_large, timed_out, too_slow, unwritten };
 
 struct Reply {
     explicit Reply(Outcome how, int item_format = 8) : outcome(how), format(item_format) {}
@@ -101,12 +102,12 @@ class ImageFile {
 // A connection to the display with an unmapped window of its own that answers are delivered to.
 class Requestor {
   public:
-    static std::unique_ptr<Requestor> open() {
+    static std::unique_ptr<Requestor> open(const ReadBounds& bounds) {
         Display* display = XOpenDisplay(nullptr);
         if (display == nullptr) {
             return nullptr;
         }
-        return std::unique_ptr<Requestor>(new Requestor(display));
+        return std::unique_ptr<Requestor>(new Requestor(display, bounds));
     }
 
     Requestor(const Requestor&) = delete;
@@ -129,6 +130,9 @@ class Requestor {
     // Asks the owner of `selection` for `target` and reads what it answers, at most `cap` bytes: kept in the reply,
     // or handed to `image` as it arrives.
     Reply convert(Atom selection, Atom target, std::uint64_t cap, ImageFile* image = nullptr) {
+        if (Clock::now() >= read_bound()) {
+            return Reply(Outcome::too_slow);
+        }
         XDeleteProperty(display_, window_, property_);
         XConvertSelection(display_, selection, target, property_, window_, CurrentTime);
         XEvent event{};
@@ -137,9 +141,9 @@ class Requestor {
                 return e.type == SelectionNotify && e.xselection.requestor == window_ &&
                        e.xselection.selection == selection;
             },
-            Clock::now() + ANSWER_TIMEOUT, event);
+            ANSWER_TIMEOUT, event);
         if (!answered) {
-            return Reply(Outcome::timed_out);
+            return Reply(ran_out());
         }
         if (event.xselection.property == None) {
             return Reply(Outcome::refused);
@@ -168,8 +172,11 @@ class Requestor {
     }
 
   private:
-    explicit Requestor(Display* display)
-        : display_(display), window_(XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0)) {
+    Requestor(Display* display, const ReadBounds& bounds)
+        : display_(display),
+          window_(XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0)),
+          bounds_(bounds),
+          started_(Clock::now()) {
         // One round trip for every name, rather than one each.
         std::vector<char*> names;
         for (const char* name : ATOM_NAMES) {
@@ -204,6 +211,7 @@ class Requestor {
             XFree(data);
         }
         reply.size = reply.bytes.size();
+        taken_ += reply.size;
         if (after != 0 || reply.bytes.size() > cap) {
             XDeleteProperty(display_, window_, property_);
             return Reply(Outcome::too_large);
@@ -222,15 +230,19 @@ class Requestor {
             whole.bytes.reserve(static_cast<std::size_t>(announced));
         }
         for (;;) {
+            // An owner that puts its pieces at once is never kept waiting for: the read's bound is checked here too.
+            if (Clock::now() >= read_bound()) {
+                return Reply(Outcome::too_slow);
+            }
             XEvent event{};
             const bool piece = wait_for(
                 [&](const XEvent& e) {
                     return e.type == PropertyNotify && e.xproperty.window == window_ && e.xproperty.atom == property_ &&
                            e.xproperty.state == PropertyNewValue;
                 },
-                Clock::now() + PIECE_TIMEOUT, event);
+                PIECE_TIMEOUT, event);
             if (!piece) {
-                return Reply(Outcome::timed_out);
+                return Reply(ran_out());
             }
             Atom type = None;
             Reply next = take_property(cap - whole.size, &type);
@@ -269,9 +281,24 @@ class Requestor {
         }
     }
 
-    // Handles the connection's events until one is `wanted` (false when the deadline passes first). The others
-    // are of no use to a requestor and are dropped.
-    bool wait_for(const std::function<bool(const XEvent&)>& wanted, Clock::time_point deadline, XEvent& event) {
+    // When the read must be over, with what was taken so far: at the whole read's deadline, or where the average
+    // since its start falls below the minimum rate (never within its first seconds). Every byte taken moves it on.
+    Clock::time_point read_bound() const {
+        const Clock::time_point deadline = started_ + bounds_.deadline;
+        if (bounds_.minimum_rate == 0) {
+            return deadline;
+        }
+        const auto paid_for = std::chrono::milliseconds(taken_ * 1000 / bounds_.minimum_rate);
+        return std::min(deadline, started_ + std::max<std::chrono::milliseconds>(bounds_.grace, paid_for));
+    }
+
+    // Why a wait ended without its event: the owner's time for this one answer, or the whole read's.
+    Outcome ran_out() const { return Clock::now() >= read_bound() ? Outcome::too_slow : Outcome::timed_out; }
+
+    // Handles the connection's events until one is `wanted` (false when `timeout`, or the read's bound, passes
+    // first). The others are of no use to a requestor and are dropped.
+    bool wait_for(const std::function<bool(const XEvent&)>& wanted, Clock::duration timeout, XEvent& event) {
+        const Clock::time_point deadline = std::min(Clock::now() + timeout, read_bound());
         for (;;) {
             while (XPending(display_) > 0) {
                 XNextEvent(display_, &event);
@@ -293,6 +320,9 @@ class Requestor {
     std::map<std::string_view, Atom> atoms_;
     Atom property_ = None;
     Atom incr_ = None;
+    ReadBounds bounds_;
+    Clock::time_point started_;
+    std::uint64_t taken_ = 0;  // bytes of every answer so far
 };
 
 std::vector<Atom> atoms_of(const Reply& reply) {
@@ -321,8 +351,9 @@ struct ImageTarget {
 
 }  // namespace
 
-ClipboardContents read_clipboard_contents(std::uint64_t max_image_bytes, const std::tm& now) {
-    const auto requestor = Requestor::open();
+ClipboardContents read_clipboard_contents(std::uint64_t max_image_bytes, const std::tm& now,
+                                          const ReadBounds& bounds) {
+    const auto requestor = Requestor::open(bounds);
     if (!requestor) {
         return {};
     }
@@ -331,6 +362,9 @@ ClipboardContents read_clipboard_contents(std::uint64_t max_image_bytes, const s
         return {};
     }
     const Reply targets = requestor->convert(clipboard, requestor->atom("TARGETS"), LIST_CAP);
+    if (targets.outcome == Outcome::too_slow) {
+        return found_too_slow();
+    }
     if (targets.outcome != Outcome::data) {
         return {};
     }
@@ -347,6 +381,9 @@ ClipboardContents read_clipboard_contents(std::uint64_t max_image_bytes, const s
             continue;
         }
         const Reply reply = requestor->convert(clipboard, target, LIST_CAP);
+        if (reply.outcome == Outcome::too_slow) {
+            return found_too_slow();
+        }
         if (reply.outcome == Outcome::timed_out) {
             return {};
         }
@@ -370,6 +407,10 @@ ClipboardContents read_clipboard_contents(std::uint64_t max_image_bytes, const s
         // A bitmap is made into PNG whole; the others go to their file as they come.
         ImageFile file(clipboard_image_name(now, type));
         Reply reply = requestor->convert(clipboard, target, max_image_bytes, bitmap ? nullptr : &file);
+        // What was written of it goes with `file`.
+        if (reply.outcome == Outcome::too_slow) {
+            return found_too_slow();
+        }
         if (reply.outcome == Outcome::timed_out) {
             return {};
         }
@@ -400,7 +441,8 @@ ClipboardContents read_clipboard_contents(std::uint64_t max_image_bytes, const s
         }
     }
 
-    // Last, the plain-text form of copied files; any other text is not for uploading.
+    // Last, the plain-text form of copied files, which any program can write: the files it names are only offered to
+    // the user (FileSource::text). Any other text is not for uploading.
     for (const char* name : {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain"}) {
         const Atom target = requestor->atom(name);
         if (!offers(target)) {
@@ -408,7 +450,11 @@ ClipboardContents read_clipboard_contents(std::uint64_t max_image_bytes, const s
         }
         const Reply reply = requestor->convert(clipboard, target, LIST_CAP);
         if (reply.outcome == Outcome::data) {
-            return found_files(files_of_nautilus_text(reply.bytes));
+            auto files = files_of_nautilus_text(reply.bytes);
+            return files.empty() ? ClipboardContents{} : found_text_files(std::move(files));
+        }
+        if (reply.outcome == Outcome::too_slow) {
+            return found_too_slow();
         }
         if (reply.outcome == Outcome::timed_out) {
             return {};

@@ -164,7 +164,10 @@ std::optional<ClipboardContents> bitmap_contents(const std::string& dib, std::ui
 }  // namespace
 
 // The clipboard's image is in memory already: it is written once it has been read (prepare_paste).
-ClipboardContents read_clipboard_contents(std::uint64_t max_image_bytes, const std::tm& /*now*/) {
+// The clipboard's image is in memory already: it is written once it has been read (prepare_paste). Its formats are
+// the system's own, so no plain text naming files is ever read, and there are no pieces to pace.
+ClipboardContents read_clipboard_contents(std::uint64_t max_image_bytes, const std::tm& /*now*/,
+                                          const ReadBounds& /*bounds*/) {
     Taken taken = take_from_clipboard(max_image_bytes);
     if (taken.bitmap && taken.bitmap_format == CF_DIBV5) {
         if (auto contents = bitmap_contents(*taken.bitmap, max_image_bytes)) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/interrupt_removal.h"
+
 namespace zanfer::platform {
 
 class TemporaryFile {
@@ -23,7 +25,9 @@ class TemporaryFile {
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     TemporaryFile(TemporaryFile&&) = delete;
     TemporaryFile& operator=(TemporaryFile&&) = delete;
-    // Removes the file and its folder; failures are silent (someone else may have removed them).
+    // Removes the file and its folder; failures are silent (someone else may have removed them). Once the console
+    // asked for it (remove_noted_files_on_interrupt), an interrupt removes them too, from the moment the folder is
+    // made.
     ~TemporaryFile();
 
     // Adds `bytes` at the end; false with the system's message when they could not all be written.
@@ -34,12 +38,14 @@ class TemporaryFile {
     const std::filesystem::path& path() const { return path_; }
 
   private:
-    TemporaryFile(std::filesystem::path folder, std::filesystem::path path, std::intptr_t handle)
-        : folder_(std::move(folder)), path_(std::move(path)), handle_(handle) {}
+    TemporaryFile(std::filesystem::path folder, std::filesystem::path path, std::intptr_t handle,
+                  InterruptRemoval removal)
+        : folder_(std::move(folder)), path_(std::move(path)), handle_(handle), removal_(std::move(removal)) {}
 
     std::filesystem::path folder_;
     std::filesystem::path path_;
     std::intptr_t handle_;  // the open file while it is written (a descriptor, or a HANDLE); -1 once finished
+    InterruptRemoval removal_;  // let go of after the destructor has removed both
 };
 
 }  // namespace zanfer::platform

@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/interrupt_removal.h"
 #include "platform/os_error.h"
 #include "platform/posix_process.h"
 #include "platform/temporary_file.h"
@@ -32,6 +34,7 @@ std::unique_ptr<TemporaryFile> TemporaryFile::create(const std::string& name, st
     }
     const std::filesystem::path folder(buffer.data());
     const std::filesystem::path path = folder / name;
+    InterruptRemoval removal(path, folder);
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                                   S_IRUSR | S_IWUSR);  // NOLINT(cppcoreguidelines-pro-type-vararg)
     if (descriptor < 0) {
@@ -39,7 +42,7 @@ std::unique_ptr<TemporaryFile> TemporaryFile::create(const std::string& name, st
         ::rmdir(folder.c_str());
         return nullptr;
     }
-    return std::unique_ptr<TemporaryFile>(new TemporaryFile(folder, path, descriptor));
+    return std::unique_ptr<TemporaryFile>(new TemporaryFile(folder, path, descriptor, std::move(removal)));
 }
 
 bool TemporaryFile::append(std::string_view bytes, std::string& error) {

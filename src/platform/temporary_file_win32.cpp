@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/handle_win32.h"
+#include "platform/interrupt_removal.h"
 #include "platform/long_path_win32.h"
 #include "platform/os_error.h"
 #include "platform/owner_only_win32.h"
@@ -55,15 +56,17 @@ std::unique_ptr<TemporaryFile> TemporaryFile::create(const std::string& name, st
         }
     }
     const std::filesystem::path path = folder / utf8_to_utf16(name);
-    // The file takes the folder's owner-only access list.
-    HANDLE file =
-        CreateFileW(system_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    InterruptRemoval removal(path, folder);
+    // The file takes the folder's owner-only access list. Deletion is shared, so that an interrupt can remove it
+    // while it is written.
+    HANDLE file = CreateFileW(system_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         error = describe_os_error(static_cast<int>(GetLastError()));
         RemoveDirectoryW(system_path(folder).c_str());
         return nullptr;
     }
-    return std::unique_ptr<TemporaryFile>(new TemporaryFile(folder, path, reinterpret_cast<std::intptr_t>(file)));
+    return std::unique_ptr<TemporaryFile>(new TemporaryFile(folder, path, reinterpret_cast<std::intptr_t>(file), std::move(removal)));
 }
 
 bool TemporaryFile::append(std::string_view bytes, std::string& error) {

@@ -201,7 +201,7 @@ class ClipboardX11 : public ::testing::Test {
     }
 
     // The clipboard read as a paste at 2026-02-03 04:05:06 reads it.
-    static ClipboardContents read(std::uint64_t cap) {
+    static ClipboardContents read(std::uint64_t cap, const ReadBounds& bounds = {}) {
         std::tm time{};
         time.tm_year = 2026 - 1900;
         time.tm_mon = 1;
@@ -209,7 +209,7 @@ class ClipboardX11 : public ::testing::Test {
         time.tm_hour = 4;
         time.tm_min = 5;
         time.tm_sec = 6;
-        return read_clipboard_contents(cap, time);
+        return read_clipboard_contents(cap, time, bounds);
     }
 
     // The image's bytes, from its file when it was written as it was read.
@@ -318,6 +318,7 @@ struct OwnerCase {
     const char* image_file = nullptr;  // the expected bytes, from the folder; none: decoded and compared below
     bool too_large = false;
     std::uint64_t cap = CAP;
+    FileSource from = FileSource::file_manager;
 };
 
 TEST_F(ClipboardX11, OwnersOfEveryKind) {
@@ -340,7 +341,8 @@ TEST_F(ClipboardX11, OwnersOfEveryKind) {
          none,
          nullptr,
          false,
-         CAP},
+         CAP,
+         FileSource::text},
         {"uri-list before gnome-copied-files and an image",
          {"image/png=@shot.png", "x-special/gnome-copied-files:=copy\nfile:///g", "text/uri-list:=file:///u\r\n"},
          {"/u"},
@@ -408,6 +410,8 @@ TEST_F(ClipboardX11, OwnersOfEveryKind) {
         auto serving = owner(arguments);
         const ClipboardContents read = ClipboardX11::read(row.cap);
         EXPECT_EQ(read.files, utf8_paths(row.files));
+        EXPECT_EQ(read.files_from, row.from);
+        EXPECT_FALSE(read.too_slow);
         EXPECT_EQ(read.image_too_large, row.too_large);
         EXPECT_EQ(read.image.has_value(), row.image.has_value());
         if (read.image && row.image) {
@@ -434,6 +438,38 @@ TEST_F(ClipboardX11, OwnersOfEveryKind) {
         EXPECT_TRUE(wait_for_owner(false));
         // What was written of an image goes with it, also when it turned out too large on the way.
         EXPECT_EQ(temporary_entries(), read.image_file ? 1U : 0U);
+    }
+}
+
+// Owners that answer every wait in time yet would keep the read going: one that dribbles, one that never ends.
+// Each read is given up as too slow, and what was written of the image is gone with it.
+TEST_F(ClipboardX11, AReadThatTakesTooLongIsGivenUp) {
+    dir_.write("shot.png", "\x89PNG\r\n\x1a\n" + random_bytes(3 * 1024 * 1024, 4));
+    const ReadBounds short_bounds{std::chrono::seconds(3), std::chrono::seconds(1), 1024};
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        ReadBounds bounds;
+    } cases[] = {
+        // 16 bytes every 4 s: every wait is shorter than the 5 s an owner gets for a piece.
+        {"16 bytes every 4 s, as read by the program", {"--chunk", "16", "--piece-every", "4000"}, ReadBounds{}},
+        {"16 bytes every 0.2 s", {"--chunk", "16", "--piece-every", "200"}, short_bounds},
+        // Some 3 MiB a second, far above the rate, for ever.
+        {"64 KiB every 20 ms without end", {"--chunk", "65536", "--piece-every", "20", "--endless"}, short_bounds},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        auto arguments = row.arguments;
+        arguments.push_back("image/png=" + (dir_ / "shot.png").string());
+        auto serving = owner(arguments);
+        const ClipboardContents read = ClipboardX11::read(CAP, row.bounds);
+        EXPECT_TRUE(read.too_slow);
+        EXPECT_FALSE(read.image);
+        EXPECT_FALSE(read.image_file);
+        EXPECT_TRUE(read.files.empty());
+        EXPECT_EQ(temporary_entries(), 0U) << "what was written of the image is gone";
+        serving->end();
+        EXPECT_TRUE(wait_for_owner(false));
     }
 }
 

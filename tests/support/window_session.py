@@ -61,13 +61,24 @@ CASE is one of:
                  Wine (--clipboard-probe) CF_HDROP with two files, then a 2 x 2 CF_DIBV5 with alpha, whose stored
                  PNG has the same pixels.
   paste-silent   while an owner that never answers holds the clipboard, Ctrl+V leaves the window drawing (a drag
-                 leaving it takes its overlay away before the paste gives up), then the status line reports it.
+                 leaving it takes its overlay away while the status line says the clipboard is read), then the
+                 status line reports the paste that found nothing.
+  paste-text     files that only the clipboard's plain text names (x-special/nautilus-clipboard, as any program
+                 can write it) are not uploaded at Ctrl+V: a dialog asks first, and only its "アップロード" sends
+                 them.
   paste-own      after an upload the window itself owns the clipboard: Ctrl+V asks it, without a deadlock, finds
                  text only and says so; the URL stays on the clipboard; requestors killed before the window answers
                  them leave it running, and the next drop still uploads.
   console-clipboard  zanfer-uploader --clipboard with nothing on the clipboard says so and ends with status 1;
                  with a PNG on it, uploads it under its clipboard name through the console face, status 0, and
                  leaves no temporary file behind.
+  console-clipboard-refused  --clipboard refuses files named by the clipboard's plain text, and gives up an owner
+                 that sends 16 bytes every 4 s and one that sends without end: each time a line says why, the
+                 status is 1, nothing is uploaded and no temporary file is left.
+  console-clipboard-signals  SIGINT, SIGTERM and SIGHUP while --clipboard reads an image, and SIGINT while it
+                 uploads one, end the run by that signal and leave no temporary file. Under Wine
+                 (--clipboard-probe): Ctrl+C (SIGINT to its process group, which Wine makes the console's Ctrl+C)
+                 while it uploads a CF_DIBV5 leaves nothing in the prefix's folder for temporary files.
 
 --owner names zanfer-clipboard-owner, the X clipboard owner of the paste cases; --clipboard-probe the Windows
 program that puts files and a bitmap on Wine's clipboard.
@@ -1509,9 +1520,12 @@ def case_paste_silent(options):
         regions = wait_until(lambda: (lambda shot: shot if shot["window"].mean_luminance() >= before * 0.95 else None)(
             session.regions(window=(0, 0) + session.box[2:], status=status_box(session))),
             STEP_TIMEOUT, "the overlay goes when the drag leaves")
-        check(regions["status"].distinct_colours() == 1,
-              "the window drew the drag's end while the paste still waited for the owner")
-        wait_until(lambda: session.regions(status=status_box(session))["status"].distinct_colours() > 1,
+        reading = list(regions["status"].samples(step=2))
+        check(regions["status"].distinct_colours() > 1,
+              "the window drew the drag's end while the paste still waited for the owner, its status line saying "
+              "the clipboard is read")
+        session.screenshot("paste-reading")
+        wait_until(lambda: list(session.regions(status=status_box(session))["status"].samples(step=2)) != reading,
                    STEP_TIMEOUT, "the status line reports the paste that found nothing")
         check(True, "the status line reports the paste once the owner's time is up")
         session.screenshot("paste-silent")
@@ -1549,8 +1563,9 @@ def case_paste_own(options):
         session.close()
 
 
-def run_clipboard_face(session):
-    """zanfer-uploader --clipboard with its output on a pipe; its temporary files go to a folder of the session's."""
+def clipboard_face_command(session):
+    """The command line and environment of zanfer-uploader --clipboard; its temporary files go to a folder of the
+    session's, which is returned too."""
     temporary = os.path.join(session.dir, "tmp")
     os.makedirs(temporary, exist_ok=True)
     if session.options.wine_run:
@@ -1558,10 +1573,18 @@ def run_clipboard_face(session):
     else:
         command, env = [session.executable, "--clipboard"], dict(session.env, SSL_CERT_FILE=session.ca)
     env["TMPDIR"] = temporary
+    return command, env, temporary
+
+
+def run_clipboard_face(session, timeout=None):
+    """zanfer-uploader --clipboard with its output on a pipe."""
+    command, env, temporary = clipboard_face_command(session)
+    if timeout is None:
+        timeout = WINE_START_TIMEOUT if session.options.wine_run else STEP_TIMEOUT
     # Into a file: the clipboard helper the run hands its last URL to may stay behind, holding what it inherited.
     with tempfile.TemporaryFile(dir=session.dir) as output:
         status = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=output, stderr=subprocess.DEVNULL,
-                                timeout=WINE_START_TIMEOUT if session.options.wine_run else STEP_TIMEOUT).returncode
+                                timeout=timeout).returncode
         output.seek(0)
         text = output.read().decode(errors="replace")
     return status, text, os.listdir(temporary)
@@ -1591,6 +1614,190 @@ def case_console_clipboard(options):
         session.close()
 
 
+# What --clipboard says when it refuses files that plain text names, and when the clipboard's owner is too slow.
+FILES_IN_TEXT_LINE = "The clipboard holds text naming files; copy them in a file manager to upload them\n"
+TOO_SLOW_LINE = "Reading the clipboard took too long; its owner sends too slowly or without end\n"
+# The whole read's deadline; a run that is given up at it ends well within this.
+CLIPBOARD_READ_DEADLINE = 30.0
+
+
+def nautilus_text(*paths):
+    """The plain-text form of copied files, which some file managers write and any program can."""
+    return "x-special/nautilus-clipboard\ncopy\n" + "".join(
+        "file://%s\n" % urllib.parse.quote(os.path.abspath(path)) for path in paths)
+
+
+def stand_in_key(session):
+    """A file where a private key would be, with a key's first line."""
+    folder = os.path.join(session.dir, "home", ".ssh")
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, "id_rsa")
+    with open(path, "w") as out:
+        out.write("-----BEGIN OPENSSH PRIVATE KEY-----\nstand-in\n-----END OPENSSH PRIVATE KEY-----\n")
+    return path
+
+
+def uploads_sent(session):
+    return [r for r in session.requests() if r.startswith("request POST /upload/raw")]
+
+
+def case_console_clipboard_refused(options):
+    session = Session(options)
+    try:
+        key = stand_in_key(session)
+        session.offer_clipboard("UTF8_STRING:=" + nautilus_text(key))
+        status, output, left = run_clipboard_face(session)
+        check(status == 1, "files named by the clipboard's text: --clipboard ends with status 1 (was %d)" % status)
+        check(output == FILES_IN_TEXT_LINE, "and says why: %r" % output)
+
+        path = os.path.join(session.dir, "shot.png")
+        with open(path, "wb") as out:
+            out.write(png_bytes(300 * 1024))
+        for what, arguments in [("16 bytes every 4 s", ["--chunk", "16", "--piece-every", "4000"]),
+                                # Some 1.3 MB a second, twenty times the least rate, for ever.
+                                ("64 KiB every 50 ms without end", ["--chunk", "65536", "--piece-every", "50",
+                                                                    "--endless"])]:
+            session.offer_clipboard(*arguments, "image/png=" + path)
+            started = time.monotonic()
+            status, output, left = run_clipboard_face(session, timeout=CLIPBOARD_READ_DEADLINE + STEP_TIMEOUT)
+            check(status == 1, "an owner that sends %s: status 1 after %.1f s (was %d)" %
+                  (what, time.monotonic() - started, status))
+            check(output == TOO_SLOW_LINE, "and the run says why: %r" % output)
+            check(left == [], "no temporary file is left behind (%s)" % left)
+        check(uploads_sent(session) == [], "nothing was uploaded")
+    finally:
+        session.close()
+
+
+def temporary_image(folder):
+    """The size of the image a run is writing in its temporary folder, once it holds some bytes."""
+    for entry in os.listdir(folder):
+        inner = os.path.join(folder, entry)
+        for name in os.listdir(inner) if os.path.isdir(inner) else []:
+            size = os.path.getsize(os.path.join(inner, name))
+            if CLIPBOARD_NAME.match(name) and size > 0:
+                return size
+    return None
+
+
+def default_signals():
+    """In the child: the ending signals as a terminal's program gets them, also where this script was started with
+    some of them ignored (a background job of a shell without job control)."""
+    for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(number, signal.SIG_DFL)
+
+
+def case_console_clipboard_signals(options):
+    if options.wine_run:
+        return case_console_clipboard_signals_wine(options)
+    session = Session(options, service_args=["--stall-uploads"])
+    try:
+        path = os.path.join(session.dir, "shot.png")
+        with open(path, "wb") as out:
+            out.write(png_bytes(300 * 1024))
+        # While it reads: an owner that sends for ever, slowly enough to be well within the deadline; while it
+        # uploads: the service holds the upload's answer.
+        for number, phase in [(signal.SIGINT, "read"), (signal.SIGTERM, "read"), (signal.SIGHUP, "read"),
+                              (signal.SIGINT, "upload")]:
+            name = signal.Signals(number).name
+            if phase == "read":
+                session.offer_clipboard("--chunk", "65536", "--piece-every", "20", "--endless", "image/png=" + path)
+            else:
+                session.offer_clipboard("image/png=" + path)
+            command, env, temporary = clipboard_face_command(session)
+            run = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, preexec_fn=default_signals)
+            try:
+                if phase == "read":
+                    size = wait_until(lambda: temporary_image(temporary), STEP_TIMEOUT, "the image is being written")
+                    what = "while %d bytes of the image were written" % size
+                else:
+                    session.expect_request("POST", "/upload/raw")
+                    what = "while the service held its upload"
+                run.send_signal(number)
+                status = run.wait(timeout=STEP_TIMEOUT)
+            finally:
+                if run.poll() is None:
+                    run.kill()
+                    run.wait()
+            check(status == -number, "%s %s ended the run by that signal (status %d)" % (name, what, status))
+            left = os.listdir(temporary)
+            check(left == [], "and left no temporary file (%s)" % left)
+    finally:
+        session.close()
+
+
+def case_console_clipboard_signals_wine(options):
+    session = Session(options, service_args=["--stall-uploads"])
+    try:
+        session._prepare_wine()
+        folders = glob.glob(os.path.join(session.wine_prefix(), "drive_c", "users", "*", "Temp"))
+        check(len(folders) == 1, "the prefix has one folder for temporary files (%s)" % folders)
+        before = set(os.listdir(folders[0]))
+        probe = session.run_probe("image")
+        command, env, _ = clipboard_face_command(session)
+        # A process group of its own, as a terminal gives its program: Ctrl+C there reaches the whole group.
+        run = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, start_new_session=True)
+        try:
+            session.expect_request("POST", "/upload/raw", timeout=WINE_START_TIMEOUT)
+            made = [entry for entry in os.listdir(folders[0]) if entry not in before]
+            check(len(made) == 1 and os.listdir(os.path.join(folders[0], made[0])),
+                  "the image waits in a temporary folder while the service holds its upload (%s)" % made)
+            os.killpg(run.pid, signal.SIGINT)
+            run.wait(timeout=WINE_START_TIMEOUT)
+        finally:
+            if run.poll() is None:
+                os.killpg(run.pid, signal.SIGKILL)
+                run.wait()
+        left = [entry for entry in os.listdir(folders[0]) if entry not in before]
+        check(left == [], "Ctrl+C ended the run and left nothing of it in the folder (%s)" % left)
+        probe.stdin.close()
+        probe.wait(timeout=WINE_START_TIMEOUT)
+    finally:
+        session.close()
+
+
+def dialog_box(before, after, width, bottom):
+    """The rectangle (x, y, width, height) of the pixels that differ between two grey pictures of the window, above
+    `bottom`: a dialog that opened between them."""
+    rows = [y for y in range(bottom) if before[y * width:(y + 1) * width] != after[y * width:(y + 1) * width]]
+    if not rows:
+        return None
+    columns = [x for x in range(width) if any(before[y * width + x] != after[y * width + x] for y in rows[::2])]
+    return columns[0], rows[0], columns[-1] - columns[0] + 1, rows[-1] - rows[0] + 1
+
+
+def case_paste_text(options):
+    session = Session(options)
+    try:
+        session.start_app()
+        session.wait_for_screen(drawn, "the first frame is drawn")
+        key = stand_in_key(session)
+        notes = [session.write_file("notes-%d.txt" % i, 1000 + i) for i in range(1, 7)]
+        session.offer_clipboard("UTF8_STRING:=" + nautilus_text(key, *notes))
+        width = session.box[2]
+        # The status line at the bottom changes with the paste; the dialog opens above it.
+        bottom = status_box(session)[1] - 8
+        before = session.settled_grey()
+        session.press_paste()
+        wait_until(lambda: dialog_box(before, session.window_grey(), width, bottom), STEP_TIMEOUT,
+                   "a dialog opens over the window")
+        after = session.settled_grey(name="paste-text")
+        box = dialog_box(before, after, width, bottom)
+        check(box[2] > 200 and box[3] > 80, "Ctrl+V opened the question about the seven files (%s)" % (box,))
+        time.sleep(1.0)
+        check(uploads_sent(session) == [], "nothing was uploaded before the answer")
+        # "アップロード" is the first button of the dialog's last row.
+        session.click(box[0] + 30, box[1] + box[3] - 18)
+        sizes = sorted(int(session.expect_request("POST", "/upload/raw")[-1]) for _ in range(7))
+        expected = sorted([os.path.getsize(key)] + [1000 + i for i in range(1, 7)])
+        check(sizes == expected, "its \"アップロード\" uploaded the seven files (%s bytes)" % sizes)
+        session.close_window()
+    finally:
+        session.close()
+
+
 CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "close-stalled": case_close_stalled,
          "click": case_click, "close-soon": case_close_soon, "close-any-moment": case_close_any_moment,
          "uploads-drawn": case_uploads_drawn, "scaled": case_scaled, "no-japanese-font": case_no_japanese_font,
@@ -1599,7 +1806,8 @@ CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "c
          "hebrew-name": case_hebrew_name, "thai-name": case_thai_name, "qr-code": case_qr_code,
          "cancel-retry": case_cancel_retry,
          "paste": case_paste, "paste-silent": case_paste_silent, "paste-own": case_paste_own,
-         "console-clipboard": case_console_clipboard}
+         "console-clipboard": case_console_clipboard, "console-clipboard-refused": case_console_clipboard_refused,
+         "console-clipboard-signals": case_console_clipboard_signals, "paste-text": case_paste_text}
 
 
 def main(argv):

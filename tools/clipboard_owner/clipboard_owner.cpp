@@ -2,12 +2,16 @@
 // does, so the paste tests and bench/paste can offer files and images of any size, and owners that misbehave.
 //
 //   zanfer-clipboard-owner [--chunk BYTES] [--announce BYTES] [--silent] [--stall-after PIECES]
-//                          TARGET=FILE | TARGET:=TEXT ...
+//                          [--piece-every MILLISECONDS] [--endless] TARGET=FILE | TARGET:=TEXT ...
 //
 // Each TARGET (an atom name such as text/uri-list or image/png) is offered with the bytes of FILE, or with TEXT
-// itself. TARGETS lists them all. Data larger than --chunk (default 262144) goes through INCR, in pieces of that
+// itself (the plain-text form of copied files, say: UTF8_STRING:=x-special/nautilus-clipboard, copy, file:///…, a
+// line each). TARGETS lists them all. Data larger than --chunk (default 262144) goes through INCR, in pieces of that
 // size; --announce gives INCR's size, a lower bound by the protocol, as that instead of the true one. --silent owns the
-// selection and never answers; --stall-after N stops an INCR transfer after N pieces and never sends the rest. Prints
+// selection and never answers; --stall-after N stops an INCR transfer after N pieces and never sends the rest;
+// --piece-every puts each piece only that long after the requestor took the one before (a slow owner that still
+// answers every wait in time); --endless starts an INCR transfer's data again from its start whenever it has sent it
+// all, and so never ends. Prints
 // "ready" once it owns the selection, "served TARGET BYTES" after each answer (for INCR, once its last piece was
 // taken). Runs until another program takes the selection, or its standard input closes; exits 0 then. Failures end with
 // status 1 and a reason on standard error.
@@ -17,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -41,11 +46,15 @@ struct Offer {
     std::string bytes;
 };
 
+using Clock = std::chrono::steady_clock;
+
 struct Transfer {
     const Offer* offer = nullptr;
     std::size_t sent = 0;
     std::size_t pieces = 0;
     bool finished = false;  // the closing empty piece was put
+    bool asked = false;     // the requestor took the last piece; the next one is due at `due`
+    Clock::time_point due{};
 };
 
 struct Options {
@@ -53,6 +62,8 @@ struct Options {
     bool silent = false;
     std::size_t stall_after = 0;  // 0: never
     long announce = -1;           // -1: the true size
+    long piece_every = 0;         // milliseconds
+    bool endless = false;
     std::vector<std::pair<std::string, std::string>> offers;
 };
 
@@ -79,6 +90,10 @@ Options parse(int argc, char** argv) {
             options.silent = true;
         } else if (arg == "--stall-after" && i + 1 < argc) {
             options.stall_after = std::strtoul(argv[++i], nullptr, 10);
+        } else if (arg == "--piece-every" && i + 1 < argc) {
+            options.piece_every = std::strtol(argv[++i], nullptr, 10);
+        } else if (arg == "--endless") {
+            options.endless = true;
         } else if (const auto text = arg.find(":="); text != std::string::npos) {
             options.offers.emplace_back(arg.substr(0, text), arg.substr(text + 2));
         } else if (const auto file = arg.find('='); file != std::string::npos) {
@@ -86,7 +101,7 @@ Options parse(int argc, char** argv) {
         } else {
             fail(
                 "usage: zanfer-clipboard-owner [--chunk BYTES] [--announce BYTES] [--silent] [--stall-after PIECES] "
-                "TARGET=FILE|TARGET:=TEXT...");
+                "[--piece-every MILLISECONDS] [--endless] TARGET=FILE|TARGET:=TEXT...");
         }
     }
     if (options.chunk == 0) fail("--chunk must be at least 1");
@@ -121,10 +136,11 @@ class Owner {
                 if (event.type == SelectionClear && event.xselectionclear.selection == clipboard_) return;
                 if (event.type == SelectionRequest && !options_.silent) answer(event.xselectionrequest);
                 if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete)
-                    next_piece(event.xproperty);
+                    piece_taken(event.xproperty);
             }
+            put_due_pieces();
             pollfd watched[2] = {{ConnectionNumber(display_), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-            poll(watched, input_open ? 2 : 1, -1);
+            poll(watched, input_open ? 2 : 1, next_due());
             if (input_open && (watched[1].revents & (POLLIN | POLLHUP)) != 0) {
                 char buffer[256];
                 if (read(STDIN_FILENO, buffer, sizeof buffer) <= 0) return;
@@ -167,7 +183,8 @@ class Owner {
         XFlush(display_);
     }
 
-    void next_piece(const XPropertyEvent& deleted) {
+    // The requestor deleted the property: the transfer's next piece is due, at once or after --piece-every.
+    void piece_taken(const XPropertyEvent& deleted) {
         const auto found = transfers_.find({deleted.window, deleted.atom});
         if (found == transfers_.end()) return;
         Transfer& transfer = found->second;
@@ -177,9 +194,38 @@ class Owner {
             transfers_.erase(found);
             return;
         }
+        transfer.asked = true;
+        transfer.due = Clock::now() + std::chrono::milliseconds(options_.piece_every);
+    }
+
+    void put_due_pieces() {
+        const auto now = Clock::now();
+        for (auto& [where, transfer] : transfers_) {
+            if (transfer.asked && transfer.due <= now) {
+                transfer.asked = false;
+                next_piece(where.first, where.second, transfer);
+            }
+        }
+    }
+
+    // Milliseconds until the next piece is due, as poll takes them: -1 when none is.
+    int next_due() const {
+        int wait = -1;
+        const auto now = Clock::now();
+        for (const auto& [where, transfer] : transfers_) {
+            if (!transfer.asked) continue;
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(transfer.due - now).count();
+            const int due = static_cast<int>(std::max<long long>(0, left));
+            wait = wait < 0 ? due : std::min(wait, due);
+        }
+        return wait;
+    }
+
+    void next_piece(Window window, Atom property, Transfer& transfer) {
         if (options_.stall_after != 0 && transfer.pieces == options_.stall_after) return;
+        if (options_.endless && transfer.sent == transfer.offer->bytes.size()) transfer.sent = 0;
         const std::size_t size = std::min(options_.chunk, transfer.offer->bytes.size() - transfer.sent);
-        put(deleted.window, deleted.atom, *transfer.offer, transfer.sent, size);
+        put(window, property, *transfer.offer, transfer.sent, size);
         transfer.sent += size;
         ++transfer.pieces;
         transfer.finished = size == 0;

@@ -17,6 +17,11 @@ inline constexpr std::string_view DOMAIN_NEEDED_MESSAGE = "サービスのドメ
 inline constexpr std::string_view INVALID_DOMAIN_MESSAGE = "ドメインの形式が正しくありません";
 inline constexpr std::string_view SAVE_FAILED_PREFIX = "設定を保存できませんでした: ";
 
+// The status line while the clipboard is read, and when its owner sent too slowly and the read was given up.
+inline constexpr std::string_view READING_CLIPBOARD_MESSAGE = "クリップボードを読み込み中…";
+inline constexpr std::string_view CLIPBOARD_TOO_SLOW_MESSAGE =
+    "クリップボードの読み込みに時間がかかりすぎるため中止しました";
+
 // "ファイルが大きすぎます（最大100MB）" for a limit below 1 GiB, "…（最大1.5GB）" from 1 GiB on.
 std::string size_limit_message(std::uint64_t limit_bytes);
 

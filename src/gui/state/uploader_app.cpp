@@ -314,6 +314,8 @@ void UploaderApp::take_dropped_files(const std::vector<std::filesystem::path>& p
 }
 
 void UploaderApp::paste_clipboard() {
+    // A second Ctrl+V or click shows that the first is still at work rather than doing nothing to be seen.
+    status = READING_CLIPBOARD_MESSAGE;
     if (reading_clipboard) {
         return;
     }
@@ -324,9 +326,21 @@ void UploaderApp::paste_clipboard() {
 
 void UploaderApp::take_paste(ClipboardTaken& taken) {
     reading_clipboard = false;
+    // The note goes with the read; anything written since (an upload that ended meanwhile) stays.
+    if (status == READING_CLIPBOARD_MESSAGE) {
+        status.clear();
+    }
     platform::Paste& paste = taken.paste;
+    if (paste.too_slow) {
+        show_failure(std::string(CLIPBOARD_TOO_SLOW_MESSAGE), FailureCause::None);
+        return;
+    }
     if (paste.empty()) {
         status = "クリップボードにファイルも画像もありません";
+        return;
+    }
+    if (!paste.files.empty() && paste.files_from == platform::FileSource::text) {
+        paste_confirm = PasteConfirm{std::move(paste.files)};
         return;
     }
     tab = Tab::Upload;

@@ -46,6 +46,12 @@ struct DeleteConfirm {
     std::string filename;
 };
 
+// The question before files that the clipboard's plain text names are uploaded: any program can write such text
+// (a web page's copy handler), so the user says which files leave.
+struct PasteConfirm {
+    std::vector<std::filesystem::path> files;
+};
+
 // Writes the settings file: nothing when it was written, else the system's message saying why not.
 using SettingsFileWriter = std::function<std::optional<std::string>(const Settings&)>;
 // The QR code window: the URL it shows and the URL's code (none when the URL is too long for any QR code).
@@ -79,6 +85,7 @@ class UploaderApp {
     std::optional<EditState> edit;
     std::optional<DeleteConfirm> delete_confirm;
     std::optional<QrDialog> qr;
+    std::optional<PasteConfirm> paste_confirm;
     Tab tab = Tab::Upload;
     bool show_api_key = false;
     bool loading = false;
@@ -91,7 +98,7 @@ class UploaderApp {
     // No service to talk to yet (the placeholder domain, no settings file): uploads are refused until a domain
     // is saved.
     bool domain_needed = false;
-    bool reading_clipboard = false;  // a paste's job runs: another paste waits for it to end
+    bool reading_clipboard = false;  // a paste's job runs: another paste waits for it to end, the status says so
     // Counts the saves that changed the settings. Every job carries the count it was started under; answers
     // about the service or the account from an earlier count are dropped when they arrive.
     std::uint64_t settings_generation = 0;
@@ -138,8 +145,10 @@ class UploaderApp {
     bool require_domain();
     // The dropped files of one frame: switch to the upload tab and upload them.
     void take_dropped_files(const std::vector<std::filesystem::path>& paths);
-    // Ctrl+V and "📋 クリップボードから": the clipboard is read by a job; the files or the image it holds are then
-    // uploaded as dropped files are (ClipboardTaken). Nothing while an earlier paste is still being read.
+    // Ctrl+V and "📋 クリップボードから": the clipboard is read by a job, the status line saying so meanwhile; the
+    // files or the image it holds are then uploaded as dropped files are (ClipboardTaken), and files that only its
+    // plain text names are first asked about (paste_confirm). While an earlier paste is still being read, the status
+    // line says so again and nothing else happens.
     void paste_clipboard();
     // What reads the clipboard (platform::paste_from_clipboard unless a test gives its own).
     void use_clipboard_reader(ClipboardReader reader) { clipboard_reader_ = std::move(reader); }
@@ -176,6 +185,10 @@ class UploaderApp {
     // Delete confirmation.
     void confirm_delete();
     void dismiss_delete();
+    // The question about files named by the clipboard's text: "アップロード" uploads them as dropped files are,
+    // "キャンセル" (or the window's close) drops them.
+    void confirm_paste();
+    void cancel_paste();
     // Settings view: the buffers, normalised, become the active settings once the file is written; then the
     // limit is fetched anew, and a changed domain or key empties the account's view and loads it again. A domain
     // that cannot be one, or a file that cannot be written, keeps the window open with the typed values and the

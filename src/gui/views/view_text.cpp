@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "api/unicode_decode.h"
 #include "core/format_size.h"
 #include "core/unicode_text.h"
 
@@ -13,6 +14,15 @@ namespace zanfer::gui {
 namespace {
 
 constexpr std::size_t MASK_LIMIT = 20;
+// Of a long pasted path, the characters kept before the "…"; the rest of the length is its end.
+constexpr std::size_t PASTE_PATH_HEAD = 20;
+
+// Characters that draw nothing yet change what is seen: controls, the directional marks, embeddings, overrides
+// and isolates, and the zero-width ones.
+bool hides_or_reorders(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x00AD || (c >= 0x200B && c <= 0x200F) ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2069) || c == 0xFEFF;
+}
 
 // The shortest decimal text that reads back as the same single-precision value, written out in plain digits:
 // 100000000 rather than 1e+08, and 1073741800 for 2^30 (the digits past float's precision become zeros).
@@ -126,6 +136,39 @@ std::string delete_question(std::string_view filename) {
     text += filename;
     text += "」を削除しますか？";
     return text;
+}
+
+std::string paste_question(std::size_t files) {
+    return "クリップボードの " + std::to_string(files) + " 件のファイルをアップロードしますか？";
+}
+
+std::string paste_more_text(std::size_t files) {
+    return files > PASTE_LISTED_FILES ? "ほか " + std::to_string(files - PASTE_LISTED_FILES) + " 件" : std::string();
+}
+
+std::string pasted_path_line(std::string_view path) {
+    const std::u32string characters = utf8_code_points(decode_utf8(path)).value_or(std::u32string());
+    std::u32string shown;
+    for (std::size_t at = 0; at < characters.size(); ++at) {
+        const char32_t c = characters[at];
+        if (c == U'\r' || c == U'\n') {
+            shown.push_back(U'⏎');
+            if (c == U'\r' && at + 1 < characters.size() && characters[at + 1] == U'\n') {
+                ++at;
+            }
+        } else {
+            shown.push_back(hides_or_reorders(c) ? REPLACEMENT : c);
+        }
+    }
+    if (shown.size() > PASTE_PATH_LENGTH) {
+        const std::size_t tail = PASTE_PATH_LENGTH - PASTE_PATH_HEAD - 1;
+        shown = shown.substr(0, PASTE_PATH_HEAD) + U"…" + shown.substr(shown.size() - tail);
+    }
+    std::string line;
+    for (const char32_t c : shown) {
+        zanfer::append_utf8(line, c);
+    }
+    return line;
 }
 
 bool has_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }

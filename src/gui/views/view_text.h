@@ -36,6 +36,18 @@ std::string remaining_days_text(std::int64_t days);   // "3日"
 std::string allowlist_count_text(std::size_t count);  // "2件", empty for 0
 std::string delete_question(std::string_view filename);  // "「name」を削除しますか？"
 
+// The question about files named by the clipboard's text: "クリップボードの 3 件のファイルをアップロードしますか？",
+// then the paths of the first PASTE_LISTED_FILES, then "ほか 2 件" for the rest (empty when there is none).
+inline constexpr std::size_t PASTE_LISTED_FILES = 5;
+std::string paste_question(std::size_t files);
+std::string paste_more_text(std::size_t files);
+// A pasted file's whole path (UTF-8) as the question lists it, on one line: line breaks as LINE_BREAK_MARK, every
+// control, directional or invisible formatting character as U+FFFD, so that nothing in a name another program
+// chose hides or reorders part of it; longer than PASTE_PATH_LENGTH characters, its middle gives way to "…", so
+// the start and the file's name stay.
+inline constexpr std::size_t PASTE_PATH_LENGTH = 64;
+std::string pasted_path_line(std::string_view path);
+
 // A table cell's text on one line, so that every row of the table has one height: each line break (a line feed,
 // a carriage return, or the two together) becomes LINE_BREAK_MARK.
 inline constexpr std::string_view LINE_BREAK_MARK = "⏎";

@@ -25,6 +25,13 @@ struct DeleteChoice {
 };
 DeleteChoice draw_delete_confirm_view(const std::string& filename);
 
+// Body of the "アップロードの確認" window: the question, the first files' paths and how many more there are.
+struct PasteChoice {
+    bool confirmed = false;
+    bool cancelled = false;
+};
+PasteChoice draw_paste_confirm_view(const PasteConfirm& confirm);
+
 // Body of the "QRコード" window: the code with its quiet zone, sized in points, the URL under it and "URLコピー";
 // true when that was clicked.
 bool draw_qr_code_view(const QrDialog& qr);

@@ -1,5 +1,6 @@
 // A paste through UploaderApp with a clipboard reader of the test's own: what it finds is uploaded as a drop of
-// the same files is, an image's temporary file goes once its upload has ended, and nothing usable only says so.
+// the same files is, an image's temporary file goes once its upload has ended, nothing usable only says so, and
+// files that plain text names wait for the user's yes.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -59,7 +60,8 @@ TEST_F(Paste, CopiedFilesUploadAsADropWithTheTabsCommentAndPassword) {
     paste_and_apply(state);
 
     EXPECT_EQ(state.tab, Tab::Upload);
-    EXPECT_EQ(state.status, "前の表示");
+    // The note of the read goes with it; the rows show the rest.
+    EXPECT_EQ(state.status, "");
     ASSERT_EQ(state.uploads.size(), 2U);
     EXPECT_EQ(snapshot(*state.uploads[0]).file_name, "日本語.txt");  // the last on top, as a drop
     EXPECT_EQ(snapshot(*state.uploads[1]).file_name, "a b.txt");
@@ -140,14 +142,57 @@ TEST_F(Paste, CopiedFilesOverTheLimitAreRefusedAsDroppedOnesAre) {
 TEST_F(Paste, APasteWhileOneIsReadWaitsForIt) {
     auto& state = app_reading({});
     state.paste_clipboard();
+    EXPECT_EQ(state.status, READING_CLIPBOARD_MESSAGE);
+    state.status = "完了 — URLをクリップボードにコピーしました: https://x/f/1";
     state.paste_clipboard();
     EXPECT_TRUE(state.reading_clipboard);
+    EXPECT_EQ(state.status, READING_CLIPBOARD_MESSAGE) << "the second paste says the first is still read";
     runtime_.handle().wait_idle();
     state.drain_events();
     EXPECT_EQ(reads_, 1);
     EXPECT_FALSE(state.reading_clipboard);
     paste_and_apply(state);
     EXPECT_EQ(reads_, 2);
+}
+
+TEST_F(Paste, AReadGivenUpAsTooSlowSaysSoAndUploadsNothing) {
+    auto& state = app_reading(platform::found_too_slow());
+    paste_and_apply(state);
+    EXPECT_EQ(state.status, "エラー: " + std::string(CLIPBOARD_TOO_SLOW_MESSAGE));
+    EXPECT_TRUE(state.uploads.empty());
+    EXPECT_FALSE(state.reading_clipboard);
+    EXPECT_EQ(upload_requests(), 0U);
+}
+
+// Text that names files is any program's: they wait for the user's answer, and only "アップロード" sends them.
+TEST_F(Paste, FilesNamedByTextWaitForTheUsersAnswer) {
+    const auto key = dir_.write("id_rsa", "-----BEGIN OPENSSH PRIVATE KEY-----");
+    const auto notes = dir_.write("notes.txt", "notes");
+    struct Answer {
+        const char* what;
+        void (UploaderApp::*answer)();
+        std::size_t uploads;
+    };
+    const Answer answers[] = {{"キャンセル", &UploaderApp::cancel_paste, 0}, {"アップロード", &UploaderApp::confirm_paste, 2}};
+    auto& state = app_reading(platform::found_text_files({key, notes}));
+    std::size_t sent = 0;
+    for (const auto& row : answers) {
+        SCOPED_TRACE(row.what);
+        state.tab = Tab::Files;
+        paste_and_apply(state);
+        ASSERT_TRUE(state.paste_confirm);
+        EXPECT_EQ(state.paste_confirm->files, (std::vector<std::filesystem::path>{key, notes}));
+        EXPECT_TRUE(state.uploads.empty()) << "nothing before the answer";
+        EXPECT_EQ(upload_requests(), sent);
+        EXPECT_EQ(state.tab, Tab::Files);
+
+        (state.*row.answer)();
+        EXPECT_FALSE(state.paste_confirm);
+        sent += row.uploads;
+        EXPECT_EQ(upload_requests(), sent);
+        EXPECT_EQ(state.uploads.size(), sent);
+        EXPECT_EQ(state.tab, row.uploads == 0 ? Tab::Files : Tab::Upload);
+    }
 }
 
 }  // namespace

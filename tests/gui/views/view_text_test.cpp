@@ -106,5 +106,40 @@ TEST(ViewText, ACellTextShowsEachLineBreakAsOneMark) {
     }
 }
 
+// The question about files named by the clipboard's text counts them all and lists the first five.
+TEST(ViewText, ThePasteQuestionCountsTheFilesAndTheRestPastFive) {
+    EXPECT_EQ(paste_question(7), "クリップボードの 7 件のファイルをアップロードしますか？");
+    const struct {
+        std::size_t files;
+        const char* more;
+    } cases[] = {{1, ""}, {5, ""}, {6, "ほか 1 件"}, {120, "ほか 115 件"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(paste_more_text(c.files), c.more) << c.files;
+    }
+}
+
+// A path another program chose is shown whole or with its middle left out, and nothing in it can hide or
+// reorder what the user reads.
+TEST(ViewText, APastedPathShowsEveryPartThatMatters) {
+    const std::string long_folder = "/home/user/" + std::string(60, 'd') + "/.ssh/id_rsa";
+    const struct {
+        const char* what;
+        std::string path;
+        std::string shown;
+    } cases[] = {
+        {"as it is", "/home/user/.ssh/id_rsa", "/home/user/.ssh/id_rsa"},
+        {"Japanese, kept", "/home/u/日本語 メモ.txt", "/home/u/日本語 メモ.txt"},
+        {"line breaks as marks", "/tmp/a\r\nb\nc", "/tmp/a⏎b⏎c"},
+        {"a right-to-left override cannot turn exe.jpg around", "/tmp/\u202Egpj.exe", "/tmp/\uFFFDgpj.exe"},
+        {"controls, isolates and zero-width characters stand out", "/t\x1B[2J\u2066x\u200By", "/t\uFFFD[2J\uFFFDx\uFFFDy"},
+        {"bytes that are not UTF-8", "/tmp/\xFF.txt", "/tmp/\uFFFD.txt"},
+        {"too long: its start, \"…\" and its end", long_folder,
+         "/home/user/" + std::string(9, 'd') + "…" + std::string(31, 'd') + "/.ssh/id_rsa"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pasted_path_line(c.path), c.shown) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace zanfer::gui

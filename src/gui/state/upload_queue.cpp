@@ -24,7 +24,9 @@ struct UploadSlots {
           count(std::max<std::size_t>(slots, 1)),
           make_client(client_maker ? std::move(client_maker) : [](const Settings& settings) {
               return std::make_unique<ApiClient>(ApiClient::from_settings(settings));
-          }) {}
+          }) {
+        in_flight.reserve(count);
+    }
 
     const RuntimeHandle runtime;
     const EventSender tx;
@@ -35,6 +37,7 @@ struct UploadSlots {
     std::mutex mutex;
     std::deque<PendingUpload> waiting;
     std::size_t running = 0;  // slots with a job
+    std::vector<SharedUploadEntry> in_flight;  // the row of each upload a slot runs now
     // Clients of slots whose job has ended, with their kept-alive connections, for the next job to take up.
     std::vector<std::unique_ptr<ApiClient>> idle_clients;
 };
@@ -131,11 +134,16 @@ void run_upload(const ApiClient& client, const PendingUpload& upload, const Even
 // it takes ends in its row's event whatever is thrown, and the slot is given back however the job ends.
 void run_slot(const std::shared_ptr<UploadSlots>& slots) noexcept {
     ClientHolder client;
+    SharedUploadEntry running;  // the row of the upload this slot ran last, still counted in flight
     for (;;) {
         std::optional<PendingUpload> next;
         ClientHolder surplus;
         {
             const std::lock_guard lock(slots->mutex);
+            if (running) {
+                std::erase(slots->in_flight, running);
+                running.reset();
+            }
             if (slots->waiting.empty()) {
                 --slots->running;
                 try {
@@ -147,6 +155,9 @@ void run_slot(const std::shared_ptr<UploadSlots>& slots) noexcept {
             next.emplace(std::move(slots->waiting.front()));
             slots->waiting.pop_front();
             pick_client(*slots, client, next->settings);
+            // Within the room reserved for every slot: this cannot throw.
+            slots->in_flight.push_back(next->entry);
+            running = next->entry;
         }
         try {
             if (!serves(client, next->settings)) {
@@ -201,7 +212,7 @@ void UploadQueue::push(PendingUpload upload) noexcept {
         hand_cancel_to_row(upload);
         const std::lock_guard lock(slots_->mutex);
         slots_->waiting.push_back(upload);
-        if (slots_->running < slots_->count) {
+        if (hand_overs_ == 0 && slots_->running < slots_->count) {
             ++slots_->running;
             new_slot = true;
         }
@@ -211,14 +222,18 @@ void UploadQueue::push(PendingUpload upload) noexcept {
         request_repaint(*slots_);
         return;
     }
-    bool spawned = false;
     if (new_slot) {
-        try {
-            spawned = slots_->runtime.spawn([slots = slots_] { run_slot(slots); });
-        } catch (...) {  // NOLINT(bugprone-empty-catch): counts as no thread
-        }
+        start_slot();
     }
-    if (!new_slot || spawned) {
+}
+
+void UploadQueue::start_slot() noexcept {
+    bool spawned = false;
+    try {
+        spawned = slots_->runtime.spawn([slots = slots_] { run_slot(slots); });
+    } catch (...) {  // NOLINT(bugprone-empty-catch): counts as no thread
+    }
+    if (spawned) {
         return;
     }
     // No thread for the new slot. What the running slots will take is left to them; with none running, every
@@ -235,6 +250,24 @@ void UploadQueue::push(PendingUpload upload) noexcept {
         report_failure(*slots_, failed, JOB_START_FAILED);
     }
     request_repaint(*slots_);
+}
+
+UploadQueue::HandOver::HandOver(UploadQueue& queue) : queue_(queue) { ++queue_.hand_overs_; }
+
+UploadQueue::HandOver::~HandOver() {
+    if (--queue_.hand_overs_ != 0) {
+        return;
+    }
+    std::size_t starting = 0;
+    {
+        const std::lock_guard lock(queue_.slots_->mutex);
+        UploadSlots& slots = *queue_.slots_;
+        starting = std::min(slots.count - slots.running, slots.waiting.size());
+        slots.running += starting;
+    }
+    for (std::size_t i = 0; i < starting; ++i) {
+        queue_.start_slot();
+    }
 }
 
 bool UploadQueue::withdraw(const UploadEntry& entry) {
@@ -254,6 +287,21 @@ bool UploadQueue::withdraw(const UploadEntry& entry) {
 std::size_t UploadQueue::waiting() const {
     const std::lock_guard lock(slots_->mutex);
     return slots_->waiting.size();
+}
+
+std::vector<SharedUploadEntry> UploadQueue::in_flight() const {
+    const std::lock_guard lock(slots_->mutex);
+    return slots_->in_flight;
+}
+
+void UploadQueue::repoint(const Settings& settings, const JobOrigin& origin) {
+    // Under the lock a slot takes its next upload with: each upload leaves with the old pair or the new one,
+    // never half of each.
+    const std::lock_guard lock(slots_->mutex);
+    for (auto& upload : slots_->waiting) {
+        upload.settings = settings;
+        upload.origin = origin;
+    }
 }
 
 }  // namespace zanfer::gui

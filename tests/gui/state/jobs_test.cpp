@@ -466,7 +466,7 @@ TEST_F(JobRun, TwoThousandFilesDroppedAtOnceAllUploadUnderALowOpenFileLimit) {
     EXPECT_LE(service_.connections_accepted(), MAX_PARALLEL_UPLOADS + 1);  // and the failure's own client
 }
 
-TEST_F(JobRun, AWaitingUploadKeepsTheCommentPasswordAndSettingsItWasDroppedWith) {
+TEST_F(JobRun, AWaitingUploadKeepsTheCommentAndPasswordItWasDroppedWithAndGoesWithTheSettingsInForce) {
     service_.add_account("zf_other_key", "other", 1024, 100);
     hold_every_upload(service_);
     auto [tx, rx] = make_channel<TaskEvent>();
@@ -504,7 +504,9 @@ TEST_F(JobRun, AWaitingUploadKeepsTheCommentPasswordAndSettingsItWasDroppedWith)
         std::string password;
         std::string key;
     } expected[] = {
-        {"a" + std::to_string(MAX_PARALLEL_UPLOADS) + ".bin", percent_encode("最初"), "pw1", JOBS_KEY},
+        // Not sent before the key changed: it goes with the new one.
+        {"a" + std::to_string(MAX_PARALLEL_UPLOADS) + ".bin", percent_encode("最初"), "pw1", "zf_other_key"},
+        {"a0.bin", percent_encode("最初"), "pw1", JOBS_KEY},
         {"b.bin", percent_encode("次"), "pw2", "zf_other_key"},
     };
     for (const auto& e : expected) {

@@ -278,10 +278,10 @@ void UploaderApp::clear_finished_uploads() {
 }
 
 std::size_t UploaderApp::finished_uploads() const {
-    // Read without the rows' locks: only this thread writes a row's outcome. The view asks every frame, and a
-    // lock per row would cost a list of a few hundred thousand rows more than the frame has.
-    return static_cast<std::size_t>(std::count_if(uploads.begin(), uploads.end(),
-                                                  [](const SharedUploadEntry& entry) { return is_finished(*entry); }));
+    return static_cast<std::size_t>(std::count_if(uploads.begin(), uploads.end(), [](const SharedUploadEntry& entry) {
+        const std::lock_guard lock(entry->mutex);
+        return is_finished(*entry);
+    }));
 }
 
 void UploaderApp::start_delete_job(const std::string& file_id) {

@@ -167,7 +167,7 @@ class UploaderApp {
     void copy_all_upload_urls();
     // "完了した行を消去": the rows that ended with a URL go; every other row stays.
     void clear_finished_uploads();
-    // Rows that ended with a URL. On the GUI thread only.
+    // Rows that ended with a URL.
     std::size_t finished_uploads() const;
     // The line above the rows while a batch of more than one upload is waiting or running.
     std::optional<BatchProgress> batch_progress() const { return batch_.progress(upload_queue_.in_flight()); }

@@ -36,7 +36,7 @@ struct UploadSlots {
 
     std::mutex mutex;
     std::deque<PendingUpload> waiting;
-    std::size_t running = 0;  // slots with a job
+    std::size_t running = 0;                   // slots with a job
     std::vector<SharedUploadEntry> in_flight;  // the row of each upload a slot runs now
     // Clients of slots whose job has ended, with their kept-alive connections, for the next job to take up.
     std::vector<std::unique_ptr<ApiClient>> idle_clients;

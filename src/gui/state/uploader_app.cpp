@@ -173,10 +173,9 @@ void UploaderApp::make_pending_rows() {
     }
     batch_.close_if_over();
     const UploadQueue::HandOver hand_over(upload_queue_);
-    pending_paths_.take(UPLOAD_ROWS_PER_FRAME,
-                        [this](std::filesystem::path path, const DropFields& fields) {
-                            make_upload_row(std::move(path), fields);
-                        });
+    pending_paths_.take(UPLOAD_ROWS_PER_FRAME, [this](std::filesystem::path path, const DropFields& fields) {
+        make_upload_row(std::move(path), fields);
+    });
 }
 
 void UploaderApp::make_upload_row(std::filesystem::path path, const DropFields& fields) {
@@ -200,8 +199,8 @@ void UploaderApp::send_upload(const SharedUploadEntry& entry, const UploadOrder&
     batch_.add(entry, size);
     // The domain and key go together, as they are in force now: every upload and every retry goes where the user
     // points when it is handed over. If they change while it still waits, the queue repoints it (save_settings).
-    spawn_upload_job(upload_queue_, settings, order.path, order.comment, order.download_password, entry,
-                     job_origin(), order.temporary);
+    spawn_upload_job(upload_queue_, settings, order.path, order.comment, order.download_password, entry, job_origin(),
+                     order.temporary);
 }
 
 void UploaderApp::cancel_upload(const SharedUploadEntry& entry) {

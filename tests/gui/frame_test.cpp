@@ -14,6 +14,7 @@
 
 #include "core/runtime.h"
 #include "gui/state/event_channel.h"
+#include "gui/state/pending_paths.h"
 #include "gui/state/uploader_app.h"
 #include "gui/support/ui_driver.h"
 #include "imgui_internal.h"

@@ -15,10 +15,11 @@
 
 namespace zanfer::gui {
 
-// Rows made per frame at most. Measured with bench/long_drop on the development machine: a row costs the window
-// about 2 µs (the size's metadata, the row, the queue's entry), so a slice takes some 8 ms, and a slow machine at
-// a third of that speed still draws a frame of a 250,000-row list in under 50 ms.
-inline constexpr std::size_t UPLOAD_ROWS_PER_FRAME = 4'000;
+// Rows made per frame at most. Measured with bench/long_drop on a shared 15-core machine, a drop of 250,000 names:
+// with 2,000 a frame the frames took a median 9 ms and at most 16 ms (2.1 s until every row stood); with 4,000 a
+// median 24 ms and up to 35 ms, the slots' failures of one slice meeting the next slice's rows. A machine at a
+// third of the speed still stays under 50 ms.
+inline constexpr std::size_t UPLOAD_ROWS_PER_FRAME = 2'000;
 
 // What the uploads of one drop go out with besides their path.
 struct DropFields {

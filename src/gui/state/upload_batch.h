@@ -27,6 +27,9 @@ class UploadBatch {
     // An upload handed to the queue, of `size` bytes as the file had when dropped. A row sent again while its
     // batch runs is counted once, as running again.
     void add(const SharedUploadEntry& entry, std::uint64_t size);
+    // Room for `more` uploads to come, so that a long drop's uploads join without the batch growing its table
+    // (all of it at once) in the middle of a frame.
+    void expect(std::size_t more) { members_.reserve(members_.size() + more); }
     // The row's upload has ended (its outcome is in the row); nothing for a row outside the batch.
     void ended(const UploadEntry& entry);
 

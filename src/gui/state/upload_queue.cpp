@@ -210,9 +210,13 @@ void UploadQueue::push(PendingUpload upload) noexcept {
     bool new_slot = false;
     try {
         hand_cancel_to_row(upload);
+        if (hand_overs_ != 0) {
+            handed_.push_back(std::move(upload));
+            return;
+        }
         const std::lock_guard lock(slots_->mutex);
         slots_->waiting.push_back(upload);
-        if (hand_overs_ == 0 && slots_->running < slots_->count) {
+        if (slots_->running < slots_->count) {
             ++slots_->running;
             new_slot = true;
         }
@@ -255,23 +259,52 @@ void UploadQueue::start_slot() noexcept {
 UploadQueue::HandOver::HandOver(UploadQueue& queue) : queue_(queue) { ++queue_.hand_overs_; }
 
 UploadQueue::HandOver::~HandOver() {
-    if (--queue_.hand_overs_ != 0) {
+    if (--queue_.hand_overs_ == 0) {
+        queue_.hand_over();
+    }
+}
+
+void UploadQueue::hand_over() noexcept {
+    std::vector<PendingUpload> handed;
+    handed.swap(handed_);
+    if (handed.empty()) {
         return;
     }
+    // Queued under one lock, which the slots would otherwise contend for with every push.
+    std::size_t queued = 0;
+    try {
+        const std::lock_guard lock(slots_->mutex);
+        for (; queued < handed.size(); ++queued) {
+            slots_->waiting.push_back(std::move(handed[queued]));
+        }
+    } catch (...) {
+        // Those not queued end at once rather than waiting at 0 % for a slot that never takes them.
+        for (std::size_t i = queued; i < handed.size(); ++i) {
+            report_failure(*slots_, handed[i], JOB_FAILED);
+        }
+        request_repaint(*slots_);
+    }
     std::size_t starting = 0;
-    {
-        const std::lock_guard lock(queue_.slots_->mutex);
-        UploadSlots& slots = *queue_.slots_;
-        starting = std::min(slots.count - slots.running, slots.waiting.size());
-        slots.running += starting;
+    try {
+        const std::lock_guard lock(slots_->mutex);
+        starting = std::min(slots_->count - slots_->running, slots_->waiting.size());
+        slots_->running += starting;
+    } catch (...) {  // NOLINT(bugprone-empty-catch): no slot starts here; the next push starts one
     }
     for (std::size_t i = 0; i < starting; ++i) {
-        queue_.start_slot();
+        start_slot();
     }
 }
 
 bool UploadQueue::withdraw(const UploadEntry& entry) {
     std::optional<PendingUpload> withdrawn;  // released after the lock
+    const auto handed = std::find_if(handed_.begin(), handed_.end(),
+                                     [&](const PendingUpload& upload) { return upload.entry.get() == &entry; });
+    if (handed != handed_.end()) {
+        withdrawn.emplace(std::move(*handed));
+        handed_.erase(handed);
+        return true;
+    }
     const std::lock_guard lock(slots_->mutex);
     auto& waiting = slots_->waiting;
     const auto found = std::find_if(waiting.begin(), waiting.end(),
@@ -286,7 +319,7 @@ bool UploadQueue::withdraw(const UploadEntry& entry) {
 
 std::size_t UploadQueue::waiting() const {
     const std::lock_guard lock(slots_->mutex);
-    return slots_->waiting.size();
+    return slots_->waiting.size() + handed_.size();
 }
 
 std::vector<SharedUploadEntry> UploadQueue::in_flight() const {
@@ -299,6 +332,10 @@ void UploadQueue::repoint(const Settings& settings, const JobOrigin& origin) {
     // never half of each.
     const std::lock_guard lock(slots_->mutex);
     for (auto& upload : slots_->waiting) {
+        upload.settings = settings;
+        upload.origin = origin;
+    }
+    for (auto& upload : handed_) {
         upload.settings = settings;
         upload.origin = origin;
     }

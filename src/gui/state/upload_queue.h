@@ -65,10 +65,11 @@ class UploadQueue {
     // on the way; only one withdrawn while waiting ends without an event.
     void push(PendingUpload upload) noexcept;
 
-    // Uploads pushed while one is open wait until it closes, and then start the slots they need at once. The
-    // uploads of a long drop would otherwise start a thread for nearly every one of them whenever each fails
-    // before the next is pushed (files that are gone), a slot ending each time the queue runs empty. Pushes and
-    // hand-overs come from one thread, the window's.
+    // Uploads pushed while one is open are queued together when it closes, under one lock, and then start the
+    // slots they need at once. The uploads of a long drop would otherwise start a thread for nearly every one of
+    // them whenever each fails before the next is pushed (files that are gone), a slot ending each time the queue
+    // runs empty, and contend with the slots for the lock at every push. Pushes, hand-overs and every other call
+    // but the slots' own come from one thread, the window's.
     class HandOver {
       public:
         explicit HandOver(UploadQueue& queue);
@@ -99,9 +100,13 @@ class UploadQueue {
   private:
     // Spawns the job of a slot already counted as running; without a thread, fails what none will serve.
     void start_slot() noexcept;
+    // The last HandOver closed: what was pushed meanwhile is queued.
+    void hand_over() noexcept;
 
     std::shared_ptr<detail::UploadSlots> slots_;
     std::size_t hand_overs_ = 0;  // open HandOvers
+    // Pushed while a HandOver is open, in order; on the window's thread only, so without the lock.
+    std::vector<PendingUpload> handed_;
 };
 
 }  // namespace zanfer::gui

@@ -160,6 +160,7 @@ void UploaderApp::start_uploads(std::vector<std::filesystem::path> paths,
         return;
     }
     pending_paths_.add(std::move(paths), DropFields{upload_comment, dl_password, std::move(temporary)});
+    batch_.expect(pending_paths_.size());
     make_pending_rows();
 }
 

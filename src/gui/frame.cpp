@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "gui/fonts/glyph_coverage.h"
 #include "gui/fonts/points.h"
@@ -13,6 +13,7 @@
 #include "gui/views/cause_line.h"
 #include "gui/views/palette.h"
 #include "gui/views/views.h"
+#include "gui/views/widgets.h"
 #include "imgui.h"
 
 namespace zanfer::gui {
@@ -307,14 +308,21 @@ bool paste_pressed() {
 
 }  // namespace
 
-void draw_frame(UploaderApp& app, const FrameInput& input) {
+void draw_frame(UploaderApp& app, FrameInput& input) {
     app.drain_events();
 
     // Drops that carried no path are ignored.
-    std::vector<std::filesystem::path> dropped;
-    std::copy_if(input.dropped_files.begin(), input.dropped_files.end(), std::back_inserter(dropped),
-                 [](const std::filesystem::path& path) { return !path.empty(); });
-    app.take_dropped_files(dropped);
+    std::vector<std::filesystem::path> dropped = std::exchange(input.dropped_files, {});
+    std::erase_if(dropped, [](const std::filesystem::path& path) { return path.empty(); });
+    if (!dropped.empty()) {
+        app.take_dropped_files(std::move(dropped));
+    } else {
+        // The next slice of a long drop's rows; a new drop makes its first slice itself.
+        app.make_pending_rows();
+    }
+    if (app.rows_pending() != 0) {
+        request_animation_frame();
+    }
     // Files or an image from the clipboard, uploaded as a drop is once the clipboard job has read them.
     if (paste_pressed()) {
         app.paste_clipboard();

@@ -9,6 +9,8 @@ namespace zanfer::gui {
 
 // Steps 1 to 10: drain events, take dropped files (and a Ctrl+V paste), top bar, status bar, central area, the three
 // dialog windows, drop overlay. Between ImGui::NewFrame and ImGui::Render; the caller applies `app.copied_text`.
-void draw_frame(UploaderApp& app, const FrameInput& input);
+// The dropped files are taken out of `input` (a drop may hold hundreds of thousands of paths, not to be copied).
+void draw_frame(UploaderApp& app, FrameInput& input);
+inline void draw_frame(UploaderApp& app, FrameInput&& input) { draw_frame(app, input); }
 
 }  // namespace zanfer::gui

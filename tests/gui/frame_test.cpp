@@ -14,6 +14,7 @@
 
 #include "core/runtime.h"
 #include "gui/state/event_channel.h"
+#include "gui/state/pending_paths.h"
 #include "gui/state/uploader_app.h"
 #include "gui/support/ui_driver.h"
 #include "imgui_internal.h"
@@ -150,6 +151,48 @@ TEST_F(Frame, DroppedFilesGoToTheUploadTabNewestFirst) {
     EXPECT_EQ(snapshot(*app_.uploads[0]).file_name, "second.txt");
     EXPECT_EQ(snapshot(*app_.uploads[1]).file_name, "first.txt");
     EXPECT_EQ(requests_to("POST", "/upload/raw"), 2U);
+}
+
+// A drop larger than a frame's slice is made into rows over the next frames, in drop order; a drop that comes
+// meanwhile waits behind it, and each keeps the comment it was dropped with. (The files are not there: each upload
+// fails at its open, without a connection.)
+TEST_F(Frame, ALongDropIsMadeIntoRowsOverSeveralFramesInDropOrder) {
+    app_.loading = true;  // no list load of its own in this test
+    const std::size_t slice = UPLOAD_ROWS_PER_FRAME;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < 2 * slice + 5; ++i) {
+        names.push_back("a-" + std::to_string(i));
+    }
+    const std::size_t first_drop = names.size();
+    for (const char* name : {"b-0", "b-1", "b-2"}) {
+        names.emplace_back(name);
+    }
+    const auto paths = [&](std::size_t from, std::size_t to) {
+        std::vector<std::filesystem::path> dropped;
+        for (std::size_t i = from; i < to; ++i) {
+            dropped.push_back(dir_ / names[i]);
+        }
+        return dropped;
+    };
+
+    app_.upload_comment = "一回目";
+    input_.dropped_files = paths(0, first_drop);
+    driver_.frame(body_);
+    EXPECT_EQ(app_.uploads.size(), slice);
+    app_.upload_comment = "二回目";
+    input_.dropped_files = paths(first_drop, names.size());
+    driver_.frame(body_);
+    EXPECT_EQ(app_.uploads.size(), 2 * slice);
+    driver_.frame(body_);
+    ASSERT_EQ(app_.uploads.size(), names.size());
+    EXPECT_EQ(app_.rows_pending(), 0U);
+
+    // Newest first: the oldest row is the last.
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const SharedUploadEntry& row = app_.uploads[names.size() - 1 - i];
+        ASSERT_EQ(row->file_name, names[i]);
+        EXPECT_EQ(row->order->comment, i < first_drop ? "一回目" : "二回目") << names[i];
+    }
 }
 
 struct DialogCase {

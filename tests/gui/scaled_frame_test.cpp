@@ -44,8 +44,7 @@ SharedUploadEntry entry(const char* name, double progress, const char* url = nul
     }
     row->cancelled = cancelled;
     // As dropped, so that a failed or cancelled row offers "再試行".
-    row->order =
-        std::make_shared<const UploadOrder>(UploadOrder{Settings{"files.example", ""}, name, "", "", 0, nullptr});
+    row->order = std::make_shared<const UploadOrder>(UploadOrder{name, "", "", nullptr});
     return row;
 }
 

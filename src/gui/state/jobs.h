@@ -36,8 +36,9 @@ class JobSender {
     JobOrigin origin_;
 };
 
-// Every job runs with `settings` as they are now; later changes never reach it. The upload job runs on a client kept
-// by its slot of the UploadQueue, every other job builds its own.
+// Every job runs with `settings` as they are now; later changes never reach it once it runs (an upload still waiting
+// in the UploadQueue is repointed, see UploadQueue::repoint). The upload job runs on a client kept by its slot of
+// the UploadQueue, every other job builds its own.
 void spawn_upload_limit_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx,
                             JobOrigin origin = {});
 void spawn_file_list_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, RepaintHandle repaint,

@@ -2,64 +2,65 @@
 
 #include <algorithm>
 #include <mutex>
-#include <utility>
 
 namespace zanfer::gui {
 
 void UploadBatch::close_if_over() {
-    const BatchProgress now = count();
-    if (now.ended == now.total) {
+    if (ended_ == members_.size()) {
         members_.clear();
+        ended_ = 0;
+        bytes_ = 0;
+        ended_bytes_ = 0;
     }
 }
 
-void UploadBatch::add(SharedUploadEntry entry, std::uint64_t size) {
-    const auto known =
-        std::find_if(members_.begin(), members_.end(), [&](const Member& member) { return member.entry == entry; });
-    if (known != members_.end()) {
-        known->size = size;
+void UploadBatch::add(const SharedUploadEntry& entry, std::uint64_t size) {
+    auto [member, added] = members_.try_emplace(entry.get());
+    if (!added) {
+        bytes_ -= member->second.size;
+        if (member->second.ended) {
+            member->second.ended = false;
+            --ended_;
+            ended_bytes_ -= member->second.size;
+        }
+    }
+    member->second.size = size;
+    bytes_ += size;
+}
+
+void UploadBatch::ended(const UploadEntry& entry) {
+    const auto member = members_.find(&entry);
+    if (member == members_.end() || member->second.ended) {
         return;
     }
-    members_.push_back({std::move(entry), size});
+    member->second.ended = true;
+    ++ended_;
+    ended_bytes_ += member->second.size;
 }
 
-BatchProgress UploadBatch::count() const {
+std::optional<BatchProgress> UploadBatch::progress(const std::vector<SharedUploadEntry>& in_flight) const {
+    if (members_.size() < 2 || ended_ == members_.size()) {
+        return std::nullopt;
+    }
     BatchProgress batch;
     batch.total = members_.size();
-    double bytes = 0.0;
-    double done = 0.0;
-    for (const auto& member : members_) {
-        double share = 1.0;
-        {
-            const std::lock_guard lock(member.entry->mutex);
-            if (is_in_progress(*member.entry)) {
-                share = std::clamp(member.entry->progress, 0.0, 1.0);
-            } else {
-                ++batch.ended;
+    batch.ended = ended_;
+    if (bytes_ > 0) {
+        auto done = static_cast<double>(ended_bytes_);
+        for (const auto& entry : in_flight) {
+            const auto member = members_.find(entry.get());
+            if (member == members_.end() || member->second.ended) {
+                continue;
             }
+            const std::lock_guard lock(entry->mutex);
+            done += std::clamp(entry->progress, 0.0, 1.0) * static_cast<double>(member->second.size);
         }
-        const auto size = static_cast<double>(member.size);
-        bytes += size;
-        done += share * size;
-    }
-    if (bytes > 0.0) {
-        batch.fraction = done / bytes;
-    } else if (batch.total > 0) {
+        batch.fraction = std::clamp(done / static_cast<double>(bytes_), 0.0, 1.0);
+    } else {
         // Empty files only: each upload weighs the same.
         batch.fraction = static_cast<double>(batch.ended) / static_cast<double>(batch.total);
     }
     return batch;
-}
-
-std::optional<BatchProgress> UploadBatch::progress() const {
-    if (members_.size() < 2) {
-        return std::nullopt;
-    }
-    const BatchProgress now = count();
-    if (now.ended == now.total) {
-        return std::nullopt;
-    }
-    return now;
 }
 
 }  // namespace zanfer::gui

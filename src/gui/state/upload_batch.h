@@ -1,10 +1,12 @@
 // The uploads handed over since none was waiting or running: the window shows how far such a batch has come, by
-// count and by bytes, above the upload rows.
+// count and by bytes, above the upload rows. Kept up as uploads are handed over and end, so that a batch of
+// hundreds of thousands costs a frame no more than one of ten.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "gui/state/upload_entry.h"
@@ -23,21 +25,28 @@ class UploadBatch {
     // one added opens a new batch.
     void close_if_over();
     // An upload handed to the queue, of `size` bytes as the file had when dropped. A row sent again while its
-    // batch runs is counted once.
-    void add(SharedUploadEntry entry, std::uint64_t size);
+    // batch runs is counted once, as running again.
+    void add(const SharedUploadEntry& entry, std::uint64_t size);
+    // Room for `more` uploads to come, so that a long drop's uploads join without the batch growing its table
+    // (all of it at once) in the middle of a frame.
+    void expect(std::size_t more) { members_.reserve(members_.size() + more); }
+    // The row's upload has ended (its outcome is in the row); nothing for a row outside the batch.
+    void ended(const UploadEntry& entry);
 
-    // How far the batch has come, taking each row's lock in turn; nothing when it holds a single upload or every
-    // one has ended.
-    std::optional<BatchProgress> progress() const;
+    // How far the batch has come, `in_flight` being the uploads the queue's slots run now (only they can be part
+    // way); nothing when the batch holds a single upload or every one has ended.
+    std::optional<BatchProgress> progress(const std::vector<SharedUploadEntry>& in_flight) const;
 
   private:
     struct Member {
-        SharedUploadEntry entry;
         std::uint64_t size = 0;
+        bool ended = false;
     };
-    BatchProgress count() const;
-
-    std::vector<Member> members_;
+    // Keyed by the row itself: a row is in the batch at most once.
+    std::unordered_map<const UploadEntry*, Member> members_;
+    std::size_t ended_ = 0;
+    std::uint64_t bytes_ = 0;
+    std::uint64_t ended_bytes_ = 0;
 };
 
 }  // namespace zanfer::gui

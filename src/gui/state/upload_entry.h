@@ -1,7 +1,6 @@
 // One row of the window's upload list, shared between the list and the upload job that fills it in.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -10,25 +9,25 @@
 
 #include "api/failure_cause.h"
 #include "api/upload_cancel.h"
-#include "core/settings.h"
 #include "platform/temporary_file.h"
 
 namespace zanfer::gui {
 
-// What an upload was handed over with, kept by its row so that "再試行" sends the file again as it was dropped,
-// whatever the settings and the tab's fields say by then.
+// What the row's own upload is, kept by the row so that "再試行" sends the same file with the comment and password
+// it was dropped with, whatever the tab's fields say by then. The domain and key are not the row's: an upload
+// goes with the settings in force when it is sent, so a retry goes where the user now points.
 struct UploadOrder {
-    Settings settings;
     std::filesystem::path path;
     std::string comment;
     std::string download_password;
-    std::uint64_t settings_generation = 0;  // UploaderApp::settings_generation when it was dropped
     // The file's holder when it was written for this upload (a pasted image): kept while a retry may send it.
     std::shared_ptr<const platform::TemporaryFile> temporary;
 };
 
 // Guarded by `mutex`: the job writes `progress`, the window writes the outcome and reads everything to draw.
-// Holders take the lock for a few field accesses only, never across a network wait. (A C++ mutex is not
+// Holders take the lock for a few field accesses only, never across a network wait. Only the GUI thread writes
+// the fields that say which state the row is in (`url`, `error`, `cause`, `cancelled`), so the GUI thread may
+// read those without the lock. (A C++ mutex is not
 // poisoned by a holder that throws: the guard's destructor releases it, so every taker always gets it.)
 struct UploadEntry {
     mutable std::mutex mutex;

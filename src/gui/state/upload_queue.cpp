@@ -24,7 +24,9 @@ struct UploadSlots {
           count(std::max<std::size_t>(slots, 1)),
           make_client(client_maker ? std::move(client_maker) : [](const Settings& settings) {
               return std::make_unique<ApiClient>(ApiClient::from_settings(settings));
-          }) {}
+          }) {
+        in_flight.reserve(count);
+    }
 
     const RuntimeHandle runtime;
     const EventSender tx;
@@ -34,7 +36,8 @@ struct UploadSlots {
 
     std::mutex mutex;
     std::deque<PendingUpload> waiting;
-    std::size_t running = 0;  // slots with a job
+    std::size_t running = 0;                   // slots with a job
+    std::vector<SharedUploadEntry> in_flight;  // the row of each upload a slot runs now
     // Clients of slots whose job has ended, with their kept-alive connections, for the next job to take up.
     std::vector<std::unique_ptr<ApiClient>> idle_clients;
 };
@@ -131,11 +134,16 @@ void run_upload(const ApiClient& client, const PendingUpload& upload, const Even
 // it takes ends in its row's event whatever is thrown, and the slot is given back however the job ends.
 void run_slot(const std::shared_ptr<UploadSlots>& slots) noexcept {
     ClientHolder client;
+    SharedUploadEntry running;  // the row of the upload this slot ran last, still counted in flight
     for (;;) {
         std::optional<PendingUpload> next;
         ClientHolder surplus;
         {
             const std::lock_guard lock(slots->mutex);
+            if (running) {
+                std::erase(slots->in_flight, running);
+                running.reset();
+            }
             if (slots->waiting.empty()) {
                 --slots->running;
                 try {
@@ -147,6 +155,9 @@ void run_slot(const std::shared_ptr<UploadSlots>& slots) noexcept {
             next.emplace(std::move(slots->waiting.front()));
             slots->waiting.pop_front();
             pick_client(*slots, client, next->settings);
+            // Within the room reserved for every slot: this cannot throw.
+            slots->in_flight.push_back(next->entry);
+            running = next->entry;
         }
         try {
             if (!serves(client, next->settings)) {
@@ -199,6 +210,10 @@ void UploadQueue::push(PendingUpload upload) noexcept {
     bool new_slot = false;
     try {
         hand_cancel_to_row(upload);
+        if (hand_overs_ != 0) {
+            handed_.push_back(std::move(upload));
+            return;
+        }
         const std::lock_guard lock(slots_->mutex);
         slots_->waiting.push_back(upload);
         if (slots_->running < slots_->count) {
@@ -211,14 +226,18 @@ void UploadQueue::push(PendingUpload upload) noexcept {
         request_repaint(*slots_);
         return;
     }
-    bool spawned = false;
     if (new_slot) {
-        try {
-            spawned = slots_->runtime.spawn([slots = slots_] { run_slot(slots); });
-        } catch (...) {  // NOLINT(bugprone-empty-catch): counts as no thread
-        }
+        start_slot();
     }
-    if (!new_slot || spawned) {
+}
+
+void UploadQueue::start_slot() noexcept {
+    bool spawned = false;
+    try {
+        spawned = slots_->runtime.spawn([slots = slots_] { run_slot(slots); });
+    } catch (...) {  // NOLINT(bugprone-empty-catch): counts as no thread
+    }
+    if (spawned) {
         return;
     }
     // No thread for the new slot. What the running slots will take is left to them; with none running, every
@@ -237,8 +256,55 @@ void UploadQueue::push(PendingUpload upload) noexcept {
     request_repaint(*slots_);
 }
 
+UploadQueue::HandOver::HandOver(UploadQueue& queue) : queue_(queue) { ++queue_.hand_overs_; }
+
+UploadQueue::HandOver::~HandOver() {
+    if (--queue_.hand_overs_ == 0) {
+        queue_.hand_over();
+    }
+}
+
+void UploadQueue::hand_over() noexcept {
+    std::vector<PendingUpload> handed;
+    handed.swap(handed_);
+    if (handed.empty()) {
+        return;
+    }
+    // Queued under one lock, which the slots would otherwise contend for with every push.
+    std::size_t queued = 0;
+    try {
+        const std::lock_guard lock(slots_->mutex);
+        for (; queued < handed.size(); ++queued) {
+            slots_->waiting.push_back(std::move(handed[queued]));
+        }
+    } catch (...) {
+        // Those not queued end at once rather than waiting at 0 % for a slot that never takes them.
+        for (std::size_t i = queued; i < handed.size(); ++i) {
+            report_failure(*slots_, handed[i], JOB_FAILED);
+        }
+        request_repaint(*slots_);
+    }
+    std::size_t starting = 0;
+    try {
+        const std::lock_guard lock(slots_->mutex);
+        starting = std::min(slots_->count - slots_->running, slots_->waiting.size());
+        slots_->running += starting;
+    } catch (...) {  // NOLINT(bugprone-empty-catch): no slot starts here; the next push starts one
+    }
+    for (std::size_t i = 0; i < starting; ++i) {
+        start_slot();
+    }
+}
+
 bool UploadQueue::withdraw(const UploadEntry& entry) {
     std::optional<PendingUpload> withdrawn;  // released after the lock
+    const auto handed = std::find_if(handed_.begin(), handed_.end(),
+                                     [&](const PendingUpload& upload) { return upload.entry.get() == &entry; });
+    if (handed != handed_.end()) {
+        withdrawn.emplace(std::move(*handed));
+        handed_.erase(handed);
+        return true;
+    }
     const std::lock_guard lock(slots_->mutex);
     auto& waiting = slots_->waiting;
     const auto found = std::find_if(waiting.begin(), waiting.end(),
@@ -253,7 +319,26 @@ bool UploadQueue::withdraw(const UploadEntry& entry) {
 
 std::size_t UploadQueue::waiting() const {
     const std::lock_guard lock(slots_->mutex);
-    return slots_->waiting.size();
+    return slots_->waiting.size() + handed_.size();
+}
+
+std::vector<SharedUploadEntry> UploadQueue::in_flight() const {
+    const std::lock_guard lock(slots_->mutex);
+    return slots_->in_flight;
+}
+
+void UploadQueue::repoint(const Settings& settings, const JobOrigin& origin) {
+    // Under the lock a slot takes its next upload with: each upload leaves with the old pair or the new one,
+    // never half of each.
+    const std::lock_guard lock(slots_->mutex);
+    for (auto& upload : slots_->waiting) {
+        upload.settings = settings;
+        upload.origin = origin;
+    }
+    for (auto& upload : handed_) {
+        upload.settings = settings;
+        upload.origin = origin;
+    }
 }
 
 }  // namespace zanfer::gui

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "api/api_client.h"
 #include "api/upload_cancel.h"
@@ -64,15 +65,48 @@ class UploadQueue {
     // on the way; only one withdrawn while waiting ends without an event.
     void push(PendingUpload upload) noexcept;
 
+    // Uploads pushed while one is open are queued together when it closes, under one lock, and then start the
+    // slots they need at once. The uploads of a long drop would otherwise start a thread for nearly every one of
+    // them whenever each fails before the next is pushed (files that are gone), a slot ending each time the queue
+    // runs empty, and contend with the slots for the lock at every push. Pushes, hand-overs and every other call
+    // but the slots' own come from one thread, the window's.
+    class HandOver {
+      public:
+        explicit HandOver(UploadQueue& queue);
+        ~HandOver();
+        HandOver(const HandOver&) = delete;
+        HandOver& operator=(const HandOver&) = delete;
+        HandOver(HandOver&&) = delete;
+        HandOver& operator=(HandOver&&) = delete;
+
+      private:
+        UploadQueue& queue_;
+    };
+
     // Takes the upload of `entry` out of the queue while no slot has taken it yet: it never opens a connection and
     // sends no event. False when it is not waiting (running, or over).
     bool withdraw(const UploadEntry& entry);
 
     // Uploads handed over that no slot has taken yet.
     std::size_t waiting() const;
+    // The rows of the uploads the slots run now, at most one per slot.
+    std::vector<SharedUploadEntry> in_flight() const;
+
+    // Every upload still waiting goes out with `settings`, domain and key together, and reports under `origin`:
+    // the settings were changed, and a file not sent yet goes where the user now points. Those in flight keep
+    // the settings they started with.
+    void repoint(const Settings& settings, const JobOrigin& origin);
 
   private:
+    // Spawns the job of a slot already counted as running; without a thread, fails what none will serve.
+    void start_slot() noexcept;
+    // The last HandOver closed: what was pushed meanwhile is queued.
+    void hand_over() noexcept;
+
     std::shared_ptr<detail::UploadSlots> slots_;
+    std::size_t hand_overs_ = 0;  // open HandOvers
+    // Pushed while a HandOver is open, in order; on the window's thread only, so without the lock.
+    std::vector<PendingUpload> handed_;
 };
 
 }  // namespace zanfer::gui

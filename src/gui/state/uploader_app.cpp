@@ -54,6 +54,7 @@ void UploaderApp::apply(TaskEvent event) {
     const bool current = is_current(origin_of(event));
     std::visit(Overloaded{
                    [this, current](UploadDone& done) {
+                       batch_.ended(*done.entry);
                        {
                            const std::lock_guard lock(done.entry->mutex);
                            done.entry->progress = 1.0;
@@ -74,12 +75,14 @@ void UploaderApp::apply(TaskEvent event) {
                            refresh_files();
                        }
                    },
-                   [](UploadFailed& failed) {
+                   [this](UploadFailed& failed) {
+                       batch_.ended(*failed.entry);
                        const std::lock_guard lock(failed.entry->mutex);
                        failed.entry->error = std::move(failed.message);
                        failed.entry->cause = failed.cause;
                    },
-                   [](UploadCancelled& cancelled) {
+                   [this](UploadCancelled& cancelled) {
+                       batch_.ended(*cancelled.entry);
                        const std::lock_guard lock(cancelled.entry->mutex);
                        cancelled.entry->cancelled = true;
                    },
@@ -152,34 +155,54 @@ void UploaderApp::refresh_files() {
 
 void UploaderApp::fetch_upload_limit() { spawn_upload_limit_job(runtime, settings, tx, job_origin()); }
 
-void UploaderApp::start_uploads(const std::vector<std::filesystem::path>& paths,
+void UploaderApp::start_uploads(std::vector<std::filesystem::path> paths,
                                 std::shared_ptr<const platform::TemporaryFile> temporary) {
     if (!require_domain()) {
         return;
     }
+    pending_paths_.add(std::move(paths), DropFields{upload_comment, dl_password, std::move(temporary)});
+    batch_.expect(pending_paths_.size());
+    make_pending_rows();
+}
+
+void UploaderApp::make_pending_rows() {
+    if (pending_paths_.empty()) {
+        return;
+    }
+    if (domain_needed) {
+        pending_paths_.clear();
+        return;
+    }
     batch_.close_if_over();
-    for (const auto& path : paths) {
-        // A size that cannot be read counts as 0, so the file is accepted and its job reports why it fails.
-        const std::uint64_t size = local_file_size(path);
-        std::optional<std::string> refusal;
-        if (upload_limit && size > *upload_limit) {
-            refusal = size_limit_message(*upload_limit);
-        }
-        auto entry = std::make_shared<UploadEntry>(local_file_name(path), std::move(refusal));
-        auto order = std::make_shared<const UploadOrder>(
-            UploadOrder{settings, path, upload_comment, dl_password, settings_generation, temporary});
-        entry->order = order;
-        uploads.push_front(entry);
-        if (!entry->error) {
-            send_upload(entry, *order, size);
-        }
+    const UploadQueue::HandOver hand_over(upload_queue_);
+    pending_paths_.take(UPLOAD_ROWS_PER_FRAME, [this](std::filesystem::path path, const DropFields& fields) {
+        make_upload_row(std::move(path), fields);
+    });
+}
+
+void UploaderApp::make_upload_row(std::filesystem::path path, const DropFields& fields) {
+    // A size that cannot be read counts as 0, so the file is accepted and its job reports why it fails.
+    const std::uint64_t size = local_file_size(path);
+    std::optional<std::string> refusal;
+    if (upload_limit && size > *upload_limit) {
+        refusal = size_limit_message(*upload_limit);
+    }
+    auto entry = std::make_shared<UploadEntry>(local_file_name(path), std::move(refusal));
+    auto order = std::make_shared<const UploadOrder>(
+        UploadOrder{std::move(path), fields.comment, fields.download_password, fields.temporary});
+    entry->order = order;
+    uploads.push_front(entry);
+    if (!entry->error) {
+        send_upload(entry, *order, size);
     }
 }
 
 void UploaderApp::send_upload(const SharedUploadEntry& entry, const UploadOrder& order, std::uint64_t size) {
     batch_.add(entry, size);
-    spawn_upload_job(upload_queue_, order.settings, order.path, order.comment, order.download_password, entry,
-                     JobOrigin{order.settings_generation, 0}, order.temporary);
+    // The domain and key go together, as they are in force now: every upload and every retry goes where the user
+    // points when it is handed over. If they change while it still waits, the queue repoints it (save_settings).
+    spawn_upload_job(upload_queue_, settings, order.path, order.comment, order.download_password, entry, job_origin(),
+                     order.temporary);
 }
 
 void UploaderApp::cancel_upload(const SharedUploadEntry& entry) {
@@ -193,6 +216,7 @@ void UploaderApp::cancel_upload(const SharedUploadEntry& entry) {
     }
     if (upload_queue_.withdraw(*entry)) {
         cancel->request();
+        batch_.ended(*entry);
         const std::lock_guard lock(entry->mutex);
         entry->cancelled = true;
         return;
@@ -214,8 +238,8 @@ void UploaderApp::retry_upload(const SharedUploadEntry& entry) {
     batch_.close_if_over();
     const std::uint64_t size = local_file_size(order->path);
     std::optional<std::string> refusal;
-    // The known limit is the one of the settings in force; a row dropped under others is left to its service.
-    if (upload_limit && order->settings == settings && size > *upload_limit) {
+    // The known limit is the one of the settings in force, which the retry goes out with.
+    if (upload_limit && size > *upload_limit) {
         refusal = size_limit_message(*upload_limit);
     }
     {
@@ -305,12 +329,12 @@ bool UploaderApp::require_domain() {
     return true;
 }
 
-void UploaderApp::take_dropped_files(const std::vector<std::filesystem::path>& paths) {
+void UploaderApp::take_dropped_files(std::vector<std::filesystem::path> paths) {
     if (paths.empty()) {
         return;
     }
     tab = Tab::Upload;
-    start_uploads(paths);
+    start_uploads(std::move(paths));
 }
 
 void UploaderApp::paste_clipboard() {
@@ -344,7 +368,7 @@ void UploaderApp::take_paste(ClipboardTaken& taken) {
         return;
     }
     tab = Tab::Upload;
-    start_uploads(paste.files, std::move(paste.image_file));
+    start_uploads(std::move(paste.files), std::move(paste.image_file));
     if (paste.unwritten_image) {
         // Refused as a dropped file of its size would be; or the system's reason it could not be written.
         auto reason = paste.image_too_large ? size_limit_message(taken.image_cap) : std::move(paste.image_error);
@@ -441,6 +465,11 @@ void UploaderApp::save_settings() {
         files.clear();
         quota.reset();
         settings = std::move(saved);
+        // An upload that no slot has taken yet has sent nothing: it goes where the user now points, as a retry
+        // does, with the new domain and key together. One already sending keeps the pair it started with (its
+        // body is part way to that service). Failing the waiting ones instead would leave a long drop to be
+        // retried row by row.
+        upload_queue_.repoint(settings, job_origin());
         if (account_shown && !settings.api_key.empty()) {
             refresh_files();
         }

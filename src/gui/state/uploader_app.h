@@ -17,6 +17,7 @@
 #include "core/settings.h"
 #include "gui/shell/repaint_handle.h"
 #include "gui/state/jobs.h"
+#include "gui/state/pending_paths.h"
 #include "gui/state/qr_matrix.h"
 #include "gui/state/task_event.h"
 #include "gui/state/upload_batch.h"
@@ -121,12 +122,18 @@ class UploaderApp {
     void refresh_files();
     void fetch_upload_limit();
     // One entry per path, in order, each at the front of `uploads`; refused files start failed, the others get
-    // an upload job with copies of the settings, comment and download password, which the row also keeps for a
-    // retry. The jobs run a bounded number at a time (MAX_PARALLEL_UPLOADS) in the order of the paths; the rest
-    // wait at 0 %. `temporary`, when given, holds a file written for this call (a pasted image): it goes once its
+    // an upload job with the settings in force and copies of the comment and download password, which the row
+    // also keeps for a retry. The jobs run a bounded number at a time (MAX_PARALLEL_UPLOADS) in the order of the
+    // paths; the rest wait at 0 %. Up to UPLOAD_ROWS_PER_FRAME rows are made at once, after those of earlier
+    // calls still waiting; the rest are made by the next frames (make_pending_rows), with this call's comment and
+    // password. `temporary`, when given, holds a file written for this call (a pasted image): it goes once its
     // upload has ended, or, when that failed, once its row (which can send it again) is gone.
-    void start_uploads(const std::vector<std::filesystem::path>& paths,
+    void start_uploads(std::vector<std::filesystem::path> paths,
                        std::shared_ptr<const platform::TemporaryFile> temporary = {});
+    // Once per frame: the next slice of the paths whose rows are still to be made.
+    void make_pending_rows();
+    // Paths handed to start_uploads whose rows are still to be made.
+    std::size_t rows_pending() const { return pending_paths_.size(); }
     void start_delete_job(const std::string& file_id);
     // `edit_form` is the form whose save this is (EditState::form); its answer re-enables only that form.
     void start_update_job(const std::string& file_id, const std::string& comment, const std::string& password,
@@ -144,7 +151,7 @@ class UploaderApp {
     // sent then, and the file picker is not opened.
     bool require_domain();
     // The dropped files of one frame: switch to the upload tab and upload them.
-    void take_dropped_files(const std::vector<std::filesystem::path>& paths);
+    void take_dropped_files(std::vector<std::filesystem::path> paths);
     // Ctrl+V and "📋 クリップボードから": the clipboard is read by a job, the status line saying so meanwhile; the
     // files or the image it holds are then uploaded as dropped files are (ClipboardTaken), and files that only its
     // plain text names are first asked about (paste_confirm). While an earlier paste is still being read, the status
@@ -163,7 +170,7 @@ class UploaderApp {
     // marks the row. Nothing once the whole body has been handed over: the service may hold the file already.
     void cancel_upload(const SharedUploadEntry& entry);
     // A failed or cancelled row's "再試行": the same file again, through the queue, in the same row, with the
-    // settings, comment and password it was dropped with.
+    // comment and password it was dropped with and the domain and key in force now.
     void retry_upload(const SharedUploadEntry& entry);
     // "すべてのURLをコピー": every row's URL, one per line, in row order.
     void copy_all_upload_urls();
@@ -172,7 +179,7 @@ class UploaderApp {
     // Rows that ended with a URL.
     std::size_t finished_uploads() const;
     // The line above the rows while a batch of more than one upload is waiting or running.
-    std::optional<BatchProgress> batch_progress() const { return batch_.progress(); }
+    std::optional<BatchProgress> batch_progress() const { return batch_.progress(upload_queue_.in_flight()); }
     // File list view.
     void reload_files();       // "🔄 読み込む": the list is kept
     void empty_and_refresh();  // "🔄 更新": the table empties before it reloads
@@ -217,7 +224,10 @@ class UploaderApp {
 
     // "エラー: " + the message in the status line, its cause beside it.
     void show_failure(const std::string& message, FailureCause cause);
-    // Hands the row's upload to the queue as part of the batch in progress; `size` weighs it in the batch line.
+    // Makes the row of one path and hands its upload over, or refuses it for its size.
+    void make_upload_row(std::filesystem::path path, const DropFields& fields);
+    // Hands the row's upload to the queue, with the settings in force, as part of the batch in progress; `size`
+    // weighs it in the batch line.
     void send_upload(const SharedUploadEntry& entry, const UploadOrder& order, std::uint64_t size);
 
     RepaintHandle repaint_;
@@ -227,6 +237,7 @@ class UploaderApp {
     std::string last_done_url_;  // the URL of the last upload that finished, which went to the clipboard
     UploadQueue upload_queue_;
     UploadBatch batch_;
+    PendingPaths pending_paths_;
     std::uint64_t last_edit_form_ = 0;
     ClipboardReader clipboard_reader_ = platform::paste_from_clipboard;
 };

@@ -20,6 +20,7 @@
 #include "gui/views/views.h"
 #include "gui/views/widgets.h"
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "imgui_stdlib.h"
 #include "platform/file_picker.h"
 
@@ -205,16 +206,47 @@ void draw_upload_row(const SharedUploadEntry& shared, std::size_t number, Upload
     });
 }
 
+// What decides a row's height: its state line, and under a failure whose cause is known, the cause's line.
+enum class RowShape : int { finished, failed, failed_with_cause, cancelled, in_progress };
+constexpr int SHAPES = 5;
+
+// Read without the row's lock: only the GUI thread writes what decides the shape.
+RowShape shape_of(const UploadEntry& entry) {
+    if (entry.url) {
+        return RowShape::finished;
+    }
+    if (entry.error) {
+        return cause_line_height(entry.cause) > 0.0F ? RowShape::failed_with_cause : RowShape::failed;
+    }
+    return entry.cancelled ? RowShape::cancelled : RowShape::in_progress;
+}
+
+// Every row's shape, in list order, and how many rows are finished: taken once a frame, in one pass over rows that
+// may be a few hundred thousand.
+struct RowShapes {
+    std::vector<RowShape> shapes;
+    std::size_t finished = 0;
+};
+
+RowShapes shapes_of(const std::deque<SharedUploadEntry>& uploads) {
+    RowShapes rows;
+    rows.shapes.reserve(uploads.size());
+    for (const auto& entry : uploads) {
+        rows.shapes.push_back(shape_of(*entry));
+        rows.finished += rows.shapes.back() == RowShape::finished ? 1U : 0U;
+    }
+    return rows;
+}
+
 // Above the rows: the batch line while more than one upload of a drop is waiting or running, then
 // "すべてのURLをコピー" once two rows have a URL and "完了した行を消去" once one has.
-void draw_list_controls(const UploaderApp& app, UploadViewClicks& clicks) {
+void draw_list_controls(const UploaderApp& app, std::size_t finished, UploadViewClicks& clicks) {
     if (const auto batch = app.batch_progress()) {
         label(batch_text(batch->ended, batch->total));
         ImGui::SameLine();
         const float width = std::max(points(1.0F), ImGui::GetContentRegionAvail().x - points(GROUP_FRAME_MARGIN));
         animated_progress_bar(static_cast<float>(batch->fraction), progress_text(batch->fraction), width);
     }
-    const std::size_t finished = app.finished_uploads();
     if (finished >= 2 && small_button("すべてのURLをコピー")) {
         clicks.copy_all_urls = true;
     }
@@ -228,19 +260,97 @@ void draw_list_controls(const UploaderApp& app, UploadViewClicks& clicks) {
     }
 }
 
-void draw_upload_list(const UploaderApp& app, UploadViewClicks& clicks) {
-    // A snapshot: applying the clicks may add rows, which show from the next frame on.
-    const std::deque<SharedUploadEntry> uploads = app.uploads;
-    ImGui::BeginChild("##uploads", ImVec2(0.0F, 0.0F), false);
-    for (std::size_t i = 0; i < uploads.size(); ++i) {
-        const std::size_t number = uploads.size() - 1 - i;
-        ImGui::PushID(static_cast<int>(number));
-        {
-            // Held while the row is drawn: the job only takes it for a progress write.
-            const std::lock_guard lock(uploads[i]->mutex);
-            draw_upload_row(uploads[i], number, clicks);
+// The height a row of this shape takes, its spacing below included: the least it was drawn with at this font size
+// (kept in ImGui's memory of the list), else as its lines add up. The least, since a name or a message holding a
+// line break makes its own row taller than the others of its shape.
+class RowHeights {
+  public:
+    RowHeights() : base_(ImGui::GetID("##row_heights")), storage_(ImGui::GetStateStorage()) {}
+
+    float of(RowShape shape) const {
+        const float known = storage_->GetFloat(key(shape), 0.0F);
+        return known > 0.0F ? known : estimate(shape);
+    }
+    void measured(RowShape shape, float height) const {
+        const float known = storage_->GetFloat(key(shape), 0.0F);
+        if (height > 0.0F && (known <= 0.0F || height < known)) {
+            storage_->SetFloat(key(shape), height);
         }
-        ImGui::PopID();
+    }
+
+  private:
+    ImGuiID key(RowShape shape) const {
+        const struct {
+            int shape;
+            float font_size;
+        } parts{static_cast<int>(shape), ImGui::GetFontSize()};
+        return ImHashData(&parts, sizeof(parts), base_);
+    }
+    static float estimate(RowShape shape) {
+        const ImGuiStyle& style = ImGui::GetStyle();
+        const float line = ImGui::GetTextLineHeight();
+        float body = line + style.ItemSpacing.y + (shape == RowShape::in_progress ? ImGui::GetFrameHeight() : line);
+        if (shape == RowShape::failed_with_cause) {
+            body += style.ItemSpacing.y + cause_line_height(FailureCause::CannotConnect);
+        }
+        return body + points(GROUP_FRAME_MARGIN) * 2.0F + style.ItemSpacing.y;
+    }
+
+    ImGuiID base_;
+    ImGuiStorage* storage_;
+};
+
+// Only the rows in view are drawn: a drop of a few hundred thousand files makes as many rows, and the frame must
+// not draw them all. Their heights differ by state, so the rows above the view are added up by shape, which needs
+// no lock and no drawing.
+void draw_upload_list(const UploaderApp& app, const RowShapes& rows, UploadViewClicks& clicks) {
+    const std::deque<SharedUploadEntry>& uploads = app.uploads;
+    ImGui::BeginChild("##uploads", ImVec2(0.0F, 0.0F), false);
+    const RowHeights heights;
+    // Looked up once a frame: the sum below runs over every row.
+    float shape_height[SHAPES];
+    for (int shape = 0; shape < SHAPES; ++shape) {
+        shape_height[shape] = heights.of(static_cast<RowShape>(shape));
+    }
+    const float top = ImGui::GetCursorPosY();
+    const float view_top = ImGui::GetScrollY();
+    const float view_bottom = view_top + ImGui::GetWindowHeight();
+
+    // Added up in double: a few hundred thousand rows reach heights where a float no longer counts single pixels.
+    std::size_t first = uploads.size();
+    double y = 0.0;
+    double first_y = 0.0;
+    for (std::size_t i = 0; i < uploads.size(); ++i) {
+        const double next = y + static_cast<double>(shape_height[static_cast<int>(rows.shapes[i])]);
+        if (first == uploads.size() && static_cast<double>(top) + next > static_cast<double>(view_top)) {
+            first = i;
+            first_y = y;
+        }
+        y = next;
+    }
+    const auto total = static_cast<float>(y);
+
+    if (first < uploads.size()) {
+        ImGui::SetCursorPosY(top + static_cast<float>(first_y));
+        for (std::size_t i = first; i < uploads.size() && ImGui::GetCursorPosY() < view_bottom; ++i) {
+            // Numbered from the oldest row, so a row keeps its id while new rows arrive on top.
+            const std::size_t number = uploads.size() - 1 - i;
+            const float row_top = ImGui::GetCursorPosY();
+            const RowShape shape = rows.shapes[i];
+            ImGui::PushID(static_cast<int>(number));
+            {
+                // Held while the row is drawn: the job only takes it for a progress write.
+                const std::lock_guard lock(uploads[i]->mutex);
+                draw_upload_row(uploads[i], number, clicks);
+            }
+            ImGui::PopID();
+            heights.measured(shape, ImGui::GetCursorPosY() - row_top);
+        }
+    }
+    // The list's whole height, so the scroll bar covers every row.
+    if (total > 0.0F) {
+        ImGui::SetCursorPosY(top + total - ImGui::GetStyle().ItemSpacing.y);
+        ImGui::Dummy(ImVec2(0.0F, 0.0F));
     }
     ImGui::EndChild();
 }
@@ -256,8 +366,9 @@ UploadViewClicks draw_upload_view(UploaderApp& app, bool files_hovered) {
     draw_options(app);
     vertical_space(SPACE);
     ImGui::Separator();
-    draw_list_controls(app, clicks);
-    draw_upload_list(app, clicks);
+    const RowShapes rows = shapes_of(app.uploads);
+    draw_list_controls(app, rows.finished, clicks);
+    draw_upload_list(app, rows, clicks);
     return clicks;
 }
 

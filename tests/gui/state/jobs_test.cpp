@@ -23,6 +23,7 @@
 #include "api/percent_encode.h"
 #include "core/runtime.h"
 #include "gui/state/event_channel.h"
+#include "gui/state/pending_paths.h"
 #include "gui/state/upload_queue.h"
 #include "gui/state/uploader_app.h"
 #include "support/service_trust.h"
@@ -446,7 +447,12 @@ TEST_F(JobRun, TwoThousandFilesDroppedAtOnceAllUploadUnderALowOpenFileLimit) {
     UploaderApp app(runtime_.handle(), std::move(tx), std::move(rx), Settings{service_.domain(), ""}, repaint_,
                     [](const Settings&) { return std::nullopt; });
     app.start_uploads(paths);
-    ASSERT_EQ(app.uploads.size(), FILES + 1);  // every row at once
+    // A frame's slice of rows at once, the rest in the frames after it.
+    ASSERT_EQ(app.uploads.size(), std::min(FILES + 1, UPLOAD_ROWS_PER_FRAME));
+    while (app.rows_pending() != 0) {
+        app.make_pending_rows();
+    }
+    ASSERT_EQ(app.uploads.size(), FILES + 1);
     ASSERT_TRUE(drain_until_finished(app));
 
     std::size_t uploaded = 0;
@@ -466,7 +472,7 @@ TEST_F(JobRun, TwoThousandFilesDroppedAtOnceAllUploadUnderALowOpenFileLimit) {
     EXPECT_LE(service_.connections_accepted(), MAX_PARALLEL_UPLOADS + 1);  // and the failure's own client
 }
 
-TEST_F(JobRun, AWaitingUploadKeepsTheCommentPasswordAndSettingsItWasDroppedWith) {
+TEST_F(JobRun, AWaitingUploadKeepsTheCommentAndPasswordItWasDroppedWithAndGoesWithTheSettingsInForce) {
     service_.add_account("zf_other_key", "other", 1024, 100);
     hold_every_upload(service_);
     auto [tx, rx] = make_channel<TaskEvent>();
@@ -504,7 +510,9 @@ TEST_F(JobRun, AWaitingUploadKeepsTheCommentPasswordAndSettingsItWasDroppedWith)
         std::string password;
         std::string key;
     } expected[] = {
-        {"a" + std::to_string(MAX_PARALLEL_UPLOADS) + ".bin", percent_encode("最初"), "pw1", JOBS_KEY},
+        // Not sent before the key changed: it goes with the new one.
+        {"a" + std::to_string(MAX_PARALLEL_UPLOADS) + ".bin", percent_encode("最初"), "pw1", "zf_other_key"},
+        {"a0.bin", percent_encode("最初"), "pw1", JOBS_KEY},
         {"b.bin", percent_encode("次"), "pw2", "zf_other_key"},
     };
     for (const auto& e : expected) {

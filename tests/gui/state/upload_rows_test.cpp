@@ -1,6 +1,7 @@
 // The upload rows' actions over the queue, with a stand-in service behind the slots' clients: "キャンセル" in each
-// state an upload can be in, "再試行" with what the row was dropped with, a slot whose client cannot be made, the
-// batch's progress, copying every URL and clearing the finished rows.
+// state an upload can be in, "再試行" with the row's comment and password and the settings in force, uploads still
+// waiting when the settings change, a slot whose client cannot be made, the batch's progress, copying every URL and
+// clearing the finished rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +33,7 @@ using testing::Hold;
 constexpr const char* DOMAIN = "127.0.0.1:1";
 constexpr const char* NEW_DOMAIN = "127.0.0.1:2";
 constexpr const char* ROWS_KEY = "zf_rows_key";
+constexpr const char* NEW_KEY = "zf_other_key";
 constexpr std::size_t FILE_SIZE = 200'000;  // more than one piece
 
 // The row a case acts on, and how it got into the state the action meets.
@@ -179,6 +181,7 @@ class RowActions : public UploadRows, public ::testing::WithParamInterface<RowCa
         if (phase == Phase::slot_threw) {
             // Every slot came back: six uploads are held at once after it.
             ASSERT_TRUE(settle_until([&] { return snapshot(*row("x")).error.has_value(); }));
+            EXPECT_EQ(snapshot(*row("x")).error, JOB_FAILED);
         }
     }
 };
@@ -192,9 +195,9 @@ TEST_P(RowActions, EndAsTheRowStateAllows) {
     EXPECT_EQ(offers_cancel(entry), c.cancel_offered);
 
     if (c.action == Action::retry) {
-        // What the row was dropped with counts, not what is in force now.
+        // The row's comment and password count, not the tab's now; the domain and key are those in force now.
         app().edit_domain = NEW_DOMAIN;
-        app().edit_api_key = "zf_other_key";
+        app().edit_api_key = NEW_KEY;
         app().save_settings();
         app().upload_comment = "次";
         app().dl_password = "pw2";
@@ -218,17 +221,17 @@ TEST_P(RowActions, EndAsTheRowStateAllows) {
     if (c.phase == Phase::vanished) {
         EXPECT_NE(shown.error->find("(os error"), std::string::npos) << *shown.error;
     }
-    if (c.phase == Phase::slot_threw) {
-        EXPECT_EQ(shown.error, JOB_FAILED);
-    }
 
     const auto sent = fake_.uploads_of(target());
     EXPECT_EQ(sent.size(), c.sent);
-    for (const auto& upload : sent) {
-        EXPECT_EQ(upload.url, std::string("https://") + DOMAIN + "/upload/raw");
-        EXPECT_EQ(upload.key, ROWS_KEY);
-        EXPECT_EQ(upload.comment, percent_encode("最初"));
-        EXPECT_EQ(upload.password, "pw1");
+    // A retry that went out is the last upload sent, to the new domain with the new key.
+    const bool retry_sent = c.action == Action::retry && c.end == End::finished;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        const bool retried = retry_sent && i + 1 == sent.size();
+        EXPECT_EQ(sent[i].url, std::string("https://") + (retried ? NEW_DOMAIN : DOMAIN) + "/upload/raw");
+        EXPECT_EQ(sent[i].key, retried ? NEW_KEY : ROWS_KEY);
+        EXPECT_EQ(sent[i].comment, percent_encode("最初"));
+        EXPECT_EQ(sent[i].password, "pw1");
     }
     if (!sent.empty()) {
         EXPECT_EQ(sent.front().aborted, c.aborted);
@@ -256,9 +259,50 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"cancelled_retried", Phase::cancelled, false, Action::retry, End::finished, 1, false, false},
         // Fails as an upload of a missing file does, without a request.
         RowCase{"vanished_retried", Phase::vanished, false, Action::retry, End::failed, 1, false, false},
-        // The failure is the row's; the slot serves on (six uploads are held after it).
-        RowCase{"slot_threw", Phase::slot_threw, false, Action::retry, End::failed, 0, false, false}),
+        // The failure is the row's; the slot serves on (six uploads are held after it), and the retry goes out
+        // under the settings in force.
+        RowCase{"slot_threw", Phase::slot_threw, false, Action::retry, End::finished, 1, false, false}),
     [](const ::testing::TestParamInfo<RowCase>& param) { return std::string(param.param.name); });
+
+// The settings change while six uploads send and two wait: the six finish where they started, the two go to the
+// new domain with the new key, each with the comment and password of its own drop. No upload pairs the key of one
+// save with the domain of another.
+TEST_F(UploadRows, UploadsWaitingWhenTheSettingsChangeGoWhereTheyNowPoint) {
+    std::vector<std::filesystem::path> paths;
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "s" + std::to_string(i);
+        paths.push_back(file(name));
+        fake_.hold(name, Hold::body);
+    }
+    paths.push_back(file("w1"));
+    app().start_uploads(paths);
+    app().upload_comment = "二番目";
+    app().dl_password = "pw2";
+    app().start_uploads({file("w2")});
+    ASSERT_TRUE(fake_.wait_until([](const FakeUploads& f) { return f.held() == 6; }));
+    ASSERT_EQ(app().uploads_waiting(), 2U);
+
+    app().edit_domain = NEW_DOMAIN;
+    app().edit_api_key = NEW_KEY;
+    app().save_settings();
+    fake_.release();
+    ASSERT_TRUE(settle_until([&] { return all_ended(); }));
+
+    const std::string old_url = std::string("https://") + DOMAIN + "/upload/raw";
+    const std::string new_url = std::string("https://") + NEW_DOMAIN + "/upload/raw";
+    for (const auto& upload : fake_.uploads()) {
+        const bool waited = upload.file_name == "w1" || upload.file_name == "w2";
+        EXPECT_EQ(upload.url, waited ? new_url : old_url) << upload.file_name;
+        EXPECT_EQ(upload.key, waited ? NEW_KEY : ROWS_KEY) << upload.file_name;
+        const bool second_drop = upload.file_name == "w2";
+        EXPECT_EQ(upload.comment, percent_encode(second_drop ? "二番目" : "最初")) << upload.file_name;
+        EXPECT_EQ(upload.password, second_drop ? "pw2" : "pw1") << upload.file_name;
+    }
+    EXPECT_EQ(fake_.uploads().size(), 8U);
+    for (const auto& entry : app().uploads) {
+        EXPECT_TRUE(snapshot(*entry).url) << snapshot(*entry).file_name;
+    }
+}
 
 TEST_F(UploadRows, TheBatchLineCountsEndedUploadsAndWeighsThemByBytes) {
     fake_.hold("big", Hold::body);

@@ -40,15 +40,15 @@ struct ClipboardContents {
     bool too_slow = false;
 };
 
-// How long a whole read may take, and how fast its owner must send once its first seconds are over. An owner on
-// this machine sends hundreds of MiB a second, one across a slow remote X link still some hundreds of KiB: an
-// average below 64 KiB a second after 5 s is an owner that dribbles (16 bytes every few seconds keeps every
+// How long a whole read may take, and how fast its owner must send a large (INCR) transfer once the transfer's
+// first seconds are over. An owner on this machine sends hundreds of MiB a second, one across a slow remote X link
+// still some hundreds of KiB: a transfer averaging below 64 KiB a second after 5 s is an owner that dribbles (16 bytes every few seconds keeps every
 // single wait short) or has hung, and is given up then rather than at the deadline. The deadline ends an owner
 // that sends fast without end long before the image cap fills the disk.
 struct ReadBounds {
     std::chrono::milliseconds deadline{30000};
     std::chrono::milliseconds grace{5000};
-    std::uint64_t minimum_rate = 64ULL * 1024ULL;  // bytes a second, on average since the read began
+    std::uint64_t minimum_rate = 64ULL * 1024ULL;  // bytes a second, on average since the transfer began
 };
 
 // What was found, one kind each.

@@ -211,7 +211,6 @@ class Requestor {
             XFree(data);
         }
         reply.size = reply.bytes.size();
-        taken_ += reply.size;
         if (after != 0 || reply.bytes.size() > cap) {
             XDeleteProperty(display_, window_, property_);
             return Reply(Outcome::too_large);
@@ -229,6 +228,7 @@ class Requestor {
         if (image == nullptr) {
             whole.bytes.reserve(static_cast<std::size_t>(announced));
         }
+        const IncrementalTransfer transfer(*this);
         for (;;) {
             // An owner that puts its pieces at once is never kept waiting for: the read's bound is checked here too.
             if (Clock::now() >= read_bound()) {
@@ -254,6 +254,7 @@ class Requestor {
             }
             whole.format = next.format;
             whole.size += next.bytes.size();
+            incremental_taken_ += next.bytes.size();
             if (image == nullptr) {
                 whole.bytes += next.bytes;
             } else if (!image->add(next.bytes)) {
@@ -281,15 +282,35 @@ class Requestor {
         }
     }
 
-    // When the read must be over, with what was taken so far: at the whole read's deadline, or where the average
-    // since its start falls below the minimum rate (never within its first seconds). Every byte taken moves it on.
+    // The INCR transfer under way, for the minimum rate: from its first piece on, its own bytes are what count.
+    class IncrementalTransfer {
+      public:
+        explicit IncrementalTransfer(Requestor& requestor) : requestor_(requestor) {
+            requestor_.incremental_started_ = Clock::now();
+            requestor_.incremental_taken_ = 0;
+        }
+        IncrementalTransfer(const IncrementalTransfer&) = delete;
+        IncrementalTransfer& operator=(const IncrementalTransfer&) = delete;
+        IncrementalTransfer(IncrementalTransfer&&) = delete;
+        IncrementalTransfer& operator=(IncrementalTransfer&&) = delete;
+        ~IncrementalTransfer() { requestor_.incremental_started_.reset(); }
+
+      private:
+        Requestor& requestor_;
+    };
+
+    // When the read must be over: at the whole read's deadline, or, during an INCR transfer, where that transfer's
+    // average falls below the minimum rate (never within its first seconds; every byte taken moves it on). The rate
+    // is a transfer's alone: the short answers before it (the targets, a file list) are bounded by their own waits,
+    // and a machine so busy that those take seconds is no owner that dribbles.
     Clock::time_point read_bound() const {
         const Clock::time_point deadline = started_ + bounds_.deadline;
-        if (bounds_.minimum_rate == 0) {
+        if (bounds_.minimum_rate == 0 || !incremental_started_) {
             return deadline;
         }
-        const auto paid_for = std::chrono::milliseconds(taken_ * 1000 / bounds_.minimum_rate);
-        return std::min(deadline, started_ + std::max<std::chrono::milliseconds>(bounds_.grace, paid_for));
+        const auto paid_for = std::chrono::milliseconds(incremental_taken_ * 1000 / bounds_.minimum_rate);
+        return std::min(deadline,
+                        *incremental_started_ + std::max<std::chrono::milliseconds>(bounds_.grace, paid_for));
     }
 
     // Why a wait ended without its event: the owner's time for this one answer, or the whole read's.
@@ -322,7 +343,8 @@ class Requestor {
     Atom incr_ = None;
     ReadBounds bounds_;
     Clock::time_point started_;
-    std::uint64_t taken_ = 0;  // bytes of every answer so far
+    std::optional<Clock::time_point> incremental_started_;  // while an INCR transfer runs
+    std::uint64_t incremental_taken_ = 0;                     // its bytes so far
 };
 
 std::vector<Atom> atoms_of(const Reply& reply) {

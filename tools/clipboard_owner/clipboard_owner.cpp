@@ -139,6 +139,9 @@ class Owner {
                     piece_taken(event.xproperty);
             }
             put_due_pieces();
+            // Putting a large piece can make Xlib read the requestor's events into its queue while it waits to
+            // write; poll would then sleep on a connection with nothing more to read.
+            if (XEventsQueued(display_, QueuedAlready) > 0) continue;
             pollfd watched[2] = {{ConnectionNumber(display_), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
             poll(watched, input_open ? 2 : 1, next_due());
             if (input_open && (watched[1].revents & (POLLIN | POLLHUP)) != 0) {

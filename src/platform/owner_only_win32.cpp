@@ -10,7 +10,7 @@ namespace zanfer::platform {
 
 void LocalDeleter::operator()(void* memory) const { LocalFree(memory); }
 
-LocalHolder owner_only_descriptor(OwnerOnlyScope scope) {
+LocalHolder current_user() {
     HANDLE token = nullptr;
     if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) == 0) {
         return nullptr;
@@ -20,8 +20,16 @@ LocalHolder owner_only_descriptor(OwnerOnlyScope scope) {
     LocalHolder user(LocalAlloc(LPTR, size));
     const bool read = user && GetTokenInformation(token, TokenUser, user.get(), size, &size) != 0;
     CloseHandle(token);
+    if (!read) {
+        return nullptr;
+    }
+    return user;
+}
+
+LocalHolder owner_only_descriptor(OwnerOnlyScope scope) {
+    const LocalHolder user = current_user();
     wchar_t* sid = nullptr;
-    if (!read || ConvertSidToStringSidW(static_cast<TOKEN_USER*>(user.get())->User.Sid, &sid) == 0) {
+    if (!user || ConvertSidToStringSidW(static_cast<TOKEN_USER*>(user.get())->User.Sid, &sid) == 0) {
         return nullptr;
     }
     const std::wstring inheritance = scope == OwnerOnlyScope::folder_contents ? L"OICI" : L"";

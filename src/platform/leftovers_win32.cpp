@@ -82,8 +82,9 @@ bool is_plain_folder(const WIN32_FIND_DATAW& entry) {
            (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 
-// True when `path` is the user's and the user's alone: owned by `user`, with an access list of its own (not
-// inherited) that lets no one else in, as the program makes its temporary folders and files.
+// True when `path` is the user's and the user's alone: owned by `user`, with an access list that lets no one else
+// in (the system's own account aside, which reaches every file whatever the list says), as the program makes its
+// temporary folders and files. A list inherited from a folder lets others in: the administrators, at least.
 bool is_users_alone(const std::filesystem::path& path, PSID user) {
     PSID owner = nullptr;
     PACL list = nullptr;
@@ -94,20 +95,29 @@ bool is_users_alone(const std::filesystem::path& path, PSID user) {
         return false;
     }
     const LocalHolder held(descriptor);
-    SECURITY_DESCRIPTOR_CONTROL control = 0;
-    DWORD revision = 0;
-    if (owner == nullptr || EqualSid(owner, user) == 0 || list == nullptr ||
-        GetSecurityDescriptorControl(descriptor, &control, &revision) == 0 || (control & SE_DACL_PROTECTED) == 0) {
+    // No list at all lets everyone in.
+    if (owner == nullptr || EqualSid(owner, user) == 0 || list == nullptr) {
         return false;
     }
-    for (DWORD index = 0; index < list->AceCount; ++index) {
+    SID_IDENTIFIER_AUTHORITY authority = SECURITY_NT_AUTHORITY;
+    PSID system = nullptr;
+    if (AllocateAndInitializeSid(&authority, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &system) == 0) {
+        return false;
+    }
+    bool alone = true;
+    for (DWORD index = 0; alone && index < list->AceCount; ++index) {
         void* entry = nullptr;
-        if (GetAce(list, index, &entry) == 0 || static_cast<ACE_HEADER*>(entry)->AceType != ACCESS_ALLOWED_ACE_TYPE ||
-            EqualSid(&static_cast<ACCESS_ALLOWED_ACE*>(entry)->SidStart, user) == 0) {
-            return false;
+        if (GetAce(list, index, &entry) == 0) {
+            alone = false;
+        } else if (const BYTE type = static_cast<ACE_HEADER*>(entry)->AceType; type == ACCESS_ALLOWED_ACE_TYPE) {
+            PSID grantee = &static_cast<ACCESS_ALLOWED_ACE*>(entry)->SidStart;
+            alone = EqualSid(grantee, user) != 0 || EqualSid(grantee, system) != 0;
+        } else {
+            alone = type == ACCESS_DENIED_ACE_TYPE;  // a refusal lets no one in
         }
     }
-    return true;
+    FreeSid(system);
+    return alone;
 }
 
 // True unless `process` may still be running (see leftovers_posix.cpp): a process that cannot be opened for want
@@ -153,8 +163,8 @@ void remove_stale_temporary_folders(StartClock::time_point run_start) {
     const PSID sid = static_cast<TOKEN_USER*>(user.get())->User.Sid;
     for (const auto& entry : found(base / L"zanfer-uploader-*")) {
         const auto name = ascii(static_cast<const wchar_t*>(entry.cFileName));
-        const auto maker = name ? temporary_folder_maker(*name, NameShape::windows) : std::nullopt;
-        if (maker && is_plain_folder(entry) && made_before(entry, run_start) && maker_gone(*maker)) {
+        const std::uint64_t maker = name ? temporary_folder_maker(*name, NameShape::windows).value_or(0) : 0;
+        if (maker != 0 && is_plain_folder(entry) && made_before(entry, run_start) && maker_gone(maker)) {
             remove_folder(base / static_cast<const wchar_t*>(entry.cFileName), sid);
         }
     }
@@ -174,9 +184,9 @@ void remove_stale_save_files(const std::filesystem::path& file, StartClock::time
             continue;
         }
         const auto suffix = ascii(name.substr(file_name.size()));
-        const auto maker = suffix ? settings_temporary_maker(*suffix, NameShape::windows) : std::nullopt;
+        const std::uint64_t maker = suffix ? settings_temporary_maker(*suffix, NameShape::windows).value_or(0) : 0;
         const std::filesystem::path path = folder / name;
-        if (maker && is_plain(entry) && made_before(entry, run_start) && maker_gone(*maker) &&
+        if (maker != 0 && is_plain(entry) && made_before(entry, run_start) && maker_gone(maker) &&
             is_users_alone(path, sid)) {
             DeleteFileW(system_path(path).c_str());
         }

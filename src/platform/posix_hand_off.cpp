@@ -9,11 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <string_view>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -153,7 +153,8 @@ HandOffOutcome HandOffListener::wait(pid_t terminal, std::chrono::milliseconds p
         pollfd incoming{socket_.get(), POLLIN, 0};
         ::poll(&incoming, 1, static_cast<int>(std::min(left, TERMINAL_CHECK).count()));
     }
-    close(outcome != HandOffOutcome::claimed);
+    // A terminal that failed runs nothing later; one that did not claim in time may still start the run.
+    close(outcome == HandOffOutcome::unclaimed);
     return outcome;
 }
 

@@ -1,9 +1,9 @@
 // The confirmed hand-off of a console run to a terminal window on POSIX desktops. The run that opens the terminal
 // listens on a socket in a folder only its user can enter; the run in the terminal claims the files there before
 // it uploads anything. Every way the wait can end closes the socket first, so a claim is granted once or never:
-// exactly one of the two runs uploads. A run that takes the files back leaves the folder, empty, as its mark, so
-// that a run in the terminal that comes late can tell it from a mark in its environment that names no hand-off
-// at all (stale, or set by hand), where it must upload itself.
+// exactly one of the two runs uploads. A run that takes the files back from a terminal that did not claim them in
+// time leaves the folder, empty, as its mark, so that a run in the terminal that comes late can tell it from a
+// mark in its environment that names no hand-off at all (stale, or set by hand), where it must upload itself.
 #pragma once
 
 #include <sys/types.h>
@@ -39,8 +39,8 @@ class HandOffListener {
 
     // Waits for the claim while `terminal` runs. A terminal that ends with status 0 may have handed the command to
     // a server of its own (gnome-terminal, xfce4-terminal), so then the claim is still awaited until `patience` has
-    // passed since the call. Closes the socket before it returns; unless the claim was granted, the folder stays,
-    // empty, as the mark of the files taken back.
+    // passed since the call. Closes the socket before it returns; when the patience ran out, the folder stays,
+    // empty, as the mark of the files taken back, for the run the terminal may still start.
     HandOffOutcome wait(pid_t terminal, std::chrono::milliseconds patience);
 
     // True once wait() has seen the terminal end (and reaped it).
@@ -59,8 +59,8 @@ class HandOffListener {
 };
 
 enum class ClaimOutcome {
-    granted,     // the run that opened the terminal hands the files over: this run uploads them
-    taken_back,  // that run took them back (and uploads them, or did): this run must upload nothing
+    granted,      // the run that opened the terminal hands the files over: this run uploads them
+    taken_back,   // that run took them back (and uploads them, or did): this run must upload nothing
     no_hand_off,  // `address` names no hand-off of this user's: a stale or forged mark; this run is on its own
 };
 

@@ -79,8 +79,8 @@ bool write_whole(HANDLE file, std::string_view text) {
 // A name beside `path` that no other save (of this process or another) uses at the same moment.
 std::wstring temporary_name(const std::filesystem::path& path) {
     static std::atomic<unsigned> count{0};
-    return path.native() + utf8_to_utf16(windows_settings_temporary_suffix(GetCurrentProcessId(), ++count,
-                                                                           GetTickCount64()));
+    return path.native() +
+           utf8_to_utf16(windows_settings_temporary_suffix(GetCurrentProcessId(), ++count, GetTickCount64()));
 }
 
 // `path` without the extended-length prefix GetFinalPathNameByHandleW puts before it ("\\?\C:\..." or

@@ -1,6 +1,7 @@
 // The settings file as Windows keeps it: a save waits out a program that holds the file for a moment, and a file
 // rewritten in place (a folder that may not be written) is never left half-written.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -65,6 +66,29 @@ TEST(SettingsWin32, AFailedRewriteInPlaceLeavesTheOldText) {
     EXPECT_NE(refused->find("(os error "), std::string::npos) << *refused;
     EXPECT_EQ(read(), "DOMAIN=new.test\nAPI_KEY=new\n");
     EXPECT_EQ(temporary_files_left(folder), 0);
+}
+
+// A settings file that is a symbolic link (a dotfile manager's) is written through: the file it leads to gets the
+// new text, in its own folder, and the link stays a link. Windows makes such links only with a privilege or in
+// developer mode, and Wine says it made one and makes nothing: where none can be made, there is nothing to check.
+TEST(SettingsWin32, SavingThroughALinkWritesTheFileItLeadsTo) {
+    const TempDir dir;
+    std::filesystem::create_directory(dir / "conf");
+    std::filesystem::create_directory(dir / "dotfiles");
+    const auto target = dir.write("dotfiles/ZanferUploader.setting", "DOMAIN=old.test\nAPI_KEY=old\n");
+    const auto link = dir / "conf" / "ZanferUploader.setting";
+    if (CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) == 0 ||
+        GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        GTEST_SKIP() << "no symbolic link can be made here";
+    }
+
+    ASSERT_EQ(Settings({"new.test", "new"}).save_to(link), std::nullopt);
+
+    EXPECT_NE(GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0U);
+    EXPECT_EQ(dir.read("dotfiles/ZanferUploader.setting"), "DOMAIN=new.test\nAPI_KEY=new\n");
+    EXPECT_EQ(Settings::load_from(link), (Settings{"new.test", "new"}));
+    EXPECT_EQ(temporary_files_left(dir / "conf"), 0);
+    EXPECT_EQ(temporary_files_left(dir / "dotfiles"), 0);
 }
 
 }  // namespace

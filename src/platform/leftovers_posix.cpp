@@ -80,9 +80,8 @@ bool maker_gone(std::uint64_t process) {
     return ::kill(static_cast<pid_t>(process), 0) != 0 && errno == ESRCH;
 }
 
-// Removes the temporary folder `name` in `base` with its files. An earlier version's folder names no process: it
-// must hold a file, since the hand-off of a run to a terminal window (posix_hand_off.h) makes folders of that
-// shape too, with a socket in them or, once the files were taken back, empty.
+// Removes the temporary folder `name` in `base` with its files. An earlier version's folder names no process; it
+// was that version's hand-off to a terminal window too, which holds a socket, and stays.
 void remove_folder(int base, const std::string& name, std::uint64_t maker, StartClock::time_point run_start) {
     const Descriptor folder = open_folder(base, name.c_str());
     struct stat status {};
@@ -96,9 +95,6 @@ void remove_folder(int base, const std::string& name, std::uint64_t maker, Start
         if (::fstatat(folder.get(), file.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(entry.st_mode)) {
             return;
         }
-    }
-    if (maker == 0 && files.empty()) {
-        return;
     }
     for (const auto& file : files) {
         ::unlinkat(folder.get(), file.c_str(), 0);

@@ -435,9 +435,9 @@ bool only_loopback() {
 }
 
 // A build that kept the placeholder domain, run with no settings file, sends nothing, not even a name lookup: it
-// says so and ends with status 1. Every request would go to a proxy on loopback (the proxy variables are set): no
-// connection reaches it. Run under tools/loopback-only (tests/CMakeLists.txt), so that even a failure stays on
-// this machine.
+// says so and ends with status 1. The Linux program would send any request to the proxy on loopback that the
+// proxy variables name (Wine's WinHTTP does not read them): no connection reaches it. Run under
+// tools/loopback-only (tests/CMakeLists.txt), so that even a failure stays on this machine.
 TEST_P(ConsoleEndToEnd, WithoutAServiceDomainNothingIsSent) {
     if (!only_loopback()) {
         GTEST_SKIP() << "outside a network of loopback alone (tools/loopback-only runs it)";

@@ -4,7 +4,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +47,18 @@ bool folder(const fs::path& path, mode_t mode = 0700) {
 
 bool folder_with_image(const fs::path& path, mode_t mode = 0700) {
     return folder(path, mode) && private_file(path / "clipboard-20250102-030405.png");
+}
+
+// An earlier version's hand-off to a terminal window: its folder had the shape of its temporary folders.
+bool folder_with_socket(const fs::path& path) {
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    (path / "hand-off").string().copy(static_cast<char*>(address.sun_path), sizeof address.sun_path - 1);
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the socket interface's own cast
+    const bool bound = folder(path) && ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(socket);
+    return bound;
 }
 
 // Someone else's: a user this one is not (staged only where the test may give files away, as root).
@@ -112,6 +126,8 @@ TEST_F(Leftovers, TemporaryFoldersOfKilledRunsGoAndNothingElse) {
         {"one holding a folder", "zanfer-uploader-" + gone + "-Ne5tE9",
          [](auto& p) { return folder(p) && folder(p / "inner"); }, false},
         {"another program's", "zanfer-uploaded-" + gone + "-Ab3dE9", [](auto& p) { return folder_with_image(p); },
+         false},
+        {"an earlier version's hand-off", "zanfer-uploader-S0ck3t", [](auto& p) { return folder_with_socket(p); },
          false},
         {"a hand-off's mark of files taken back", "zanfer-uploader-hand-off-Ab3dE9", [](auto& p) { return folder(p); },
          false},

@@ -14,6 +14,7 @@
 
 #include "platform/leftover_names.h"
 #include "platform/owner_only_win32.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace zanfer::platform {
@@ -92,21 +93,21 @@ TEST(LeftoversWin32, OnlyTheProgramsOwnStaleTemporariesGo) {
     const DWORD running = started_process(false);
     ASSERT_NE(gone, 0U);
     ASSERT_NE(running, 0U);
-    ASSERT_NE(SetEnvironmentVariableW(L"TMP", (dir / "tmp").c_str()), 0);
+    const ScopedEnv temporary("TMP", (dir / "tmp").string());
 
-    check(dir / "tmp",
-          {
-              {"a killed run's pasted image", windows_temporary_folder_name(gone, 5, 0), private_folder_with_image,
-               true},
-              {"a running run's", windows_temporary_folder_name(running, 5, 0), private_folder_with_image, false},
-              {"one with the folder's access list", windows_temporary_folder_name(gone, 5, 1),
-               [](const fs::path& p) { return make(p, true, false); }, false},
-              {"one holding a folder", windows_temporary_folder_name(gone, 5, 2),
-               [](const fs::path& p) { return make(p, true, true) && make(p / "inner", true, true); }, false},
-              {"the POSIX shape", "zanfer-uploader-" + std::to_string(gone) + "-Ab3dE9", private_folder_with_image,
-               false},
-          },
-          remove_stale_temporary_folders);
+    check(
+        dir / "tmp",
+        {
+            {"a killed run's pasted image", windows_temporary_folder_name(gone, 5, 0), private_folder_with_image, true},
+            {"a running run's", windows_temporary_folder_name(running, 5, 0), private_folder_with_image, false},
+            {"one with the folder's access list", windows_temporary_folder_name(gone, 5, 1),
+             [](const fs::path& p) { return make(p, true, false); }, false},
+            {"one holding a folder", windows_temporary_folder_name(gone, 5, 2),
+             [](const fs::path& p) { return make(p, true, true) && make(p / "inner", true, true); }, false},
+            {"the POSIX shape", "zanfer-uploader-" + std::to_string(gone) + "-Ab3dE9", private_folder_with_image,
+             false},
+        },
+        remove_stale_temporary_folders);
 
     const fs::path settings = dir / "conf" / "ZanferUploader.setting";
     const std::string file = "ZanferUploader.setting";

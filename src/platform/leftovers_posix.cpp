@@ -49,9 +49,12 @@ std::vector<std::string> folder_names(int folder) {
     return names;
 }
 
-Descriptor open_folder(int parent, const char* name) {
+// An entry found in a folder is never followed; the folders looked into are reached as the program reaches them
+// to make its files there, a /tmp that is a link included.
+Descriptor open_folder(int parent, const char* name, bool follow = false) {
+    const int no_follow = follow ? 0 : O_NOFOLLOW;
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
-    return Descriptor(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return Descriptor(::openat(parent, name, O_RDONLY | O_DIRECTORY | no_follow | O_CLOEXEC));
 }
 
 // The user's alone: the effective user's, with no access for the group or others (mkdtemp's 0700, mkostemp's
@@ -105,7 +108,7 @@ void remove_folder(int base, const std::string& name, std::uint64_t maker, Start
 }  // namespace
 
 void remove_stale_temporary_folders(StartClock::time_point run_start) {
-    const Descriptor base = open_folder(AT_FDCWD, temporary_folder_base().c_str());
+    const Descriptor base = open_folder(AT_FDCWD, temporary_folder_base().c_str(), true);
     if (base.get() < 0) {
         return;
     }
@@ -118,7 +121,7 @@ void remove_stale_temporary_folders(StartClock::time_point run_start) {
 
 void remove_stale_save_files(const std::filesystem::path& file, StartClock::time_point run_start) {
     const std::filesystem::path parent = file.parent_path();
-    const Descriptor folder = open_folder(AT_FDCWD, parent.empty() ? "." : parent.c_str());
+    const Descriptor folder = open_folder(AT_FDCWD, parent.empty() ? "." : parent.c_str(), true);
     const std::string file_name = file.filename().native();
     if (folder.get() < 0 || file_name.empty()) {
         return;

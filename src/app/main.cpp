@@ -12,6 +12,7 @@
 #include "console/clipboard_run.h"
 #include "console/console_run.h"
 #include "console/explorer_verb.h"
+#include "core/earlier_runs.h"
 #include "core/runtime.h"
 #include "core/settings.h"
 #include "core/upload_list.h"
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
     // Both faces hold a file and a connection open for every upload in flight; whatever the limit then, a file
     // that cannot be opened fails alone, with the system's message.
     zanfer::platform::raise_open_file_limit();
+    // A pasted image or a settings save's copy of the key that a killed run could not remove.
+    zanfer::remove_earlier_runs_leftovers();
     auto uploads = zanfer::filter_upload_list(arguments);
     auto settings = zanfer::Settings::load();
     zanfer::Runtime runtime;
@@ -76,9 +79,9 @@ int main(int argc, char** argv) {
         return status;
     }
     if (!uploads.empty()) {
-        zanfer::console::run(runtime.handle(), std::move(uploads), std::move(settings));
+        const int status = zanfer::console::run(runtime.handle(), std::move(uploads), std::move(settings));
         runtime.shutdown();
-        return 0;
+        return status;
     }
     run_window(std::move(runtime), std::move(settings));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/console_text.h"
 #include "core/settings.h"
 #include "core/upload_list.h"
 #include "platform/path_text.h"
@@ -57,7 +58,8 @@ std::string help_text() {
     } else {
         text += "beside the program.\n";
     }
-    text += "This copy's settings file: " + platform::path_text(settings_file_path()) + "\n";
+    // The path is outside text: a folder's name may hold controls that would move the cursor or retitle the terminal.
+    text += "This copy's settings file: " + console::visible_text(platform::path_text(settings_file_path())) + "\n";
     return text;
 }
 

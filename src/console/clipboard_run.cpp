@@ -42,9 +42,12 @@ bool asks_for_clipboard(const std::vector<std::filesystem::path>& arguments) {
 int run_clipboard(const RuntimeHandle& runtime, const Settings& settings) {
     // Started from a desktop key there is no terminal: a terminal window runs the program again with the same
     // option, and that run reads the clipboard.
-    const auto window = platform::open_console_window({std::filesystem::path(CLIPBOARD_OPTION)});
-    if (window == platform::ConsoleWindow::handed_over) {
+    const auto window = open_console({std::filesystem::path(CLIPBOARD_OPTION)});
+    if (window == platform::ConsoleWindow::handed_over || window == platform::ConsoleWindow::taken_back) {
         return 0;
+    }
+    if (refuse_without_domain(settings, window)) {
+        return 1;
     }
     // Ctrl+C, SIGTERM or a closing terminal while the image is read or uploaded takes its temporary file along.
     platform::remove_noted_files_on_interrupt();

@@ -1,20 +1,43 @@
 // The console face wired to the real world: the service client on runtime threads, standard output, the
 // system clipboard, the terminal (or a window of its own) and, for a run nobody watches, a desktop notification.
 #include <exception>
+#include <string>
 #include <system_error>
 
 #include "console/console_output.h"
 #include "console/console_run.h"
 #include "console/console_text.h"
+#include "core/domain.h"
 #include "platform/clipboard.h"
 #include "platform/console.h"
 #include "platform/console_window.h"
 
 namespace zanfer::console {
 
+platform::ConsoleWindow open_console(const std::vector<std::filesystem::path>& files) {
+    const auto window = platform::open_console_window(files);
+    if (window == platform::ConsoleWindow::unclaimed) {
+        write_stdout(std::string(UNCLAIMED_HAND_OFF) + "\n");
+    }
+    return window;
+}
+
+bool refuse_without_domain(const Settings& settings, platform::ConsoleWindow window) {
+    if (!names_placeholder(settings.domain)) {
+        return false;
+    }
+    write_stdout(std::string(NO_SERVICE_DOMAIN) + "\n");
+    if (window == platform::ConsoleWindow::own) {
+        platform::prompt_for_key(KEY_PROMPT);
+    } else if (window == platform::ConsoleWindow::unseen) {
+        platform::notify_desktop("Zanfer Uploader", NO_SERVICE_DOMAIN);
+    }
+    return true;
+}
+
 // The face owns its list and settings, as the entry point hands them over.
 // NOLINTNEXTLINE(performance-unnecessary-value-param)
-void run(RuntimeHandle runtime, std::vector<std::filesystem::path> uploads, Settings settings) {
+int run(RuntimeHandle runtime, std::vector<std::filesystem::path> uploads, Settings settings) {
     // A terminal window that runs the program again starts elsewhere: it gets the files by their full paths.
     std::vector<std::filesystem::path> full_paths;
     full_paths.reserve(uploads.size());
@@ -23,11 +46,15 @@ void run(RuntimeHandle runtime, std::vector<std::filesystem::path> uploads, Sett
         auto full = std::filesystem::absolute(path, error);
         full_paths.push_back(error ? path : std::move(full));
     }
-    const auto window = platform::open_console_window(full_paths);
+    const auto window = open_console(full_paths);
     if (window == platform::ConsoleWindow::handed_over || window == platform::ConsoleWindow::taken_back) {
-        return;
+        return 0;
+    }
+    if (refuse_without_domain(settings, window)) {
+        return 1;
     }
     run_shown(runtime, uploads, settings, window);
+    return 0;
 }
 
 void run_shown(const RuntimeHandle& runtime, const std::vector<std::filesystem::path>& uploads,

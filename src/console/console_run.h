@@ -46,7 +46,17 @@ RunOutcome run_with(const std::vector<std::filesystem::path>& uploads, const Set
                     const RunServices& services);
 
 // The console face as the entry point calls it: the uploads run as jobs on `runtime`, this thread waits for each.
-void run(RuntimeHandle runtime, std::vector<std::filesystem::path> uploads, Settings settings);
+// The exit status: 0 once the files were uploaded (however it went) or handed to another run, 1 when no service
+// domain is set, which the run says, sending nothing.
+int run(RuntimeHandle runtime, std::vector<std::filesystem::path> uploads, Settings settings);
+
+// platform::open_console_window, first saying so when the run's mark of a terminal window named no run handing
+// files over (platform::ConsoleWindow::unclaimed): it then runs as any other.
+platform::ConsoleWindow open_console(const std::vector<std::filesystem::path>& files);
+
+// True, once the run has said NO_SERVICE_DOMAIN where `window` shows it (and, in a window of its own, waited for a
+// key), when the settings' domain is the placeholder: nothing may be sent then, not even a name lookup.
+bool refuse_without_domain(const Settings& settings, platform::ConsoleWindow window);
 
 // The same once `window` tells where the run shows (platform::open_console_window, not handed over).
 void run_shown(const RuntimeHandle& runtime, const std::vector<std::filesystem::path>& uploads,

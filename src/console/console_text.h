@@ -22,6 +22,14 @@ inline constexpr std::string_view FILES_IN_CLIPBOARD_TEXT =
 // What it says when the clipboard's owner sent too slowly, or without end, and the read was given up.
 inline constexpr std::string_view CLIPBOARD_TOO_SLOW =
     "Reading the clipboard took too long; its owner sends too slowly or without end";
+// What a run says, sending nothing, when the domain in effect is the placeholder of a build made without a service
+// (and no settings file names one).
+inline constexpr std::string_view NO_SERVICE_DOMAIN =
+    "No service domain is set: run zanfer-uploader without files to set one";
+// What a run says before its own output when its environment marks it as the run in a terminal window opened for
+// it, but no run hands files over there (the variable is stale, or was set by hand).
+inline constexpr std::string_view UNCLAIMED_HAND_OFF =
+    "ZANFER_UPLOADER_OWN_TERMINAL names no run handing files over: uploading here";
 
 // `text` with every control character in a visible form, so a file name or a text from the service cannot move
 // the cursor, set the terminal's title or clear its screen: the C0 controls and DEL as "\x1B", the C1 controls

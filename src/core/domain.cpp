@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/settings.h"
 #include "core/unicode_text.h"
 
 namespace zanfer {
@@ -125,6 +126,14 @@ bool is_host_with_port(std::string_view domain) {
         host = host.substr(0, colon);
     }
     return host.starts_with(U'[') ? is_bracketed_ipv6(host) : is_name(host);
+}
+
+bool names_placeholder(std::string_view domain) {
+    std::string_view host = domain.substr(0, domain.find(':'));
+    if (host.ends_with('.')) {
+        host.remove_suffix(1);
+    }
+    return host.size() == PLACEHOLDER_DOMAIN.size() && starts_with_ignoring_case(host, PLACEHOLDER_DOMAIN);
 }
 
 }  // namespace zanfer

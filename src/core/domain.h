@@ -16,4 +16,9 @@ std::string normalize_domain(std::string_view typed);
 // letters, as internationalised names do.
 bool is_host_with_port(std::string_view domain);
 
+// True when `domain` names the placeholder built in for builds without a service (PLACEHOLDER_DOMAIN), in any
+// case, with or without a port and the final dot of a fully qualified name: a request there would only ask the
+// network for a name that reaches no service.
+bool names_placeholder(std::string_view domain);
+
 }  // namespace zanfer

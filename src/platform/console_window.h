@@ -17,13 +17,16 @@ enum class ConsoleWindow {
     handed_over,  // a terminal window ran the same files in a new run of the program: nothing is left to do here
     unseen,       // standard output as it stands, but nobody watches it: the summary goes to a notification too
     taken_back,   // this run was opened for files that the run which opened it uploads itself: it does nothing
+    unclaimed,    // as as_is, though the run was marked as one a terminal window was opened for: the mark named no
+                  // run handing files over (stale, or set by hand), so this run uploads them itself
 };
 
 // Decides and does what it takes. Windows opens a console when standard output is none. POSIX, started from the
 // desktop with no terminal (files dropped on the launcher), runs the executable again with `files` in a terminal
 // window (see terminal_commands) and, once the run there has confirmed that it takes the files, returns when the
 // terminal has ended. When the terminal fails, or the run in it does not confirm within HAND_OFF_PATIENCE, this
-// run takes the files back and uploads them unseen; the one in the terminal then does nothing.
+// run takes the files back and uploads them unseen; the one in the terminal then does nothing. A run marked as the
+// one in such a window whose mark names no hand-off decides as an unmarked run would.
 ConsoleWindow open_console_window(const std::vector<std::filesystem::path>& files);
 
 // How long a terminal window has to start the run in it: a desktop's terminal, started cold, takes a few seconds.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -132,13 +133,27 @@ std::string escaped_markup(std::string_view text) {
 }  // namespace
 
 ConsoleWindow open_console_window(const std::vector<std::filesystem::path>& files) {
-    switch (plan_console(surroundings())) {
+    RunSurroundings around = surroundings();
+    bool unclaimed = false;
+    if (around.in_own_window) {
+        // The run that opened the window answers within its patience; twice that is more than any genuine wait.
+        const auto patience = std::chrono::seconds(2 * HAND_OFF_PATIENCE_SECONDS);
+        switch (claim_hand_off(environment_value(std::string(OWN_WINDOW_VARIABLE).c_str()), patience)) {
+            case ClaimOutcome::granted:
+                return ConsoleWindow::own;
+            case ClaimOutcome::taken_back:
+                return ConsoleWindow::taken_back;
+            case ClaimOutcome::no_hand_off:
+                unclaimed = true;
+                around.in_own_window = false;
+                break;
+        }
+    }
+    switch (plan_console(around)) {
         case ConsolePlan::as_is:
-            return ConsoleWindow::as_is;
+            return unclaimed ? ConsoleWindow::unclaimed : ConsoleWindow::as_is;
         case ConsolePlan::own_window:
-            return claim_hand_off(environment_value(std::string(OWN_WINDOW_VARIABLE).c_str()))
-                       ? ConsoleWindow::own
-                       : ConsoleWindow::taken_back;
+            return ConsoleWindow::own;
         case ConsolePlan::notify:
             return ConsoleWindow::unseen;
         case ConsolePlan::open_terminal_window:

@@ -10,18 +10,28 @@ namespace zanfer::platform {
 
 void LocalDeleter::operator()(void* memory) const { LocalFree(memory); }
 
-std::optional<std::wstring> process_user_sid(HANDLE process) {
+namespace {
+
+// The user a process runs as, as the TOKEN_USER its token holds; null when it cannot be read.
+LocalHolder user_of(HANDLE process) {
     HANDLE token = nullptr;
     if (OpenProcessToken(process, TOKEN_QUERY, &token) == 0) {
-        return std::nullopt;
+        return nullptr;
     }
     DWORD size = 0;
     GetTokenInformation(token, TokenUser, nullptr, 0, &size);
     LocalHolder user(LocalAlloc(LPTR, size));
     const bool read = user && GetTokenInformation(token, TokenUser, user.get(), size, &size) != 0;
     CloseHandle(token);
+    if (!read) {
+        return nullptr;
+    }
+    return user;
+}
+
+std::optional<std::wstring> sid_text(const LocalHolder& user) {
     wchar_t* sid = nullptr;
-    if (!read || ConvertSidToStringSidW(static_cast<TOKEN_USER*>(user.get())->User.Sid, &sid) == 0) {
+    if (!user || ConvertSidToStringSidW(static_cast<TOKEN_USER*>(user.get())->User.Sid, &sid) == 0) {
         return std::nullopt;
     }
     std::wstring text(sid);
@@ -29,8 +39,14 @@ std::optional<std::wstring> process_user_sid(HANDLE process) {
     return text;
 }
 
+}  // namespace
+
+LocalHolder current_user() { return user_of(GetCurrentProcess()); }
+
+std::optional<std::wstring> process_user_sid(HANDLE process) { return sid_text(user_of(process)); }
+
 LocalHolder owner_only_descriptor(OwnerOnlyScope scope) {
-    const auto sid = process_user_sid(GetCurrentProcess());
+    const auto sid = sid_text(current_user());
     if (!sid) {
         return nullptr;
     }

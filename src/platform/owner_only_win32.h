@@ -20,6 +20,9 @@ enum class OwnerOnlyScope {
     folder_contents  // a folder, passed on to what it holds ("D:P(A;OICI;FA;;;user)")
 };
 
+// The process's user, as the TOKEN_USER its token holds; null when it cannot be read.
+LocalHolder current_user();
+
 // "Full access for the current user, nothing inherited from the folder above" as a self-relative security
 // descriptor (a PSECURITY_DESCRIPTOR); null when the user's identity cannot be read.
 LocalHolder owner_only_descriptor(OwnerOnlyScope scope);

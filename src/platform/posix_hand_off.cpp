@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +21,9 @@ namespace zanfer::platform {
 namespace {
 
 constexpr char GRANTED = 'Y';
+// mkdtemp's template for the folder, and the socket's name in it: a claimant checks both.
+constexpr std::string_view FOLDER_TEMPLATE = "zanfer-uploader-hand-off-XXXXXX";
+constexpr std::string_view SOCKET_NAME = "hand-off";
 // How often the terminal is looked at while no claim comes.
 constexpr std::chrono::milliseconds TERMINAL_CHECK{50};
 
@@ -44,6 +49,16 @@ std::string parent_folder() {
     return "/tmp";
 }
 
+// True for a folder the way HandOffListener::open makes them: named after the template, the user's own (no link
+// to one), and no one else's to enter.
+bool is_hand_off_folder(const std::filesystem::path& folder) {
+    const std::string name = folder.filename().native();
+    const std::string_view stem = FOLDER_TEMPLATE.substr(0, FOLDER_TEMPLATE.find('X'));
+    struct stat status {};
+    return name.size() == FOLDER_TEMPLATE.size() && name.starts_with(stem) && ::lstat(folder.c_str(), &status) == 0 &&
+           S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
 }  // namespace
 
 HandOffListener::HandOffListener(Descriptor socket, std::string folder, std::string address)
@@ -55,18 +70,18 @@ HandOffListener::HandOffListener(HandOffListener&& other) noexcept
       address_(std::exchange(other.address_, {})),
       terminal_ended_(other.terminal_ended_) {}
 
-HandOffListener::~HandOffListener() { close(); }
+HandOffListener::~HandOffListener() { close(false); }
 
 std::optional<HandOffListener> HandOffListener::open() {
     // mkdtemp makes the folder readable and enterable by its owner alone, so no one else can claim.
-    std::string folder = parent_folder() + "/zanfer-uploader-XXXXXX";
+    std::string folder = parent_folder() + "/" + std::string(FOLDER_TEMPLATE);
     std::vector<char> pattern(folder.begin(), folder.end());
     pattern.push_back('\0');
     if (::mkdtemp(pattern.data()) == nullptr) {
         return std::nullopt;
     }
     folder = pattern.data();
-    std::string path = folder + "/hand-off";
+    std::string path = folder + "/" + std::string(SOCKET_NAME);
     Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     const auto address = socket_address(path);
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the socket interface's own cast
@@ -80,14 +95,18 @@ std::optional<HandOffListener> HandOffListener::open() {
     return HandOffListener(std::move(socket), std::move(folder), std::move(path));
 }
 
-void HandOffListener::close() {
+void HandOffListener::close(bool mark_taken_back) {
     if (socket_.get() < 0) {
         return;
     }
-    // Closing the socket refuses the claims still queued on it; removing it refuses later ones.
-    socket_.close();
+    // Removing the socket refuses later claims, closing it those still queued on it. In this order a claimant
+    // finds either a socket that refuses it or none in the mark, never a socket that no run listens on, which is
+    // what a run that was killed leaves.
     ::unlink(address_.c_str());
-    ::rmdir(folder_.c_str());
+    socket_.close();
+    if (!mark_taken_back) {
+        ::rmdir(folder_.c_str());
+    }
 }
 
 bool HandOffListener::grant_pending_claim() {
@@ -134,28 +153,53 @@ HandOffOutcome HandOffListener::wait(pid_t terminal, std::chrono::milliseconds p
         pollfd incoming{socket_.get(), POLLIN, 0};
         ::poll(&incoming, 1, static_cast<int>(std::min(left, TERMINAL_CHECK).count()));
     }
-    close();
+    // A terminal that failed runs nothing later; one that did not claim in time may still start the run.
+    close(outcome == HandOffOutcome::unclaimed);
     return outcome;
 }
 
-bool claim_hand_off(const std::string& address) {
+ClaimOutcome claim_hand_off(const std::string& address, std::chrono::milliseconds patience) {
     const auto where = socket_address(address);
-    if (!where) {
-        return false;
+    const std::filesystem::path socket_path(address);
+    const std::filesystem::path folder = socket_path.parent_path();
+    if (!where || socket_path.filename() != SOCKET_NAME || !is_hand_off_folder(folder)) {
+        return ClaimOutcome::no_hand_off;
+    }
+    struct stat status {};
+    if (::lstat(address.c_str(), &status) != 0) {
+        // No socket: the mark of files taken back, consumed here so it counts once (and only when empty), or
+        // nothing at all.
+        return errno == ENOENT && ::rmdir(folder.c_str()) == 0 ? ClaimOutcome::taken_back : ClaimOutcome::no_hand_off;
     }
     const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!S_ISSOCK(status.st_mode) || status.st_uid != ::geteuid() || socket.get() < 0) {
+        return ClaimOutcome::no_hand_off;
+    }
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the socket interface's own cast
-    if (socket.get() < 0 || ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&*where), sizeof *where) != 0) {
-        return false;
+    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&*where), sizeof *where) != 0) {
+        // A socket nobody listens on is a killed run's, which took nothing back; what it left goes.
+        if (errno == ECONNREFUSED) {
+            ::unlink(address.c_str());
+            ::rmdir(folder.c_str());
+        }
+        return ClaimOutcome::no_hand_off;
     }
     // The answer comes when the other run decides: the grant, or the end of the connection when it took the
     // files back (or ended).
+    pollfd answered{socket.get(), POLLIN, 0};
+    int ready = -1;
+    do {
+        ready = ::poll(&answered, 1, static_cast<int>(patience.count()));
+    } while (ready < 0 && errno == EINTR);
+    if (ready == 0) {
+        return ClaimOutcome::no_hand_off;  // a listener that never answers is none of this program's
+    }
     char answer = 0;
     ssize_t got = -1;
     do {
         got = ::read(socket.get(), &answer, 1);
     } while (got < 0 && errno == EINTR);
-    return got == 1 && answer == GRANTED;
+    return got == 1 && answer == GRANTED ? ClaimOutcome::granted : ClaimOutcome::taken_back;
 }
 
 }  // namespace zanfer::platform

@@ -1,7 +1,9 @@
 // The confirmed hand-off of a console run to a terminal window on POSIX desktops. The run that opens the terminal
 // listens on a socket in a folder only its user can enter; the run in the terminal claims the files there before
 // it uploads anything. Every way the wait can end closes the socket first, so a claim is granted once or never:
-// exactly one of the two runs uploads.
+// exactly one of the two runs uploads. A run that takes the files back from a terminal that did not claim them in
+// time leaves the folder, empty, as its mark, so that a run in the terminal that comes late can tell it from a
+// mark in its environment that names no hand-off at all (stale, or set by hand), where it must upload itself.
 #pragma once
 
 #include <sys/types.h>
@@ -29,6 +31,7 @@ class HandOffListener {
     HandOffListener& operator=(const HandOffListener&) = delete;
     HandOffListener(HandOffListener&& other) noexcept;
     HandOffListener& operator=(HandOffListener&&) = delete;
+    // Removes socket and folder when wait() has not done so: no terminal was started to claim anything.
     ~HandOffListener();
 
     // What the run in the terminal is given to claim the files at.
@@ -36,7 +39,8 @@ class HandOffListener {
 
     // Waits for the claim while `terminal` runs. A terminal that ends with status 0 may have handed the command to
     // a server of its own (gnome-terminal, xfce4-terminal), so then the claim is still awaited until `patience` has
-    // passed since the call. Closes the socket before it returns.
+    // passed since the call. Closes the socket before it returns; when the patience ran out, the folder stays,
+    // empty, as the mark of the files taken back, for the run the terminal may still start.
     HandOffOutcome wait(pid_t terminal, std::chrono::milliseconds patience);
 
     // True once wait() has seen the terminal end (and reaped it).
@@ -45,7 +49,8 @@ class HandOffListener {
   private:
     HandOffListener(Descriptor socket, std::string folder, std::string address);
     bool grant_pending_claim();
-    void close();
+    // Refuses every claim from now on; `mark_taken_back` leaves the empty folder for a late claimant to find.
+    void close(bool mark_taken_back);
 
     Descriptor socket_;
     std::string folder_;
@@ -53,8 +58,14 @@ class HandOffListener {
     bool terminal_ended_ = false;
 };
 
-// The run in the terminal: true when the run that opened the terminal hands the files to it, false when that run
-// has taken them back (or cannot be reached): then this run must upload nothing.
-bool claim_hand_off(const std::string& address);
+enum class ClaimOutcome {
+    granted,      // the run that opened the terminal hands the files over: this run uploads them
+    taken_back,   // that run took them back (and uploads them, or did): this run must upload nothing
+    no_hand_off,  // `address` names no hand-off of this user's: a stale or forged mark; this run is on its own
+};
+
+// The run in the terminal claims the files at `address`, waiting at most `patience` for the answer (the other run
+// answers within its own patience). The mark of a run that took the files back is removed as it is read.
+ClaimOutcome claim_hand_off(const std::string& address, std::chrono::milliseconds patience);
 
 }  // namespace zanfer::platform

@@ -8,9 +8,11 @@
 #include <string>
 
 #include "platform/handle_win32.h"
+#include "platform/leftover_names.h"
 #include "platform/long_path_win32.h"
 #include "platform/owner_only_win32.h"
 #include "platform/private_file.h"
+#include "platform/utf16.h"
 
 namespace zanfer::platform {
 namespace {
@@ -77,8 +79,56 @@ bool write_whole(HANDLE file, std::string_view text) {
 // A name beside `path` that no other save (of this process or another) uses at the same moment.
 std::wstring temporary_name(const std::filesystem::path& path) {
     static std::atomic<unsigned> count{0};
-    return path.native() + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++count) + L"-" +
-           std::to_wstring(GetTickCount64()) + L".tmp";
+    return path.native() +
+           utf8_to_utf16(windows_settings_temporary_suffix(GetCurrentProcessId(), ++count, GetTickCount64()));
+}
+
+// `path` without the extended-length prefix GetFinalPathNameByHandleW puts before it ("\\?\C:\..." or
+// "\\?\UNC\server\..."); system_path puts one back where the path needs it.
+std::filesystem::path without_long_prefix(std::wstring path) {
+    constexpr std::wstring_view LONG_PREFIX = L"\\\\?\\";
+    constexpr std::wstring_view UNC = L"UNC\\";
+    if (!std::wstring_view(path).starts_with(LONG_PREFIX)) {
+        return path;
+    }
+    path.erase(0, LONG_PREFIX.size());
+    if (std::wstring_view(path).starts_with(UNC)) {
+        path.replace(0, UNC.size(), L"\\\\");
+    }
+    return path;
+}
+
+// The file a save of `path` replaces: `path` itself, or, for a symbolic link, the file the system reaches
+// through it. ERROR_SUCCESS, or why the link cannot be
+// followed: a link that leads nowhere is left as it is rather than replaced by a plain file, since the file it
+// names cannot be told from the link alone without parsing its reparse data.
+DWORD link_target(const std::filesystem::path& path, std::filesystem::path& target) {
+    target = path;
+    const std::wstring name = system_path(path);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        return ERROR_SUCCESS;
+    }
+    const FileHandle file(CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (file.get() == INVALID_HANDLE_VALUE) {
+        return last_error_or(ERROR_OPEN_FAILED);
+    }
+    std::wstring final_path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(file.get(), final_path.data(),
+                                                       static_cast<DWORD>(final_path.size()), FILE_NAME_NORMALIZED);
+        if (length == 0) {
+            return last_error_or(ERROR_OPEN_FAILED);
+        }
+        if (length < final_path.size()) {
+            final_path.resize(length);
+            break;
+        }
+        final_path.resize(length);
+    }
+    target = without_long_prefix(std::move(final_path));
+    return ERROR_SUCCESS;
 }
 
 // Writes `text` to a new temporary file beside `path`, made with `security`. Its name when written; otherwise
@@ -161,7 +211,18 @@ DWORD replace(const std::wstring& target, const std::wstring& temporary) {
 
 }  // namespace
 
-int write_private_file(const std::filesystem::path& path, std::string_view text) {
+std::filesystem::path private_file_target(const std::filesystem::path& path) {
+    std::filesystem::path target;
+    return link_target(path, target) == ERROR_SUCCESS ? target : path;
+}
+
+int write_private_file(const std::filesystem::path& link, std::string_view text) {
+    // A link is kept and what it leads to is written: replacing the link would leave a plain file in its place and
+    // the file it leads to (a dotfile manager's copy) with the old text.
+    std::filesystem::path path;
+    if (const DWORD error = link_target(link, path); error != ERROR_SUCCESS) {
+        return static_cast<int>(error);
+    }
     // Without an owner-only access list the key would be readable through the folder's: no save then.
     const auto descriptor = owner_only_descriptor(OwnerOnlyScope::object);
     if (!descriptor) {

@@ -12,11 +12,16 @@
 
 namespace zanfer::platform {
 
+// The system's folder for temporary files, where TemporaryFile makes its folders: POSIX $TMPDIR (an absolute
+// path) or /tmp; Windows' GetTempPathW. Empty when Windows names none.
+std::filesystem::path temporary_folder_base();
+
 class TemporaryFile {
   public:
     // A new, empty file called `name` (a plain file name) in a new folder under the system's folder for temporary
-    // files, open for appending; folder and file are the user's alone. Nothing, with the system's message in
-    // `error`, when either could not be made; nothing is left behind then.
+    // files, open for appending; folder and file are the user's alone. The folder's name carries this process's
+    // number (leftover_names.h), so that a later run can tell it from one still in use. Nothing, with the system's
+    // message in `error`, when either could not be made; nothing is left behind then.
     static std::unique_ptr<TemporaryFile> create(const std::string& name, std::string& error);
     // create, append and finish in one.
     static std::unique_ptr<TemporaryFile> write(const std::string& name, std::string_view bytes, std::string& error);

@@ -9,23 +9,22 @@
 #include <vector>
 
 #include "platform/interrupt_removal.h"
+#include "platform/leftover_names.h"
 #include "platform/os_error.h"
 #include "platform/posix_process.h"
 #include "platform/temporary_file.h"
 
 namespace zanfer::platform {
-namespace {
 
-std::filesystem::path temporary_base() {
+std::filesystem::path temporary_folder_base() {
     const char* folder = std::getenv("TMPDIR");  // NOLINT(concurrency-mt-unsafe): nothing in the program sets variables
     return folder != nullptr && *folder == '/' ? std::filesystem::path(folder) : std::filesystem::path("/tmp");
 }
 
-}  // namespace
-
 std::unique_ptr<TemporaryFile> TemporaryFile::create(const std::string& name, std::string& error) {
     // mkdtemp makes the folder 0700, so nobody else can enter it, whatever the file's own mode.
-    const std::string pattern = (temporary_base() / "zanfer-uploader-XXXXXX").string();
+    const std::string pattern =
+        (temporary_folder_base() / temporary_folder_template(static_cast<std::uint64_t>(::getpid()))).string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (::mkdtemp(buffer.data()) == nullptr) {

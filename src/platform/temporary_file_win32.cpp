@@ -6,6 +6,7 @@
 
 #include "platform/handle_win32.h"
 #include "platform/interrupt_removal.h"
+#include "platform/leftover_names.h"
 #include "platform/long_path_win32.h"
 #include "platform/os_error.h"
 #include "platform/owner_only_win32.h"
@@ -13,9 +14,8 @@
 #include "platform/utf16.h"
 
 namespace zanfer::platform {
-namespace {
 
-std::filesystem::path temporary_base() {
+std::filesystem::path temporary_folder_base() {
     std::wstring folder(MAX_PATH + 1, L'\0');
     DWORD length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
     if (length > folder.size()) {
@@ -26,8 +26,6 @@ std::filesystem::path temporary_base() {
     return std::filesystem::path(folder);
 }
 
-}  // namespace
-
 std::unique_ptr<TemporaryFile> TemporaryFile::create(const std::string& name, std::string& error) {
     const auto descriptor = owner_only_descriptor(OwnerOnlyScope::folder_contents);
     if (!descriptor) {
@@ -36,7 +34,7 @@ std::unique_ptr<TemporaryFile> TemporaryFile::create(const std::string& name, st
     }
     SECURITY_ATTRIBUTES security{
         .nLength = sizeof(SECURITY_ATTRIBUTES), .lpSecurityDescriptor = descriptor.get(), .bInheritHandle = FALSE};
-    const std::filesystem::path base = temporary_base();
+    const std::filesystem::path base = temporary_folder_base();
     if (base.empty()) {
         error = describe_os_error(static_cast<int>(GetLastError()));
         return nullptr;
@@ -44,8 +42,7 @@ std::unique_ptr<TemporaryFile> TemporaryFile::create(const std::string& name, st
     // A name of its own: the process, the moment and a count, tried again while it is taken.
     std::filesystem::path folder;
     for (unsigned attempt = 0;; ++attempt) {
-        folder = base / (L"zanfer-uploader-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                         std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(attempt));
+        folder = base / utf8_to_utf16(windows_temporary_folder_name(GetCurrentProcessId(), GetTickCount64(), attempt));
         if (CreateDirectoryW(system_path(folder).c_str(), &security) != 0) {
             break;
         }

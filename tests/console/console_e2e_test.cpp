@@ -1,17 +1,25 @@
 // The real executable against the loopback test service, with standard output on a pseudo-terminal and on a pipe;
 // each run's whole output is compared byte for byte. When the environment names a Windows build (ZANFER_WINDOWS_BUILD,
 // the windows preset's build directory), the same runs are made with its executable under Wine.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <ostream>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -120,15 +128,18 @@ void install_clip_stand_in() {
     fs::rename(incoming, installed);
 }
 
-// One installation of the program: its own directory with the executable, the settings file and a bin directory
-// that is the program's whole PATH.
+// One installation of the program: its own directory with the executable, the settings file (unless there are no
+// settings) and a bin directory that is the program's whole PATH.
 class Installation {
   public:
-    Installation(const Settings& settings, Clipboard clipboard, const Face& face) : face_(face), clipboard_(clipboard) {
+    Installation(const std::optional<Settings>& settings, Clipboard clipboard, const Face& face)
+        : face_(face), clipboard_(clipboard) {
         fs::copy_file(face.windows ? fs::path(windows_build()) / "zanfer-uploader.exe" : fs::path(ZANFER_UPLOADER_PATH),
                       executable());
         fs::permissions(executable(), fs::perms::owner_all);
-        EXPECT_EQ(settings.save_to(dir_ / std::string(SETTINGS_FILE_NAME)), std::nullopt);
+        if (settings) {
+            EXPECT_EQ(settings->save_to(dir_ / std::string(SETTINGS_FILE_NAME)), std::nullopt);
+        }
         fs::create_directory(dir_ / "bin");
         if (clipboard == Clipboard::recorder && !face.windows) {
             const auto helper = dir_.write("bin/xclip", "#!/bin/sh\n/bin/cat > \"${0%/*}/../clipboard\"\n");
@@ -406,6 +417,108 @@ TEST_P(ConsoleEndToEnd, WithoutConsoleItOpensOneAndWaitsForAKey) {
     EXPECT_TRUE(run.output.ends_with(RULE + "\n")) << run.output;
     EXPECT_EQ(run.output.find("Press any key"), std::string::npos) << run.output;
     EXPECT_EQ(run.status, 0) << "98: it ended without waiting for the key; 97: no console window";
+}
+
+// True inside a network of its own that holds the loopback interface alone (tools/loopback-only), where a name
+// lookup or a connection can reach nothing beyond this machine.
+bool only_loopback() {
+    struct if_nameindex* interfaces = ::if_nameindex();
+    if (interfaces == nullptr) {
+        return false;
+    }
+    bool loopback_alone = true;
+    for (const struct if_nameindex* entry = interfaces; entry->if_index != 0; ++entry) {
+        loopback_alone = loopback_alone && std::string_view(entry->if_name) == "lo";
+    }
+    ::if_freenameindex(interfaces);
+    return loopback_alone;
+}
+
+// A build that kept the placeholder domain, run with no settings file, sends nothing, not even a name lookup: it
+// says so and ends with status 1. The Linux program would send any request to the proxy on loopback that the
+// proxy variables name (Wine's WinHTTP does not read them): no connection reaches it. Run under
+// tools/loopback-only (tests/CMakeLists.txt), so that even a failure stays on this machine.
+TEST_P(ConsoleEndToEnd, WithoutAServiceDomainNothingIsSent) {
+    if (!only_loopback()) {
+        GTEST_SKIP() << "outside a network of loopback alone (tools/loopback-only runs it)";
+    }
+    if (std::string(DEFAULT_DOMAIN) != std::string(PLACEHOLDER_DOMAIN)) {
+        GTEST_SKIP() << "this build has a service's domain built in";
+    }
+    if (GetParam().windows && GetParam().mode != "--pty") {
+        GTEST_SKIP() << "without a console the Windows program shows the message in one of its own and waits for a key";
+    }
+    const int proxy = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    // NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast): the socket interface's own casts
+    ASSERT_EQ(::bind(proxy, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(proxy, 8), 0);
+    ASSERT_EQ(::getsockname(proxy, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    // NOLINTEND(cppcoreguidelines-pro-type-reinterpret-cast)
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    const Installation app(std::nullopt, Clipboard::recorder, GetParam());
+    const auto file = app.write("a.txt", "a");
+
+    const auto run =
+        app.run(GetParam().mode, service.ca_path(), {file},
+                " --env " + shell_quoted("https_proxy=" + url) + " --env " + shell_quoted("http_proxy=" + url));
+
+    EXPECT_EQ(GetParam().shown(run.output),
+              GetParam().shown("No service domain is set: run zanfer-uploader without files to set one\n"));
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.status;
+    EXPECT_LT(::accept(proxy, nullptr, nullptr), 0) << "a request was sent";
+    ::close(proxy);
+    EXPECT_FALSE(app.clipboard_used());
+}
+
+// A run killed with its pasted image in its temporary folder, or in the middle of a settings save, left them; the
+// next run removes them before anything else, and leaves those of a run still going (this test process's number).
+TEST_P(ConsoleEndToEnd, ARunRemovesWhatKilledRunsLeft) {
+    if (GetParam().windows) {
+        GTEST_SKIP() << "Wine gives a Windows program its temporary folder from the prefix's registry";
+    }
+    const Installation app(Settings{service.domain(), ""}, Clipboard::recorder, GetParam());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    int ended = 0;
+    ::waitpid(child, &ended, 0);
+    const std::string killed = std::to_string(child);
+    const std::string running = std::to_string(::getpid());
+    const auto owner_only = [](const fs::path& path, fs::perms perms) {
+        fs::permissions(path, perms, fs::perm_options::replace);
+        return path;
+    };
+    const fs::path temporary = app.file("tmp");
+    fs::create_directory(temporary);
+    const auto left = [&](const std::string& maker) {
+        const fs::path folder = temporary / ("zanfer-uploader-" + maker + "-Ab3dE9");
+        fs::create_directory(folder);
+        owner_only(folder, fs::perms::owner_all);
+        owner_only(app.write("tmp/" + folder.filename().string() + "/clipboard-20250102-030405.png", "png"),
+                   fs::perms::owner_read | fs::perms::owner_write);
+        owner_only(app.write("ZanferUploader.setting." + maker + "-Ab3dE9", "DOMAIN=a.test\nAPI_KEY=secret\n"),
+                   fs::perms::owner_read | fs::perms::owner_write);
+        return folder;
+    };
+    const fs::path killed_folder = left(killed);
+    const fs::path running_folder = left(running);
+    const auto file = app.write("a.txt", "a");
+
+    const auto run =
+        app.run(GetParam().mode, service.ca_path(), {file}, " --env " + shell_quoted("TMPDIR=" + temporary.string()));
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(service.files().size(), 1U);
+    EXPECT_FALSE(fs::exists(killed_folder));
+    EXPECT_FALSE(fs::exists(app.file("ZanferUploader.setting." + killed + "-Ab3dE9")));
+    EXPECT_TRUE(fs::exists(running_folder / "clipboard-20250102-030405.png"));
+    EXPECT_TRUE(fs::exists(app.file("ZanferUploader.setting." + running + "-Ab3dE9")));
+    EXPECT_EQ(Settings::load_from(app.file("ZanferUploader.setting")).domain, service.domain());
 }
 
 std::string mode_name(const ::testing::TestParamInfo<Face>& face) { return face.param.mode.substr(2); }

@@ -4,16 +4,22 @@
 // called, and a terminal runs the command it was given (or not, or late) with that command's output in a file.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/settings.h"
+#include "platform/console_window.h"
 #include "support/command_output.h"
 #include "support/console_layout.h"
 #include "support/temp_dir.h"
@@ -37,7 +43,7 @@ std::string one_file_run(const std::string& domain, const std::string& name, con
 }
 
 // Where the detached run's standard output goes.
-enum class Output { null_device, file, pipe, socket };
+enum class Output { null_device, file, pipe, socket, terminal };
 
 struct RunOptions {
     Output output = Output::null_device;
@@ -103,6 +109,8 @@ class Desktop {
     }
 
     fs::path write(const std::string& name, const std::string& contents) const { return dir_.write(name, contents); }
+    // The runs get ZANFER_UPLOADER_OWN_TERMINAL set to `mark`, as though started in a terminal window.
+    void set_mark(const std::string& mark) { mark_ = mark; }
     bool has(const std::string& name) const { return fs::exists(dir_ / name); }
     std::string read(const std::string& name) const { return dir_.read(name); }
     fs::path executable() const { return dir_ / "zanfer-uploader"; }
@@ -127,10 +135,14 @@ class Desktop {
         if (!options.desktop.empty()) {
             variables.push_back("XDG_CURRENT_DESKTOP=" + options.desktop);
         }
+        if (!mark_.empty()) {
+            variables.push_back(std::string(platform::OWN_WINDOW_VARIABLE) + "=" + mark_);
+        }
         std::string command = "cd " + shell_quoted(dir_.path().string()) + " && ulimit -S -n " +
                               std::to_string(starting_limit()) + " && setsid ";
-        if (options.output == Output::socket) {
-            command += "python3 " + shell_quoted(ZANFER_RUN_CONSOLE_SCRIPT) + " --socket";
+        if (options.output == Output::socket || options.output == Output::terminal) {
+            command += "python3 " + shell_quoted(ZANFER_RUN_CONSOLE_SCRIPT) +
+                       (options.output == Output::socket ? " --socket" : " --pty");
             for (const auto& variable : variables) {
                 command += " --env " + shell_quoted(variable);
             }
@@ -165,6 +177,7 @@ class Desktop {
     }
 
     TempDir dir_;
+    std::string mark_;
 };
 
 std::string recorded(const std::vector<std::string>& arguments) {
@@ -340,6 +353,72 @@ TEST_F(OwnTerminal, OutputOnAPipeOrAFileOrWithoutADesktopStaysWhereItIs) {
         EXPECT_FALSE(desktop.has("x-terminal-emulator.argv")) << c.name;
         EXPECT_EQ(desktop.has("notification"), c.notified) << c.name;
         ++stored;
+    }
+}
+
+// A mark left in a shell's environment (a terminal that stays open after the run it was opened for) or set by hand
+// names no run that hands files over: a run from a real terminal says so and uploads the files itself.
+TEST_F(OwnTerminal, AMarkThatNamesNoHandOffIsReportedAndTheRunUploads) {
+    const TempDir marks;
+    // A socket where a hand-off's would be, in a folder of the listener's shape; a listening one stays open.
+    const auto socket_at = [&marks](const std::string& folder, bool listening) {
+        fs::create_directory(marks / folder);
+        fs::permissions(marks / folder, fs::perms::owner_all, fs::perm_options::replace);
+        const fs::path path = marks / folder / "hand-off";
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.string().copy(static_cast<char*>(address.sun_path), sizeof address.sun_path - 1);
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the socket interface's own cast
+        EXPECT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        if (!listening) {
+            ::close(socket);
+            return std::pair{path, -1};
+        }
+        EXPECT_EQ(::listen(socket, 4), 0);
+        return std::pair{path, socket};
+    };
+    int listener = -1;
+    const struct {
+        const char* name;
+        std::function<fs::path()> mark;  // empty when it cannot be staged here
+    } cases[] = {
+        {"a path to nothing", [] { return fs::path("/nonexistent/zanfer-uploader-hand-off-Ab3dE9/hand-off"); }},
+        {"a plain file", [&marks] { return marks.write("plain", "not a socket"); }},
+        // A killed run's: nothing listens on it any more.
+        {"a socket nobody listens on", [&] { return socket_at("zanfer-uploader-hand-off-K1lled", false).first; }},
+        // Given away where the test may (as root).
+        {"another user's socket",
+         [&] {
+             const auto [path, socket] = socket_at("zanfer-uploader-hand-off-0ther5", true);
+             listener = socket;
+             return ::lchown(path.c_str(), 65534, 65534) == 0 && ::geteuid() != 65534 ? path : fs::path();
+         }},
+    };
+    std::size_t stored = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path mark = c.mark();
+        if (mark.empty()) {
+            continue;
+        }
+        Desktop desktop(Settings{service.domain(), ""});
+        const auto file = desktop.write("notes.txt", "0123456789");
+        desktop.set_mark(mark.string());
+
+        const auto run =
+            desktop.run({file}, service.ca_path(), {.output = Output::terminal, .display = false, .desktop = ""});
+
+        EXPECT_EQ(run.status, 0) << desktop.read("stderr");
+        ASSERT_EQ(service.files().size(), stored + 1);
+        EXPECT_EQ(run.output, "ZANFER_UPLOADER_OWN_TERMINAL names no run handing files over: uploading here\n" +
+                                  one_file_run(service.domain(), "notes.txt", url_of(stored), false));
+        ++stored;
+    }
+    EXPECT_FALSE(fs::exists(marks / "zanfer-uploader-hand-off-K1lled")) << "what the killed run left goes";
+    if (listener >= 0) {
+        EXPECT_LT(::accept(listener, nullptr, nullptr), 0) << "another user's socket was asked";
+        ::close(listener);
     }
 }
 

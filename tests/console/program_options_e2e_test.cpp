@@ -107,6 +107,22 @@ TEST_P(ProgramOptions, AreNoOptionsWhenAFileHasTheNameOrThereIsMoreThanOne) {
     EXPECT_EQ(window.output, "");
 }
 
+// The settings file's path is outside text: a folder's name holding escape sequences shows them escaped, as the
+// console shows every other outside text, and cannot clear the terminal or set its title.
+TEST(ProgramOptionsHelp, ShowsTheSettingsPathWithItsControlsEscaped) {
+    const TempDir dir;
+    const fs::path folder = dir / "a\x1B]0;owned\x07\x1B[2J\xC2\x9B.b";
+    fs::create_directory(folder);
+    fs::copy_file(ZANFER_UPLOADER_PATH, folder / "zanfer-uploader");
+    const auto run = run_command("python3 " + shell_quoted(ZANFER_RUN_CONSOLE_SCRIPT) + " --pipe --env " +
+                                 shell_quoted("HOME=" + dir.path().string()) + " -- " +
+                                 shell_quoted((folder / "zanfer-uploader").string()) + " --help 2>/dev/null");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.output.ends_with("\nThis copy's settings file: " + dir.path().string() +
+                                     "/a\\x1B]0;owned\\x07\\x1B[2J\\u009B.b/ZanferUploader.setting\n"))
+        << run.output;
+}
+
 INSTANTIATE_TEST_SUITE_P(Faces, ProgramOptions, ::testing::Values(false, true),
                          [](const auto& face) { return face.param ? "Windows" : "Linux"; });
 

@@ -168,6 +168,63 @@ TEST(Settings, SavesAtTheSameMomentDoNotTakeEachOthersFile) {
     EXPECT_EQ(temporary_files_left(dir.path()), 0);
 }
 
+// A dotfile manager keeps the settings file as a link into its own folder: a save writes the file the link leads
+// to, in that file's folder, and the link stays as it was.
+TEST(Settings, SavingThroughALinkWritesTheFileItLeadsTo) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // each link and what it holds, the first saved to
+        bool target_exists;
+    } cases[] = {
+        {"a relative link", {{"conf/ZanferUploader.setting", "../dotfiles/ZanferUploader.setting"}}, true},
+        {"a chain of two",
+         {{"conf/ZanferUploader.setting", "../middle/link"}, {"middle/link", "../dotfiles/ZanferUploader.setting"}},
+         true},
+        {"a link to a file not made yet",
+         {{"conf/ZanferUploader.setting", "../dotfiles/ZanferUploader.setting"}},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir dir;
+        for (const char* folder : {"conf", "middle", "dotfiles"}) {
+            fs::create_directory(dir / folder);
+        }
+        if (c.target_exists) {
+            dir.write("dotfiles/ZanferUploader.setting", "DOMAIN=old.test\nAPI_KEY=old\n");
+        }
+        for (const auto& [link, target] : c.links) {
+            fs::create_symlink(target, dir / link);
+        }
+        const auto path = dir / c.links.front().first;
+
+        ASSERT_EQ(Settings({"new.test", "new"}).save_to(path), std::nullopt);
+
+        for (const auto& [link, target] : c.links) {
+            ASSERT_TRUE(fs::is_symlink(dir / link)) << link;
+            EXPECT_EQ(fs::read_symlink(dir / link), target) << link;
+        }
+        EXPECT_EQ(dir.read("dotfiles/ZanferUploader.setting"), "DOMAIN=new.test\nAPI_KEY=new\n");
+        EXPECT_EQ(Settings::load_from(path), (Settings{"new.test", "new"}));
+        using std::filesystem::perms;
+        const auto permissions = fs::status(dir / "dotfiles/ZanferUploader.setting").permissions();
+        EXPECT_EQ(permissions & (perms::group_all | perms::others_all), perms::none);
+        for (const char* folder : {"conf", "middle", "dotfiles"}) {
+            EXPECT_EQ(temporary_files_left(dir / folder), 0) << folder;
+        }
+    }
+
+    // Links that lead round in a circle lead to no file: the save fails and leaves them.
+    const TempDir dir;
+    fs::create_symlink("b", dir / "ZanferUploader.setting");
+    fs::create_symlink("ZanferUploader.setting", dir / "b");
+    const auto refused = Settings({"new.test", "new"}).save_to(dir / "ZanferUploader.setting");
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_NE(refused->find("(os error "), std::string::npos) << *refused;
+    EXPECT_EQ(fs::read_symlink(dir / "ZanferUploader.setting"), "b");
+}
+
 TEST(Settings, FileLivesBesideTheExecutable) {
     EXPECT_EQ(settings_file_path().filename(), "ZanferUploader.setting");
     EXPECT_TRUE(settings_file_path().is_absolute());

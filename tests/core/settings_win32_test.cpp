@@ -1,7 +1,8 @@
 // The settings file as Windows keeps it: a save waits out a program that holds the file for a moment, a file
-// rewritten in place (a folder that may not be written) is never left half-written, and an installed copy keeps
-// it in the user's application data.
+// rewritten in place (a folder that may not be written) is never left half-written, an installed copy keeps
+// it in the user's application data, and a linked settings file is written through.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -12,8 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <future>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -97,6 +98,29 @@ TEST(SettingsWin32, AnInstalledCopyKeepsItsSettingsInTheUsersApplicationData) {
     const fs::path path = user / "Zanfer Uploader" / "ZanferUploader.setting";
     EXPECT_EQ(Settings({"files.test", "key"}).save_creating_folders(path), std::nullopt);
     EXPECT_EQ(Settings::load_from(path), (Settings{"files.test", "key"}));
+}
+
+// A settings file that is a symbolic link (a dotfile manager's) is written through: the file it leads to gets the
+// new text, in its own folder, and the link stays a link. Windows makes such links only with a privilege or in
+// developer mode, and Wine says it made one and makes nothing: where none can be made, there is nothing to check.
+TEST(SettingsWin32, SavingThroughALinkWritesTheFileItLeadsTo) {
+    const TempDir dir;
+    std::filesystem::create_directory(dir / "conf");
+    std::filesystem::create_directory(dir / "dotfiles");
+    const auto target = dir.write("dotfiles/ZanferUploader.setting", "DOMAIN=old.test\nAPI_KEY=old\n");
+    const auto link = dir / "conf" / "ZanferUploader.setting";
+    if (CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) == 0 ||
+        GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        GTEST_SKIP() << "no symbolic link can be made here";
+    }
+
+    ASSERT_EQ(Settings({"new.test", "new"}).save_to(link), std::nullopt);
+
+    EXPECT_NE(GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0U);
+    EXPECT_EQ(dir.read("dotfiles/ZanferUploader.setting"), "DOMAIN=new.test\nAPI_KEY=new\n");
+    EXPECT_EQ(Settings::load_from(link), (Settings{"new.test", "new"}));
+    EXPECT_EQ(temporary_files_left(dir / "conf"), 0);
+    EXPECT_EQ(temporary_files_left(dir / "dotfiles"), 0);
 }
 
 }  // namespace

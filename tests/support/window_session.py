@@ -312,7 +312,8 @@ class Session:
                  settings_file=True):
         """wine_fonts: None for the window sessions' prefix; otherwise a prefix of its own in which Wine sees these
         font files of this machine and no other. api_key: the key the settings file gives the program; domain: the
-        domain it gives, when not the test service's; settings_file: False for none at all, as at a first start."""
+        domain it gives, when not the test service's; settings_file: False for none at all, as at a first start, or
+        the file's whole text."""
         self.options = options
         self.api_key = api_key
         self.settings_domain = domain
@@ -414,7 +415,8 @@ class Session:
         self.settings_path = os.path.join(app_dir, "ZanferUploader.setting")
         if self.settings_file:
             with open(self.settings_path, "w", encoding="utf-8") as out:
-                out.write("DOMAIN=%s\nAPI_KEY=%s\n" % (self.app_domain, self.api_key))
+                out.write(self.settings_file if isinstance(self.settings_file, str) else
+                          "DOMAIN=%s\nAPI_KEY=%s\n" % (self.app_domain, self.api_key))
 
     # --- the program ---
     def _wine_env(self):
@@ -1201,8 +1203,10 @@ def built_in_domain(options):
     return None
 
 
-def case_first_start(options):
-    session = Session(options, settings_file=False)
+def case_first_start(options, settings_text=None):
+    """settings_text: a settings file there already that names no domain, which leaves the placeholder in effect
+    as having none does."""
+    session = Session(options, settings_file=settings_text or False)
     try:
         session.start_app()
         placeholder = built_in_domain(options) == "zanfer.example"
@@ -1221,7 +1225,11 @@ def case_first_start(options):
         session.finish_drag(drag, lines, "drop")
         time.sleep(2.0)
         check(session.requests() == [], "nothing reached the service: no limit asked for, the drop not sent")
-        check(not os.path.exists(session.settings_path), "no settings file yet")
+        if settings_text is None:
+            check(not os.path.exists(session.settings_path), "no settings file yet")
+        else:
+            with open(session.settings_path, encoding="utf-8") as kept:
+                check(kept.read() == settings_text, "the settings file naming no domain is as it was")
 
         def closed():
             # The settings window over the middle has gone (a few percent of the window changed again).
@@ -1251,6 +1259,10 @@ def case_first_start(options):
         session.close_window()
     finally:
         session.close()
+
+
+def case_first_start_no_domain(options):
+    case_first_start(options, settings_text="API_KEY=\n")
 
 
 def case_send_to(options):
@@ -1802,7 +1814,8 @@ CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "c
          "click": case_click, "close-soon": case_close_soon, "close-any-moment": case_close_any_moment,
          "uploads-drawn": case_uploads_drawn, "scaled": case_scaled, "no-japanese-font": case_no_japanese_font,
          "korean-name": case_korean_name, "cause-line": case_cause_line, "send-to": case_send_to,
-         "planted-d3d11": case_planted_d3d11, "first-start": case_first_start, "account-change": case_account_change,
+         "planted-d3d11": case_planted_d3d11, "first-start": case_first_start,
+         "first-start-no-domain": case_first_start_no_domain, "account-change": case_account_change,
          "hebrew-name": case_hebrew_name, "thai-name": case_thai_name, "qr-code": case_qr_code,
          "cancel-retry": case_cancel_retry,
          "paste": case_paste, "paste-silent": case_paste_silent, "paste-own": case_paste_own,

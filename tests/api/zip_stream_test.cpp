@@ -17,6 +17,7 @@
 #include "support/zip_readers.h"
 
 namespace zanfer {
+namespace zip_stream_cases {
 namespace {
 
 constexpr std::uint64_t GIB = 1024ULL * 1024 * 1024;
@@ -283,4 +284,5 @@ TEST(ZipStream, FoldersAreNeverOpened) {
 }
 
 }  // namespace
+}  // namespace zip_stream_cases
 }  // namespace zanfer

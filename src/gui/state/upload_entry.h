@@ -9,6 +9,7 @@
 #include <string>
 
 #include "api/failure_cause.h"
+#include "api/folder_archive.h"
 #include "api/upload_cancel.h"
 #include "core/settings.h"
 #include "platform/temporary_file.h"
@@ -42,6 +43,8 @@ struct UploadEntry {
     std::shared_ptr<UploadCancel> cancel;
     // Null only for rows made without one (tests): such a row offers no retry.
     std::shared_ptr<const UploadOrder> order;
+    // A folder sent as one ZIP archive (the order's path is the folder): its listing as the upload sends it.
+    std::shared_ptr<const FolderArchive> archive;
 
     explicit UploadEntry(std::string name, std::optional<std::string> refusal = std::nullopt)
         : file_name(std::move(name)), error(std::move(refusal)) {}

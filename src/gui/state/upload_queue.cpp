@@ -111,8 +111,10 @@ void run_upload(const ApiClient& client, const PendingUpload& upload, const Even
             }
             repaint.request_repaint();
         };
-        auto result =
-            client.upload_file(upload.path, upload.comment, upload.download_password, progress, upload.cancel.get());
+        auto result = upload.archive ? client.upload_archive(*upload.archive, upload.comment, upload.download_password,
+                                                             progress, upload.cancel.get())
+                                     : client.upload_file(upload.path, upload.comment, upload.download_password,
+                                                          progress, upload.cancel.get());
         if (result.ok()) {
             sender.send(UploadDone{std::move(result).value(), entry});
         } else if (upload.cancel && upload.cancel->cancelled()) {

@@ -9,6 +9,7 @@
 #include "core/domain.h"
 #include "core/format_size.h"
 #include "core/unicode_text.h"
+#include "gui/state/folder_uploads.h"
 #include "gui/state/state_text.h"
 #include "platform/send_to.h"
 
@@ -157,7 +158,7 @@ void UploaderApp::start_uploads(const std::vector<std::filesystem::path>& paths,
         return;
     }
     batch_.close_if_over();
-    for (const auto& path : paths) {
+    for (const auto& path : set_folders_aside(paths)) {
         // A size that cannot be read counts as 0, so the file is accepted and its job reports why it fails.
         const std::uint64_t size = local_file_size(path);
         std::optional<std::string> refusal;
@@ -177,8 +178,13 @@ void UploaderApp::start_uploads(const std::vector<std::filesystem::path>& paths,
 
 void UploaderApp::send_upload(const SharedUploadEntry& entry, const UploadOrder& order, std::uint64_t size) {
     batch_.add(entry, size);
+    std::shared_ptr<const FolderArchive> archive;
+    {
+        const std::lock_guard lock(entry->mutex);
+        archive = entry->archive;
+    }
     spawn_upload_job(upload_queue_, order.settings, order.path, order.comment, order.download_password, entry,
-                     JobOrigin{order.settings_generation, 0}, order.temporary);
+                     JobOrigin{order.settings_generation, 0}, order.temporary, std::move(archive));
 }
 
 void UploaderApp::cancel_upload(const SharedUploadEntry& entry) {
@@ -211,7 +217,10 @@ void UploaderApp::retry_upload(const SharedUploadEntry& entry) {
     }
     // Before the row runs again: a batch whose uploads have all ended, this one among them, is over.
     batch_.close_if_over();
-    const std::uint64_t size = local_file_size(order->path);
+    if (!relist_archive(entry, *order)) {
+        return;
+    }
+    const std::uint64_t size = upload_size(*entry, order->path);
     std::optional<std::string> refusal;
     // The known limit is the one of the settings in force; a row dropped under others is left to its service.
     if (upload_limit && order->settings == settings && size > *upload_limit) {

@@ -46,6 +46,9 @@ struct DeleteConfirm {
     std::string filename;
 };
 
+// The folder dialog's answers: the folder as one ZIP archive, its files one row each, or nothing.
+enum class FolderAnswer { Archive, Files, Cancel };
+
 // Writes the settings file: nothing when it was written, else the system's message saying why not.
 using SettingsFileWriter = std::function<std::optional<std::string>(const Settings&)>;
 // The QR code window: the URL it shows and the URL's code (none when the URL is too long for any QR code).
@@ -79,6 +82,8 @@ class UploaderApp {
     std::optional<EditState> edit;
     std::optional<DeleteConfirm> delete_confirm;
     std::optional<QrDialog> qr;
+    // Folders dropped or pasted, waiting for the folder dialog's answer; the first is the one asked about.
+    std::deque<std::filesystem::path> folder_questions;
     Tab tab = Tab::Upload;
     bool show_api_key = false;
     bool loading = false;
@@ -184,6 +189,11 @@ class UploaderApp {
     void cancel_settings();
     // Puts the program in the Send-to menu or takes it out, at once; the box then shows what the folder holds.
     void set_send_to(bool on);
+    // Folder dialog: applies the answer to the first folder waiting, with the settings, comment and password as
+    // they are now. As an archive it gets one row (NAME.zip), refused at once when the archive's length is over
+    // the limit or the folder cannot be listed; file by file, every file below it is started as a dropped file
+    // is, and a folder below it that cannot be listed gets a failed row of its own.
+    void answer_folder(FolderAnswer answer);
     // QR code window ("QR" of a finished upload row or of a file row): opens on the URL, replacing one open already.
     void open_qr(const std::string& url);
     void open_file_qr(const std::string& file_id);
@@ -197,6 +207,13 @@ class UploaderApp {
 
   private:
     void take_paste(ClipboardTaken& taken);
+    // The paths that name folders go to `folder_questions`; the others are returned, in order.
+    std::vector<std::filesystem::path> set_folders_aside(const std::vector<std::filesystem::path>& paths);
+    void upload_folder_archive(const std::filesystem::path& folder);
+    void upload_folder_files(const std::filesystem::path& folder);
+    // A folder's row sent again: the folder is listed anew, since the files it failed on may have changed. False,
+    // with the row failed, when it cannot be.
+    bool relist_archive(const SharedUploadEntry& entry, const UploadOrder& order);
     // The origin a job started now carries.
     JobOrigin job_origin(std::uint64_t edit_form = 0) const { return {settings_generation, edit_form}; }
     // Whether an answer was started under the settings in force.

@@ -128,6 +128,13 @@ std::string delete_question(std::string_view filename) {
     return text;
 }
 
+std::string folder_question(std::string_view name) {
+    std::string text = "フォルダ「";
+    text += name;
+    text += "」をアップロードします";
+    return text;
+}
+
 bool has_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
 std::string one_line(std::string_view text) {

@@ -35,6 +35,7 @@ float quota_fraction(const QuotaInfo& quota);
 std::string remaining_days_text(std::int64_t days);   // "3日"
 std::string allowlist_count_text(std::size_t count);  // "2件", empty for 0
 std::string delete_question(std::string_view filename);  // "「name」を削除しますか？"
+std::string folder_question(std::string_view name);      // "フォルダ「name」をアップロードします"
 
 // A table cell's text on one line, so that every row of the table has one height: each line break (a line feed,
 // a carriage return, or the two together) becomes LINE_BREAK_MARK.

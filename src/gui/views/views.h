@@ -2,6 +2,7 @@
 // functions, what was clicked; the frame places them (central area, dialog windows).
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "gui/state/uploader_app.h"
@@ -24,6 +25,10 @@ struct DeleteChoice {
     bool cancelled = false;
 };
 DeleteChoice draw_delete_confirm_view(const std::string& filename);
+
+// Body of the folder dialog: "フォルダ「name」をアップロードします" and its three answers; the one clicked (Enter
+// gives "ZIPにまとめる", Escape "キャンセル"), nothing while none is.
+std::optional<FolderAnswer> draw_folder_dialog_view(const std::string& name);
 
 // Body of the "QRコード" window: the code with its quiet zone, sized in points, the URL under it and "URLコピー";
 // true when that was clicked.

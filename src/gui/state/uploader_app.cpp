@@ -238,14 +238,14 @@ void UploaderApp::retry_upload(const SharedUploadEntry& entry) {
     }
 }
 
-void UploaderApp::copy_all_upload_urls() {
+void UploaderApp::copy_all_upload_urls(LinkFormat format) {
     std::string text;
     std::size_t count = 0;
     for (const auto& entry : uploads) {
         const std::lock_guard lock(entry->mutex);
         if (entry->url) {
             text += count++ == 0 ? "" : "\n";
-            text += *entry->url;
+            text += link_text(format, *entry->url, entry->file_name);
         }
     }
     if (count == 0) {

@@ -17,6 +17,7 @@
 #include "core/settings.h"
 #include "gui/shell/repaint_handle.h"
 #include "gui/state/jobs.h"
+#include "gui/state/link_text.h"
 #include "gui/state/qr_matrix.h"
 #include "gui/state/task_event.h"
 #include "gui/state/upload_batch.h"
@@ -161,8 +162,11 @@ class UploaderApp {
     // A failed or cancelled row's "再試行": the same file again, through the queue, in the same row, with the
     // settings, comment and password it was dropped with.
     void retry_upload(const SharedUploadEntry& entry);
-    // "すべてのURLをコピー": every row's URL, one per line, in row order.
-    void copy_all_upload_urls();
+    // "すべてのURLをコピー": every row's URL, one per line, in row order; from its menu, every row's link in that
+    // format.
+    void copy_all_upload_urls(LinkFormat format = LinkFormat::Url);
+    // A row's link menu: its link in that format, named after the row's file; no status message, as "コピー".
+    void copy_upload_link(LinkFormat format, const std::string& url, const std::string& name);
     // "完了した行を消去": the rows that ended with a URL go; every other row stays.
     void clear_finished_uploads();
     // Rows that ended with a URL.
@@ -173,6 +177,8 @@ class UploaderApp {
     void reload_files();       // "🔄 読み込む": the list is kept
     void empty_and_refresh();  // "🔄 更新": the table empties before it reloads
     void copy_file_url(const std::string& file_id);
+    // A file row's link menu: its link in that format, named after the file.
+    void copy_file_link(LinkFormat format, const std::string& file_id, const std::string& name);
     void open_edit(const ZanferFile& file);
     void ask_delete(const ZanferFile& file);
     // Edit-file dialog: starts the update with the parsed allow-list; the dialog stays open until it is answered.

@@ -13,6 +13,7 @@
 #include "gui/fonts/text_styles.h"
 #include "gui/views/cause_line.h"
 #include "gui/views/group_frame.h"
+#include "gui/views/link_menu.h"
 #include "gui/views/palette.h"
 #include "gui/views/password_field.h"
 #include "gui/views/view_layout.h"
@@ -22,6 +23,7 @@
 #include "imgui.h"
 #include "imgui_stdlib.h"
 #include "platform/file_picker.h"
+#include "platform/open_url.h"
 
 namespace zanfer::gui {
 namespace {
@@ -171,6 +173,9 @@ void draw_upload_row(const SharedUploadEntry& shared, std::size_t number, Upload
         const float right = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x - points(GROUP_FRAME_MARGIN);
         if (entry.url) {
             hyperlink(*entry.url, *entry.url);
+            if (const auto choice = link_menu("##link_menu")) {
+                clicks.link = UploadLinkPick{*choice, *entry.url, entry.file_name};
+            }
             ImGui::SameLine();
             // Numbered from the oldest row, so a row keeps its id while new rows arrive on top.
             if (small_button(("コピー##" + std::to_string(number)).c_str())) {
@@ -215,8 +220,13 @@ void draw_list_controls(const UploaderApp& app, UploadViewClicks& clicks) {
         animated_progress_bar(static_cast<float>(batch->fraction), progress_text(batch->fraction), width);
     }
     const std::size_t finished = app.finished_uploads();
-    if (finished >= 2 && small_button("すべてのURLをコピー")) {
-        clicks.copy_all_urls = true;
+    if (finished >= 2) {
+        if (small_button("すべてのURLをコピー")) {
+            clicks.copy_all_urls = true;
+        }
+        if (const auto choice = link_menu("##all_links_menu", false)) {
+            clicks.copy_all_as = choice->format;
+        }
     }
     if (finished >= 1) {
         if (finished >= 2) {
@@ -280,8 +290,21 @@ void apply_upload_view_clicks(UploaderApp& app, const UploadViewClicks& clicks) 
     if (clicks.retry) {
         app.retry_upload(clicks.retry);
     }
+    if (clicks.link) {
+        const UploadLinkPick& pick = *clicks.link;
+        if (pick.choice.action == LinkAction::Copy) {
+            app.copy_upload_link(pick.choice.format, pick.url, pick.name);
+        } else if (pick.choice.action == LinkAction::Open) {
+            platform::open_url(pick.url);
+        } else {
+            app.open_qr(pick.url);
+        }
+    }
     if (clicks.copy_all_urls) {
         app.copy_all_upload_urls();
+    }
+    if (clicks.copy_all_as) {
+        app.copy_all_upload_urls(*clicks.copy_all_as);
     }
     if (clicks.clear_finished) {
         app.clear_finished_uploads();

@@ -62,4 +62,47 @@ std::optional<BatchProgress> UploadBatch::progress() const {
     return now;
 }
 
+std::optional<RateEstimate> UploadBatch::rate(double now) const {
+    if (!progress()) {
+        return std::nullopt;
+    }
+    const double at = TransferRate::step_of(now);
+    std::optional<double> first_start;
+    double per_window = 0.0;  // bytes
+    double left = 0.0;        // bytes
+    struct Seen {
+        std::optional<double> start;
+        double size;
+        bool running;
+        TransferRate rate;
+    };
+    std::vector<Seen> seen;
+    seen.reserve(members_.size());
+    for (const auto& member : members_) {
+        const std::lock_guard lock(member.entry->mutex);
+        seen.push_back({member.entry->rate.started_at(), static_cast<double>(member.size),
+                        is_in_progress(*member.entry), member.entry->rate});
+    }
+    for (const auto& row : seen) {
+        if (row.start) {
+            first_start = first_start ? std::min(*first_start, *row.start) : *row.start;
+        }
+    }
+    if (!first_start || at - *first_start < TransferRate::FIRST) {
+        return std::nullopt;
+    }
+    const double span = std::min(TransferRate::WINDOW, at - *first_start);
+    for (const auto& row : seen) {
+        per_window += row.size * row.rate.sent_between(at - span, at);
+        if (row.running) {
+            left += row.size * std::max(0.0, 1.0 - row.rate.sent_at(at));
+        }
+    }
+    const double per_second = per_window / span;
+    if (per_second <= 0.0) {
+        return std::nullopt;
+    }
+    return RateEstimate{per_second, left / per_second};
+}
+
 }  // namespace zanfer::gui

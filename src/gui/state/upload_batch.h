@@ -29,6 +29,9 @@ class UploadBatch {
     // How far the batch has come, taking each row's lock in turn; nothing when it holds a single upload or every
     // one has ended.
     std::optional<BatchProgress> progress() const;
+    // How fast the batch's bytes go and how long they have left, at `now` (steady_seconds), the rows' figures
+    // added up; nothing when progress() is nothing or nothing moves.
+    std::optional<RateEstimate> rate(double now) const;
 
   private:
     struct Member {

@@ -182,6 +182,7 @@ void UploaderApp::send_upload(const SharedUploadEntry& entry, const UploadOrder&
     {
         const std::lock_guard lock(entry->mutex);
         archive = entry->archive;
+        entry->size = size;
     }
     spawn_upload_job(upload_queue_, order.settings, order.path, order.comment, order.download_password, entry,
                      JobOrigin{order.settings_generation, 0}, order.temporary, std::move(archive));

@@ -173,6 +173,8 @@ class UploaderApp {
     std::size_t finished_uploads() const;
     // The line above the rows while a batch of more than one upload is waiting or running.
     std::optional<BatchProgress> batch_progress() const { return batch_.progress(); }
+    // Its speed and time left at `now` (steady_seconds), in bytes.
+    std::optional<RateEstimate> batch_rate(double now) const { return batch_.rate(now); }
     // File list view.
     void reload_files();       // "🔄 読み込む": the list is kept
     void empty_and_refresh();  // "🔄 更新": the table empties before it reloads

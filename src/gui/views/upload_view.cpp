@@ -11,6 +11,7 @@
 #include "gui/fonts/glyph_coverage.h"
 #include "gui/fonts/points.h"
 #include "gui/fonts/text_styles.h"
+#include "gui/state/transfer_rate.h"
 #include "gui/views/cause_line.h"
 #include "gui/views/group_frame.h"
 #include "gui/views/link_menu.h"
@@ -150,7 +151,25 @@ void draw_row_action(const char* action, const SharedUploadEntry& entry, std::si
     }
 }
 
-void draw_upload_row(const SharedUploadEntry& shared, std::size_t number, UploadViewClicks& clicks) {
+// The room kept beside a bar for its speed and time left, so that bars keep their length while the figures change.
+float rate_width(const std::string& text) {
+    return std::max(ImGui::CalcTextSize("000.0 MB/s ・ 残り 00:00").x, ImGui::CalcTextSize(text.c_str()).x) +
+           ImGui::GetStyle().ItemSpacing.x;
+}
+
+// The bar's speed and time left; empty while the upload has no speed yet, waits for a slot or for its answer.
+std::string row_rate_text(const UploadEntry& entry, double now) {
+    if (static_cast<float>(entry.progress) >= 1.0F || entry.size == 0) {
+        return {};
+    }
+    const auto estimate = entry.rate.estimate(now);
+    if (!estimate) {
+        return {};
+    }
+    return rate_text(estimate->per_second * static_cast<double>(entry.size), estimate->seconds_left);
+}
+
+void draw_upload_row(const SharedUploadEntry& shared, std::size_t number, double now, UploadViewClicks& clicks) {
     const UploadEntry& entry = *shared;
     group_frame([&] {
         const char* mark = "⬆";
@@ -201,23 +220,41 @@ void draw_upload_row(const SharedUploadEntry& shared, std::size_t number, Upload
             const auto fraction = static_cast<float>(std::clamp(entry.progress, 0.0, 1.0));
             // The action's place is kept while the bar reads "最終処理中...", so the bar keeps its length.
             const float action = small_button_width(CANCEL) + ImGui::GetStyle().ItemSpacing.x;
-            const float width = std::max(points(1.0F), right - ImGui::GetCursorPosX() - action);
+            const std::string rate = row_rate_text(entry, now);
+            const float width = std::max(points(1.0F), right - ImGui::GetCursorPosX() - action - rate_width(rate));
             animated_progress_bar(fraction, progress_text(entry.progress), width);
+            ImGui::SameLine();
+            label(rate, TextStyle::Body, grey());
             if (can_cancel(entry)) {
                 draw_row_action(CANCEL, shared, number, right, clicks.cancel);
             }
         }
     });
+    // A finished row keeps how fast it went.
+    if (entry.url && entry.size != 0 && ImGui::IsItemHovered()) {
+        if (const auto average = entry.rate.average()) {
+            ImGui::BeginTooltip();
+            label(rate_text(*average * static_cast<double>(entry.size), std::nullopt));
+            ImGui::EndTooltip();
+        }
+    }
 }
 
 // Above the rows: the batch line while more than one upload of a drop is waiting or running, then
 // "すべてのURLをコピー" once two rows have a URL and "完了した行を消去" once one has.
-void draw_list_controls(const UploaderApp& app, UploadViewClicks& clicks) {
+void draw_list_controls(const UploaderApp& app, double now, UploadViewClicks& clicks) {
     if (const auto batch = app.batch_progress()) {
         label(batch_text(batch->ended, batch->total));
         ImGui::SameLine();
-        const float width = std::max(points(1.0F), ImGui::GetContentRegionAvail().x - points(GROUP_FRAME_MARGIN));
+        std::string rate;
+        if (const auto estimate = app.batch_rate(now)) {
+            rate = rate_text(estimate->per_second, estimate->seconds_left);
+        }
+        const float width = std::max(points(1.0F), ImGui::GetContentRegionAvail().x - points(GROUP_FRAME_MARGIN) -
+                                                        rate_width(rate));
         animated_progress_bar(static_cast<float>(batch->fraction), progress_text(batch->fraction), width);
+        ImGui::SameLine();
+        label(rate, TextStyle::Body, grey());
     }
     const std::size_t finished = app.finished_uploads();
     if (finished >= 2) {
@@ -238,7 +275,7 @@ void draw_list_controls(const UploaderApp& app, UploadViewClicks& clicks) {
     }
 }
 
-void draw_upload_list(const UploaderApp& app, UploadViewClicks& clicks) {
+void draw_upload_list(const UploaderApp& app, double now, UploadViewClicks& clicks) {
     // A snapshot: applying the clicks may add rows, which show from the next frame on.
     const std::deque<SharedUploadEntry> uploads = app.uploads;
     ImGui::BeginChild("##uploads", ImVec2(0.0F, 0.0F), false);
@@ -248,7 +285,7 @@ void draw_upload_list(const UploaderApp& app, UploadViewClicks& clicks) {
         {
             // Held while the row is drawn: the job only takes it for a progress write.
             const std::lock_guard lock(uploads[i]->mutex);
-            draw_upload_row(uploads[i], number, clicks);
+            draw_upload_row(uploads[i], number, now, clicks);
         }
         ImGui::PopID();
     }
@@ -266,8 +303,10 @@ UploadViewClicks draw_upload_view(UploaderApp& app, bool files_hovered) {
     draw_options(app);
     vertical_space(SPACE);
     ImGui::Separator();
-    draw_list_controls(app, clicks);
-    draw_upload_list(app, clicks);
+    // One moment for every row's speed in this frame.
+    const double now = steady_seconds();
+    draw_list_controls(app, now, clicks);
+    draw_upload_list(app, now, clicks);
     return clicks;
 }
 

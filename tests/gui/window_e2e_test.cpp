@@ -75,11 +75,15 @@ TEST_P(WindowE2e, Holds) {
 // paste-own: a paste while the window itself owns the clipboard answers, finds text only, and breaks nothing.
 // console-clipboard: --clipboard with nothing (status 1 and its line) and with an image (uploaded, nothing left).
 // qr-code: zbarimg reads a finished row's QR code window as the row's URL, at scale 1 and 2.
+// folder-dialog: a dropped folder waits for its answer; Enter sends it as one ZIP archive that reads back whole.
+// link-menu: a right click on a row's URL copies its Markdown, HTML and BBCode links, the name escaped.
+// speed-label: a slow upload shows its speed beside its bar.
 INSTANTIATE_TEST_SUITE_P(Cases, WindowE2e,
                          ::testing::Values("opens", "drag", "close-stalled", "click", "file-list",
                                            "close-soon --repeat 9", "uploads-drawn --repeat 20", "scaled", "cause-line",
                                            "first-start", "account-change", "hebrew-name", "thai-name", "qr-code",
-                                           "cancel-retry", "paste", "paste-silent", "paste-own", "console-clipboard"),
+                                           "cancel-retry", "paste", "paste-silent", "paste-own", "console-clipboard",
+                                           "folder-dialog", "link-menu", "speed-label"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              std::string name;
                              for (const char* c = param.param; *c != '\0' && *c != ' '; ++c) {

@@ -1651,13 +1651,14 @@ def case_link_menu(options):
     session = Session(options)
     try:
         session.start_app()
-        url = drop_and_wait_for_url(session, session.write_file("menu <1>.png", 1500), None)
+        # Characters that each format escapes, all of them allowed in a Windows file name.
+        url = drop_and_wait_for_url(session, session.write_file("menu [1] & co.png", 1500), None)
         session.settled_grey()
         qr = wait_until(lambda: find_word(session, "QR"), STEP_TIMEOUT, "the row's QR button is read")
         # The URL starts at the row's left, on the line of its buttons.
         at_url = (40, qr[1])
-        expected = {"Markdown": "![menu \\<1\\>.png](%s)" % url,
-                    "HTML": '<img src="%s" alt="menu &lt;1&gt;.png">' % url,
+        expected = {"Markdown": "![menu \\[1\\] & co.png](%s)" % url,
+                    "HTML": '<img src="%s" alt="menu [1] &amp; co.png">' % url,
                     "BBCode": "[img]%s[/img]" % url}
         for word, text in expected.items():
             session._x(["xdotool", "mousemove", "--window", session.window, str(at_url[0]), str(at_url[1])])

@@ -183,14 +183,14 @@ void UploaderApp::make_pending_rows() {
 }
 
 void UploaderApp::make_upload_row(std::filesystem::path path, const DropFields& fields) {
-    const auto status = platform::file_status(path);
+    const auto found = platform::file_status(path);
     // A folder waits for the folder dialog, which says what it becomes.
-    if (status && status->directory) {
+    if (found && found->directory) {
         folder_questions.push_back(std::move(path));
         return;
     }
     // A size that cannot be read counts as 0, so the file is accepted and its job reports why it fails.
-    const std::uint64_t size = status ? status->size : 0;
+    const std::uint64_t size = found ? found->size : 0;
     std::optional<std::string> refusal;
     if (upload_limit && size > *upload_limit) {
         refusal = size_limit_message(*upload_limit);

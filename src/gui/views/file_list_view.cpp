@@ -181,7 +181,10 @@ void apply_file_list_clicks(UploaderApp& app, const FileListClicks& clicks) {
         if (pick.choice.action == LinkAction::Copy) {
             app.copy_file_link(pick.choice.format, pick.id, pick.name);
         } else if (pick.choice.action == LinkAction::Open) {
-            platform::open_url(file_url(app.settings.domain, pick.id));
+            // An id that makes no address opens nothing; its copy says why.
+            if (const auto url = file_url(app.settings.domain, pick.id)) {
+                platform::open_url(*url);
+            }
         } else {
             app.open_file_qr(pick.id);
         }

@@ -97,14 +97,19 @@ TEST(TransferRate, ABatchsSpeedIsItsRowsAddedUp) {
     feed(fast->rate, now - 4.0, now, 0.1, 0.0);  // 10 MB of 100 MB a second; 40 % sent
     slow->rate.start(now - 2.0);
     feed(slow->rate, now - 2.0, now, 0.25, 0.0);  // 1 MB of 4 MB a second; 50 % sent
+    auto done = std::make_shared<UploadEntry>("done");
+    done->rate.start(now - 3.0);
+    feed(done->rate, now - 3.0, now - 1.0, 0.5, 0.0);  // 1 MB of 2 MB a second, ended a second ago
     batch.add(fast, 100'000'000);
     batch.add(slow, 4'000'000);
     batch.add(waiting, 11'000'000);
-    const auto rate = batch.rate(now);
+    batch.add(done, 2'000'000);
+    batch.ended(*done, now - 1.0);
+    const auto rate = batch.rate(now, {fast, slow});
     ASSERT_TRUE(rate);
-    // Over the last three seconds: 30 MB of the fast one and 2 MB of the slow one.
-    EXPECT_NEAR(rate->per_second, 32e6 / 3.0, 1.0);
-    EXPECT_NEAR(rate->seconds_left, (60e6 + 2e6 + 11e6) / (32e6 / 3.0), 1e-3);
+    // Over the last three seconds: 30 MB of the fast one, 2 MB of the slow one and the 2 MB of the one that ended.
+    EXPECT_NEAR(rate->per_second, 34e6 / 3.0, 1.0);
+    EXPECT_NEAR(rate->seconds_left, (60e6 + 2e6 + 11e6) / (34e6 / 3.0), 1e-3);
 }
 
 TEST(RateText, SpeedInTheSizesUnitsAndTimeLeftRoundedUp) {

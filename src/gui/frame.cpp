@@ -105,6 +105,7 @@ struct TopBarClicks {
 
 // Step 4.
 float draw_top_bar(UploaderApp& app) {
+    const UploaderState& state = app.state();
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     const float row = top_row_height();
     const float height = bar_height(row);
@@ -123,10 +124,10 @@ float draw_top_bar(UploaderApp& app) {
     row_separator(top, row);
     ImGui::SameLine();
     centre_in_row(top, row, ImGui::GetTextLineHeight());
-    clicks.upload_tab = tab_label("⬆ アップロード", app.tab == Tab::Upload);
+    clicks.upload_tab = tab_label("⬆ アップロード", state.tab == Tab::Upload);
     ImGui::SameLine();
     centre_in_row(top, row, ImGui::GetTextLineHeight());
-    clicks.files_tab = tab_label("📄 ファイル一覧", app.tab == Tab::Files);
+    clicks.files_tab = tab_label("📄 ファイル一覧", state.tab == Tab::Files);
 
     // Right-aligned: placed from the right edge of the content region, whatever the row holds before it.
     const char* settings_text = "⚙ 設定";
@@ -162,7 +163,7 @@ float draw_status_bar(const UploaderApp& app) {
                 ImVec2(viewport->WorkSize.x, height), BAR_FLAGS,
                 ImVec2(ImGui::GetStyle().WindowPadding.x, bar_margin()));
     centre_in_row(bar_margin(), row, ImGui::GetTextLineHeight());
-    label(app.status);
+    label(app.state().status.text);
     if (cause != FailureCause::None) {
         ImGui::SetCursorPosY(bar_margin() + row);
         cause_line(cause);
@@ -178,7 +179,7 @@ void draw_central_area(UploaderApp& app, float top_height, float bottom_height, 
     const float height = std::max(0.0F, viewport->WorkSize.y - top_height - bottom_height);
     begin_panel("##central_area", ImVec2(viewport->WorkPos.x, viewport->WorkPos.y + top_height),
                 ImVec2(viewport->WorkSize.x, height), PANEL_FLAGS, ImGui::GetStyle().WindowPadding);
-    if (app.tab == Tab::Upload) {
+    if (app.state().tab == Tab::Upload) {
         show_upload_view(app, files_hovered);
     } else {
         show_file_list_view(app);
@@ -196,7 +197,7 @@ bool begin_dialog(const char* title, bool& window_open) {
 
 // Step 7.
 void draw_settings_window(UploaderApp& app) {
-    if (!app.show_settings) {
+    if (!app.state().show_settings) {
         return;
     }
     bool window_open = true;
@@ -205,22 +206,22 @@ void draw_settings_window(UploaderApp& app) {
     }
     ImGui::End();
     if (!window_open) {
-        app.show_settings = false;
+        app.cancel_settings();
     }
 }
 
 // Step 8.
 void draw_edit_window(UploaderApp& app) {
-    if (!app.edit) {
+    if (!app.state().edit) {
         return;
     }
     bool window_open = true;
     bool save_clicked = false;
     if (begin_dialog("ファイル設定を編集", window_open)) {
-        save_clicked = draw_edit_file_view(*app.edit);
+        save_clicked = draw_edit_file_view(*app.state().edit, app.drafts().edit);
     }
     ImGui::End();
-    if (save_clicked && app.edit) {
+    if (save_clicked && app.state().edit) {
         app.save_edit();
     }
     if (!window_open) {
@@ -230,13 +231,13 @@ void draw_edit_window(UploaderApp& app) {
 
 // Step 9.
 void draw_delete_window(UploaderApp& app) {
-    if (!app.delete_confirm) {
+    if (!app.state().delete_confirm) {
         return;
     }
     bool window_open = true;
     DeleteChoice choice;
     if (begin_dialog("削除の確認", window_open)) {
-        choice = draw_delete_confirm_view(app.delete_confirm->filename);
+        choice = draw_delete_confirm_view(app.state().delete_confirm->filename);
     }
     ImGui::End();
     if (choice.confirmed) {
@@ -248,13 +249,13 @@ void draw_delete_window(UploaderApp& app) {
 
 // The QR code of a URL, opened by a row's "QR".
 void draw_qr_window(UploaderApp& app) {
-    if (!app.qr) {
+    if (!app.state().qr) {
         return;
     }
     bool window_open = true;
     bool copy = false;
     if (begin_dialog("QRコード", window_open)) {
-        copy = draw_qr_code_view(*app.qr);
+        copy = draw_qr_code_view(*app.state().qr);
     }
     ImGui::End();
     if (copy) {
@@ -267,13 +268,13 @@ void draw_qr_window(UploaderApp& app) {
 
 // The question before files that the clipboard's text names are uploaded.
 void draw_paste_confirm_window(UploaderApp& app) {
-    if (!app.paste_confirm) {
+    if (!app.state().paste_confirm) {
         return;
     }
     bool window_open = true;
     PasteChoice choice;
     if (begin_dialog("アップロードの確認", window_open)) {
-        choice = draw_paste_confirm_view(*app.paste_confirm);
+        choice = draw_paste_confirm_view(*app.state().paste_confirm);
     }
     ImGui::End();
     if (choice.confirmed) {
@@ -285,14 +286,14 @@ void draw_paste_confirm_window(UploaderApp& app) {
 
 // The folder dialog, for the first folder waiting; the question stands where a title would.
 void draw_folder_window(UploaderApp& app) {
-    if (app.folder_questions.empty()) {
+    if (app.state().folder_questions.empty()) {
         return;
     }
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5F, 0.5F));
     std::optional<FolderAnswer> answer;
     if (ImGui::Begin("##folder_dialog", nullptr, DIALOG_FLAGS | ImGuiWindowFlags_NoTitleBar)) {
-        answer = draw_folder_dialog_view(folder_name(app.folder_questions.front()));
+        answer = draw_folder_dialog_view(folder_name(app.state().folder_questions.front()));
     }
     ImGui::End();
     if (answer) {

@@ -7,15 +7,15 @@
 namespace zanfer::gui {
 
 void UploaderApp::confirm_paste() {
-    if (!paste_confirm) {
+    if (!state_.paste_confirm) {
         return;
     }
-    const std::vector<std::filesystem::path> chosen = std::move(paste_confirm->files);
-    paste_confirm.reset();
-    tab = Tab::Upload;
+    const std::vector<std::filesystem::path> chosen = std::move(state_.paste_confirm->files);
+    state_.paste_confirm.reset();
+    state_.tab = Tab::Upload;
     start_uploads(chosen);
 }
 
-void UploaderApp::cancel_paste() { paste_confirm.reset(); }
+void UploaderApp::cancel_paste() { state_.paste_confirm.reset(); }
 
 }  // namespace zanfer::gui

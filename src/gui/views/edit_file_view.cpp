@@ -40,20 +40,20 @@ void multiline_with_hint(const char* id, std::string& text, const char* hint, in
 
 }  // namespace
 
-bool draw_edit_file_view(EditState& edit) {
+bool draw_edit_file_view(const EditState& edit, EditDraft& draft) {
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, grid_cell_padding(8.0F, 6.0F));
     if (ImGui::BeginTable("##edit_grid", 2, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoHostExtendX)) {
         grid_label("コメント:");
         ImGui::SetNextItemWidth(points(EDIT_FIELD_WIDTH));
-        ImGui::InputText("##comment", &edit.comment);
-        note_text(edit.comment);
+        ImGui::InputText("##comment", &draft.comment);
+        note_text(draft.comment);
 
         grid_label("DLパスワード:");
         ImGui::SetNextItemWidth(points(EDIT_FIELD_WIDTH));
-        password_field("##password", PASSWORD_HINT, edit.password);
+        password_field("##password", PASSWORD_HINT, draft.password);
 
         grid_label("IP制限\n（1行1件）:");
-        multiline_with_hint("##ip_allowlist", edit.ip_text, ALLOWLIST_HINT, ALLOWLIST_ROWS);
+        multiline_with_hint("##ip_allowlist", draft.ip_text, ALLOWLIST_HINT, ALLOWLIST_ROWS);
         ImGui::EndTable();
     }
     ImGui::PopStyleVar();

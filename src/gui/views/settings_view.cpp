@@ -75,8 +75,9 @@ SettingsClicks draw_settings_view(std::string& edit_domain, std::string& edit_ap
 }
 
 void show_settings_view(UploaderApp& app) {
+    SettingsDraft& draft = app.drafts().settings;
     const SettingsClicks clicks =
-        draw_settings_view(app.edit_domain, app.edit_api_key, app.settings_message, app.send_to_shortcut);
+        draw_settings_view(draft.domain, draft.api_key, app.state().settings_message, app.state().send_to_shortcut);
     if (clicks.send_to) {
         app.set_send_to(*clicks.send_to);
     }

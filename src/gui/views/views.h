@@ -16,8 +16,8 @@ void show_file_list_view(UploaderApp& app);
 // Body of the "⚙ 設定" window; its buttons apply through UploaderApp (save_settings, cancel_settings).
 void show_settings_view(UploaderApp& app);
 
-// Body of the "ファイル設定を編集" window: edits the form in place, true when "💾 保存" was clicked.
-bool draw_edit_file_view(EditState& edit);
+// Body of the "ファイル設定を編集" window: edits the form's fields in place, true when "💾 保存" was clicked.
+bool draw_edit_file_view(const EditState& edit, EditDraft& draft);
 
 // Body of the "削除の確認" window.
 struct DeleteChoice {

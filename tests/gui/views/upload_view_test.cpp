@@ -102,10 +102,10 @@ TEST_F(UploadView, PickedFilesGetRowsAtOnceAndOnlyTheFittingOnesUpload) {
 
     // The picker answered inside the click's frame: all three rows exist, the last file on top, the large one
     // already refused.
-    ASSERT_EQ(app_->uploads.size(), 3U);
-    const auto top = gui::snapshot(*app_->uploads[0]);
-    const auto middle = gui::snapshot(*app_->uploads[1]);
-    const auto bottom = gui::snapshot(*app_->uploads[2]);
+    ASSERT_EQ(app_->state().uploads.size(), 3U);
+    const auto top = gui::snapshot(*app_->state().uploads[0]);
+    const auto middle = gui::snapshot(*app_->state().uploads[1]);
+    const auto bottom = gui::snapshot(*app_->state().uploads[2]);
     EXPECT_EQ(top.file_name, "third 日本|語.txt");
     EXPECT_EQ(middle.file_name, "large.bin");
     EXPECT_EQ(middle.error, gui::size_limit_message(MIB));
@@ -113,7 +113,7 @@ TEST_F(UploadView, PickedFilesGetRowsAtOnceAndOnlyTheFittingOnesUpload) {
     EXPECT_FALSE(top.error);
     EXPECT_FALSE(bottom.error);
 
-    ASSERT_TRUE(frames_until([&] { return app_->uploads[0]->url && app_->uploads[2]->url; }));
+    ASSERT_TRUE(frames_until([&] { return app_->state().uploads[0]->url && app_->state().uploads[2]->url; }));
     driver_.frame(body_);
     EXPECT_EQ(upload_requests(), 2U);
     std::vector<std::string> stored;
@@ -125,8 +125,8 @@ TEST_F(UploadView, PickedFilesGetRowsAtOnceAndOnlyTheFittingOnesUpload) {
     EXPECT_NE(std::find(stored.begin(), stored.end(), "third 日本|語.txt"), stored.end());
 
     // The finished rows show their link and their own copy button; the refused row has neither.
-    EXPECT_TRUE(driver_.seen(*gui::snapshot(*app_->uploads[0]).url));
-    EXPECT_TRUE(driver_.seen(*gui::snapshot(*app_->uploads[2]).url));
+    EXPECT_TRUE(driver_.seen(*gui::snapshot(*app_->state().uploads[0]).url));
+    EXPECT_TRUE(driver_.seen(*gui::snapshot(*app_->state().uploads[2]).url));
     EXPECT_TRUE(driver_.seen("コピー##0"));
     EXPECT_FALSE(driver_.seen("コピー##1"));
     EXPECT_TRUE(driver_.seen("コピー##2"));
@@ -135,13 +135,13 @@ TEST_F(UploadView, PickedFilesGetRowsAtOnceAndOnlyTheFittingOnesUpload) {
 TEST_F(UploadView, CancelledPickerAddsNothing) {
     fake_zenity({files_.write("ignored.txt", "x")}, 1);
     driver_.frame(body_);
-    app_->status = "before";
+    gui::set_up(*app_).status = {"before"};
 
     ASSERT_TRUE(driver_.click("📁 ファイルを選択", body_));
     driver_.frame(body_);
 
-    EXPECT_TRUE(app_->uploads.empty());
-    EXPECT_EQ(app_->status, "before");
+    EXPECT_TRUE(app_->state().uploads.empty());
+    EXPECT_EQ(app_->state().status.text, "before");
     runtime_.handle().wait_idle();
     EXPECT_EQ(upload_requests(), 0U);
 }
@@ -154,22 +154,22 @@ TEST_F(UploadView, WithoutADomainThePickerStaysClosed) {
 
     ASSERT_TRUE(driver_.click("📁 ファイルを選択", body_));
     EXPECT_FALSE(std::filesystem::exists(picker_dir_ / "called"));
-    EXPECT_TRUE(app_->uploads.empty());
-    EXPECT_EQ(app_->status, gui::DOMAIN_NEEDED_MESSAGE);
+    EXPECT_TRUE(app_->state().uploads.empty());
+    EXPECT_EQ(app_->state().status.text, gui::DOMAIN_NEEDED_MESSAGE);
 }
 
 TEST_F(UploadView, KeyRowShowsHidesAndCopiesTheKey) {
     driver_.frame(body_);
     EXPECT_TRUE(driver_.seen("表示"));
     ASSERT_TRUE(driver_.click("表示", body_));
-    EXPECT_TRUE(app_->show_api_key);
+    EXPECT_TRUE(app_->state().show_api_key);
     driver_.frame(body_);
     EXPECT_TRUE(driver_.seen("隠す"));
     EXPECT_FALSE(driver_.seen("表示"));
 
     ASSERT_TRUE(driver_.click("コピー##api_key", body_));
-    EXPECT_EQ(app_->copied_text, "zf_test_key");
-    EXPECT_EQ(app_->status, "APIキーをコピーしました");
+    EXPECT_EQ(app_->state().copied_text, "zf_test_key");
+    EXPECT_EQ(app_->state().status.text, "APIキーをコピーしました");
 }
 
 class GuestUploadView : public UploadView {
@@ -180,36 +180,36 @@ class GuestUploadView : public UploadView {
 TEST_F(GuestUploadView, CopyingTheEmptyKeyStillReports) {
     driver_.frame(body_);
     ASSERT_TRUE(driver_.click("コピー##api_key", body_));
-    EXPECT_EQ(app_->copied_text, "");
-    EXPECT_EQ(app_->status, "APIキーをコピーしました");
+    EXPECT_EQ(app_->state().copied_text, "");
+    EXPECT_EQ(app_->state().status.text, "APIキーをコピーしました");
 }
 
 TEST_F(UploadView, FinishedRowCopiesItsUrlWithoutAMessage) {
     const auto done = std::make_shared<gui::UploadEntry>("done.txt");
     done->url = "https://up.example/f/ab12";
-    app_->uploads.push_front(done);
-    app_->uploads.push_front(std::make_shared<gui::UploadEntry>("running.txt"));
-    app_->status = "完了 — URLをクリップボードにコピーしました: https://up.example/f/zz99";
+    gui::set_up(*app_).uploads.push_front(done);
+    gui::set_up(*app_).uploads.push_front(std::make_shared<gui::UploadEntry>("running.txt"));
+    gui::set_up(*app_).status = {"完了 — URLをクリップボードにコピーしました: https://up.example/f/zz99"};
     driver_.frame(body_);
     EXPECT_FALSE(driver_.seen("コピー##1"));  // the running row has a bar, not a button
 
     ASSERT_TRUE(driver_.click("コピー##0", body_));
-    EXPECT_EQ(app_->copied_text, "https://up.example/f/ab12");
-    EXPECT_EQ(app_->status, "完了 — URLをクリップボードにコピーしました: https://up.example/f/zz99");
+    EXPECT_EQ(app_->state().copied_text, "https://up.example/f/ab12");
+    EXPECT_EQ(app_->state().status.text, "完了 — URLをクリップボードにコピーしました: https://up.example/f/zz99");
 }
 
 TEST_F(UploadView, PasswordFieldTakesPrintableAsciiOnly) {
     driver_.frame(body_);
-    ASSERT_TRUE(driver_.type_into("##dl_password", "pä日\tw ~", body_));
-    EXPECT_EQ(app_->dl_password, "pw ~");
+    ASSERT_TRUE(driver_.type_into("##download_password", "pä日\tw ~", body_));
+    EXPECT_EQ(app_->drafts().download_password, "pw ~");
     // Nothing else reached the field's own buffer either, so no extra mask character was drawn.
     const ImGuiInputTextState* state = ImGui::GetInputTextState(ImGui::GetActiveID());
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->CurLenA, 4);
 
     ASSERT_TRUE(driver_.type_into("##upload_comment", "メモ\tです", body_));
-    EXPECT_EQ(app_->upload_comment, "メモです");
-    EXPECT_EQ(app_->dl_password, "pw ~");
+    EXPECT_EQ(app_->drafts().upload_comment, "メモです");
+    EXPECT_EQ(app_->drafts().download_password, "pw ~");
 }
 
 // Each row's button acts on its own row; the buttons above the rows show once rows have URLs.
@@ -242,20 +242,22 @@ TEST(UploadRowButtons, CancelRetryCopyEveryUrlAndClear) {
 
     // "second.bin", on top, is row 1.
     ASSERT_TRUE(driver.click("キャンセル##1", body));
-    ASSERT_TRUE(driver.frames_until([&] { return gui::snapshot(*app.uploads[0]).cancelled; }, body));
-    EXPECT_FALSE(gui::snapshot(*app.uploads[1]).cancelled);
+    ASSERT_TRUE(driver.frames_until([&] { return gui::snapshot(*app.state().uploads[0]).cancelled; }, body));
+    EXPECT_FALSE(gui::snapshot(*app.state().uploads[1]).cancelled);
     ASSERT_TRUE(driver.click("再試行##1", body));
     uploads.release();
     ASSERT_TRUE(driver.frames_until(
-        [&] { return gui::snapshot(*app.uploads[0]).url && gui::snapshot(*app.uploads[1]).url; }, body));
+        [&] { return gui::snapshot(*app.state().uploads[0]).url && gui::snapshot(*app.state().uploads[1]).url; },
+        body));
     driver.frame(body);
     EXPECT_EQ(uploads.uploads_of("second.bin").size(), 2U);
 
     ASSERT_TRUE(driver.click("すべてのURLをコピー", body));
-    EXPECT_EQ(app.copied_text, *gui::snapshot(*app.uploads[0]).url + "\n" + *gui::snapshot(*app.uploads[1]).url);
-    EXPECT_EQ(app.status, "2件のURLをコピーしました");
+    EXPECT_EQ(app.state().copied_text,
+              *gui::snapshot(*app.state().uploads[0]).url + "\n" + *gui::snapshot(*app.state().uploads[1]).url);
+    EXPECT_EQ(app.state().status.text, "2件のURLをコピーしました");
     ASSERT_TRUE(driver.click("完了した行を消去", body));
-    EXPECT_TRUE(app.uploads.empty());
+    EXPECT_TRUE(app.state().uploads.empty());
     runtime.handle().wait_idle();
 }
 

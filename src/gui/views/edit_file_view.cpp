@@ -1,14 +1,15 @@
-// Body of the "ファイル設定を編集" window.
+#include "gui/views/edit_file_view.h"
+
 #include <string>
 
 #include "gui/fonts/glyph_coverage.h"
 #include "gui/fonts/points.h"
 #include "gui/fonts/text_styles.h"
 #include "gui/views/cause_line.h"
+#include "gui/views/dialog_window.h"
 #include "gui/views/password_field.h"
 #include "gui/views/view_layout.h"
 #include "gui/views/view_text.h"
-#include "gui/views/views.h"
 #include "gui/views/widgets.h"
 #include "imgui.h"
 #include "imgui_stdlib.h"
@@ -38,9 +39,7 @@ void multiline_with_hint(const char* id, std::string& text, const char* hint, in
     }
 }
 
-}  // namespace
-
-bool draw_edit_file_view(const EditState& edit, EditDraft& draft) {
+bool draw_edit_form(const EditState& edit, EditDraft& draft) {
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, grid_cell_padding(8.0F, 6.0F));
     if (ImGui::BeginTable("##edit_grid", 2, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoHostExtendX)) {
         grid_label("コメント:");
@@ -70,6 +69,31 @@ bool draw_edit_file_view(const EditState& edit, EditDraft& draft) {
     // The status line reports the failed save; the form says why where the user is looking.
     cause_line(edit.failure_cause);
     return save_clicked;
+}
+
+}  // namespace
+
+EditFileClicks draw_edit_file_view(const UploaderApp& app, Drafts& drafts) {
+    EditFileClicks clicks;
+    if (!app.state().edit) {
+        return clicks;
+    }
+    bool window_open = true;
+    if (begin_dialog("ファイル設定を編集", window_open)) {
+        clicks.save = draw_edit_form(*app.state().edit, drafts.edit);
+    }
+    ImGui::End();
+    clicks.closed = !window_open;
+    return clicks;
+}
+
+void apply(UploaderApp& app, const EditFileClicks& clicks) {
+    if (clicks.save) {
+        app.save_edit();
+    }
+    if (clicks.closed) {
+        app.close_edit();
+    }
 }
 
 }  // namespace zanfer::gui

@@ -14,7 +14,6 @@
 #include "gui/views/palette.h"
 #include "gui/views/view_layout.h"
 #include "gui/views/view_text.h"
-#include "gui/views/views.h"
 #include "gui/views/widgets.h"
 #include "imgui.h"
 #include "platform/open_url.h"
@@ -169,7 +168,7 @@ FileListClicks draw_file_list_view(const UploaderApp& app) {
     return clicks;
 }
 
-void apply_file_list_clicks(UploaderApp& app, const FileListClicks& clicks) {
+void apply(UploaderApp& app, const FileListClicks& clicks) {
     if (clicks.copy_url_of) {
         app.copy_file_url(*clicks.copy_url_of);
     }
@@ -202,7 +201,5 @@ void apply_file_list_clicks(UploaderApp& app, const FileListClicks& clicks) {
         app.empty_and_refresh();
     }
 }
-
-void show_file_list_view(UploaderApp& app) { apply_file_list_clicks(app, draw_file_list_view(app)); }
 
 }  // namespace zanfer::gui

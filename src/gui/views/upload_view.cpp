@@ -19,7 +19,6 @@
 #include "gui/views/password_field.h"
 #include "gui/views/view_layout.h"
 #include "gui/views/view_text.h"
-#include "gui/views/views.h"
 #include "gui/views/widgets.h"
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -192,7 +191,9 @@ void draw_upload_row(const SharedUploadEntry& shared, std::size_t number, double
         // The frame's right margin stays free.
         const float right = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x - points(GROUP_FRAME_MARGIN);
         if (entry.url) {
-            hyperlink(*entry.url, *entry.url);
+            if (hyperlink(*entry.url)) {
+                clicks.open_url = *entry.url;
+            }
             if (const auto choice = link_menu("##link_menu")) {
                 clicks.link = UploadLinkPick{*choice, *entry.url, entry.file_name};
             }
@@ -421,12 +422,15 @@ UploadViewClicks draw_upload_view(const UploaderApp& app, Drafts& drafts, bool f
     return clicks;
 }
 
-void apply_upload_view_clicks(UploaderApp& app, const UploadViewClicks& clicks) {
+void apply(UploaderApp& app, const UploadViewClicks& clicks) {
     if (clicks.toggle_api_key) {
         app.toggle_api_key_shown();
     }
     if (clicks.copy_api_key) {
         app.copy_api_key();
+    }
+    if (clicks.open_url) {
+        platform::open_url(*clicks.open_url);
     }
     if (clicks.copy_url) {
         app.copy_upload_url(*clicks.copy_url);
@@ -470,10 +474,6 @@ void apply_upload_view_clicks(UploaderApp& app, const UploadViewClicks& clicks) 
             request_animation_frame();
         }
     }
-}
-
-void show_upload_view(UploaderApp& app, bool files_hovered) {
-    apply_upload_view_clicks(app, draw_upload_view(app, app.drafts(), files_hovered));
 }
 
 }  // namespace zanfer::gui

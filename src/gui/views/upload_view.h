@@ -24,6 +24,7 @@ struct UploadViewClicks {
     bool copy_api_key = false;
     bool pick_files = false;                // "📁 ファイルを選択"
     bool paste = false;                     // "📋 クリップボードから"
+    std::optional<std::string> open_url;    // a finished row's link
     std::optional<std::string> copy_url;    // a finished row's "コピー"
     std::optional<std::string> qr_url;      // a finished row's "QR"
     SharedUploadEntry cancel;               // a row's "キャンセル"
@@ -38,7 +39,7 @@ struct UploadViewClicks {
 // every character outside U+0020..U+007E before this returns. `files_hovered`: files are dragged over the window.
 UploadViewClicks draw_upload_view(const UploaderApp& app, Drafts& drafts, bool files_hovered);
 
-// Applies the clicks through UploaderApp. The picker blocks until the user has chosen; its files are uploaded.
-void apply_upload_view_clicks(UploaderApp& app, const UploadViewClicks& clicks);
+// Applies the clicks through UploaderApp.
+void apply(UploaderApp& app, const UploadViewClicks& clicks);
 
 }  // namespace zanfer::gui

@@ -436,17 +436,19 @@ TEST(SettingsView, SendToBoxOnlyWhereOfferedAndAClickAsksForTheOtherState) {
     for (const Case& row : {Case{std::nullopt, std::nullopt}, Case{false, true}, Case{true, false}}) {
         SCOPED_TRACE(row.shortcut ? (*row.shortcut ? "present" : "absent") : "not offered");
         UiDriver driver;
-        std::string domain = "files.example.com";
-        std::string key;
+        Runtime runtime;
+        auto [tx, rx] = gui::make_channel<gui::TaskEvent>();
+        gui::UploaderApp app(runtime.handle(), std::move(tx), std::move(rx), Settings{"files.example.com", ""},
+                             gui::RepaintHandle{}, [](const Settings&) { return std::nullopt; });
+        gui::set_up(app).show_settings = true;
+        gui::set_up(app).send_to_shortcut = row.shortcut;
         gui::SettingsClicks clicks;
         std::optional<bool> asked;
         const auto body = [&] {
-            ImGui::Begin("settings");
-            clicks = gui::draw_settings_view(domain, key, "", row.shortcut);
+            clicks = gui::draw_settings_view(app, app.drafts());
             if (clicks.send_to) {
                 asked = clicks.send_to;
             }
-            ImGui::End();
         };
         driver.frames(2, body);
         EXPECT_EQ(driver.seen("「送る」メニューに追加"), row.asked.has_value());

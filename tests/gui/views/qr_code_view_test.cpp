@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "gui/state/qr_matrix.h"
 #include "gui/state/state_text.h"
 #include "gui/support/app_harness.h"
 #include "gui/support/state_setup.h"
-#include "gui/views/views.h"
 
 namespace zanfer::testing {
 namespace {

@@ -22,7 +22,7 @@
 #include "gui/state/uploader_app.h"
 #include "gui/support/fake_uploads.h"
 #include "gui/support/ui_driver.h"
-#include "gui/views/views.h"
+#include "gui/views/upload_view.h"
 #include "imgui_internal.h"
 #include "support/fake_picker.h"
 #include "support/scoped_env.h"
@@ -50,7 +50,7 @@ class UploadView : public ::testing::Test {
             ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
             ImGui::Begin("##central", nullptr, ImGuiWindowFlags_NoDecoration);
             app_->drain_events();
-            gui::show_upload_view(*app_, false);
+            gui::apply(*app_, gui::draw_upload_view(*app_, app_->drafts(), false));
             ImGui::End();
         };
     }
@@ -227,7 +227,7 @@ TEST(UploadRowButtons, CancelRetryCopyEveryUrlAndClear) {
         ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
         ImGui::Begin("##central", nullptr, ImGuiWindowFlags_NoDecoration);
         app.drain_events();
-        gui::show_upload_view(app, false);
+        gui::apply(app, gui::draw_upload_view(app, app.drafts(), false));
         ImGui::End();
     };
     uploads.hold("first.bin", Hold::body);

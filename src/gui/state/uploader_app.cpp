@@ -139,6 +139,7 @@ void UploaderApp::apply(TaskEvent event) {
                 }
             },
             [this](ClipboardTaken& taken) { take_paste(taken); },
+            [this](FilesPicked& picked) { take_picked(picked); },
         },
         event);
 }
@@ -396,6 +397,24 @@ void UploaderApp::take_paste(ClipboardTaken& taken) {
         auto reason = paste.image_too_large ? size_limit_message(taken.image_cap) : std::move(paste.image_error);
         state_.uploads.push_front(std::make_shared<UploadEntry>(std::move(*paste.unwritten_image), std::move(reason)));
     }
+}
+
+void UploaderApp::pick_files() {
+    if (!require_domain() || state_.picking_files) {
+        return;
+    }
+    state_.picking_files = true;
+    spawn_picker_job(runtime_, tx_, repaint_, file_picker_);
+}
+
+void UploaderApp::take_picked(FilesPicked& picked) {
+    state_.picking_files = false;
+    if (picked.paths.empty()) {
+        return;
+    }
+    // The window went on while the picker was open: its rows are shown where they are made, as a paste's.
+    state_.tab = Tab::Upload;
+    start_uploads(std::move(picked.paths));
 }
 
 void UploaderApp::toggle_api_key_shown() { state_.show_api_key = !state_.show_api_key; }

@@ -25,6 +25,7 @@
 #include "gui/state/upload_entry.h"
 #include "gui/state/upload_queue.h"
 #include "gui/state/uploader_state.h"
+#include "platform/file_picker.h"
 
 namespace zanfer::gui {
 
@@ -98,6 +99,12 @@ class UploaderApp {
     void paste_clipboard();
     // What reads the clipboard (platform::paste_from_clipboard unless a test gives its own).
     void use_clipboard_reader(ClipboardReader reader) { clipboard_reader_ = std::move(reader); }
+    // "📁 ファイルを選択": the system's picker runs as a job, and the window goes on drawing while it is open. The
+    // files chosen are uploaded as dropped files are (FilesPicked). Nothing while the picker is open already, nor
+    // without a domain (require_domain).
+    void pick_files();
+    // What shows the picker (platform::pick_files unless a test gives its own).
+    void use_file_picker(FilePicker picker) { file_picker_ = std::move(picker); }
 
     // --- what the views' controls do (drawn elsewhere; each view returns its clicks) ---
     // Upload view.
@@ -167,6 +174,7 @@ class UploaderApp {
 
   private:
     void take_paste(ClipboardTaken& taken);
+    void take_picked(FilesPicked& picked);
     void upload_folder_archive(const std::filesystem::path& folder);
     void upload_folder_files(const std::filesystem::path& folder);
     // A folder's row sent again: the folder is listed anew, since the files it failed on may have changed. False,
@@ -206,6 +214,7 @@ class UploaderApp {
     PendingPaths pending_paths_;
     std::uint64_t last_edit_form_ = 0;
     ClipboardReader clipboard_reader_ = platform::paste_from_clipboard;
+    FilePicker file_picker_ = platform::pick_files;
 };
 
 }  // namespace zanfer::gui

@@ -110,6 +110,7 @@ struct UploaderState {
     std::deque<std::filesystem::path> folder_questions;
 
     bool reading_clipboard = false;  // a paste's job runs: another paste waits for it to end, the status says so
+    bool picking_files = false;      // the file picker is open: another click on its button opens no other
     // Counts the saves that changed the settings. Every job carries the count it was started under; answers
     // about the service or the account from an earlier count are dropped when they arrive.
     std::uint64_t settings_generation = 0;

@@ -23,7 +23,6 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "imgui_stdlib.h"
-#include "platform/file_picker.h"
 #include "platform/open_url.h"
 
 namespace zanfer::gui {
@@ -466,13 +465,8 @@ void apply(UploaderApp& app, const UploadViewClicks& clicks) {
     if (clicks.paste) {
         app.paste_clipboard();
     }
-    if (clicks.pick_files && app.require_domain()) {
-        const auto paths = platform::pick_files();
-        if (!paths.empty()) {
-            app.start_uploads(paths);
-            // The new rows were not in this frame's list; refused files start no job that would ask for a frame.
-            request_animation_frame();
-        }
+    if (clicks.pick_files) {
+        app.pick_files();
     }
 }
 

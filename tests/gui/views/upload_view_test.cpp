@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -28,6 +30,7 @@
 #include "support/scoped_env.h"
 #include "support/service_trust.h"
 #include "support/temp_dir.h"
+#include "support/waits.h"
 #include "test_service/test_service.h"
 
 namespace zanfer::testing {
@@ -100,8 +103,9 @@ TEST_F(UploadView, PickedFilesGetRowsAtOnceAndOnlyTheFittingOnesUpload) {
 
     ASSERT_TRUE(driver_.click("📁 ファイルを選択", body_));
 
-    // The picker answered inside the click's frame: all three rows exist, the last file on top, the large one
-    // already refused.
+    // Once the picker has answered, all three rows exist at once, the last file on top, the large one already
+    // refused.
+    ASSERT_TRUE(frames_until([&] { return !app_->state().picking_files; }));
     ASSERT_EQ(app_->state().uploads.size(), 3U);
     const auto top = gui::snapshot(*app_->state().uploads[0]);
     const auto middle = gui::snapshot(*app_->state().uploads[1]);
@@ -138,12 +142,46 @@ TEST_F(UploadView, CancelledPickerAddsNothing) {
     gui::set_up(*app_).status = {"before"};
 
     ASSERT_TRUE(driver_.click("📁 ファイルを選択", body_));
+    ASSERT_TRUE(frames_until([&] { return !app_->state().picking_files; }));
     driver_.frame(body_);
 
     EXPECT_TRUE(app_->state().uploads.empty());
     EXPECT_EQ(app_->state().status.text, "before");
     runtime_.handle().wait_idle();
     EXPECT_EQ(upload_requests(), 0U);
+}
+
+// The picker runs beside the window: frames go on while it is open, another click on the button opens no second
+// one, and the files it chose are uploaded once it answers. (A picker that held the frame would answer only after
+// HANG, which the test sees.)
+TEST_F(UploadView, TheWindowGoesOnWhileThePickerIsOpen) {
+    struct Picker {
+        std::promise<void> chosen;
+        std::atomic<int> opened{0};
+        std::atomic<bool> held_too_long{false};
+    };
+    const auto picker = std::make_shared<Picker>();
+    const auto file = files_.write("late.txt", "late");
+    app_->use_file_picker([picker, answer = picker->chosen.get_future().share(), file] {
+        ++picker->opened;
+        picker->held_too_long = answer.wait_for(HANG) == std::future_status::timeout;
+        return std::vector<std::filesystem::path>{file};
+    });
+    driver_.frame(body_);
+
+    ASSERT_TRUE(driver_.click("📁 ファイルを選択", body_));
+    ASSERT_TRUE(driver_.click("📁 ファイルを選択", body_));
+    driver_.frames(3, body_);
+    EXPECT_TRUE(app_->state().picking_files);
+    EXPECT_TRUE(app_->state().uploads.empty());
+
+    picker->chosen.set_value();
+    ASSERT_TRUE(
+        frames_until([&] { return !app_->state().uploads.empty() && gui::snapshot(*app_->state().uploads[0]).url; }));
+    EXPECT_EQ(gui::snapshot(*app_->state().uploads[0]).file_name, "late.txt");
+    EXPECT_FALSE(app_->state().picking_files);
+    EXPECT_EQ(picker->opened, 1);
+    EXPECT_FALSE(picker->held_too_long);
 }
 
 // While no domain is set the picker is not even opened: the status line says to set one.

@@ -248,7 +248,7 @@ void draw_frame(UploaderApp& app, FrameInput& input) {
         app.paste_clipboard();
     }
 
-    const bool files_hovered = input.hovered_files != 0;
+    const bool files_hovered = input.files_hovered;
 
     // Each part is drawn from the state, then what was clicked in it is applied, before the next part is drawn.
     apply(app, draw_top_bar(app));

@@ -122,7 +122,7 @@ TEST_F(Frame, TheOverlayCoversTheWindowOnlyWhileFilesAreOver) {
     driver_.frame(body);
     EXPECT_EQ(foreground_vertices, 0);
 
-    input_.hovered_files = 2;
+    input_.files_hovered = true;
     driver_.frame(body);
     // The dark rectangle spans the whole window, with the hint's glyphs after it.
     EXPECT_GT(foreground_vertices, 4);
@@ -135,7 +135,7 @@ TEST_F(Frame, TheOverlayCoversTheWindowOnlyWhileFilesAreOver) {
     ASSERT_TRUE(driver_.click("⚙ 設定", body));
     EXPECT_TRUE(app_.state().show_settings);
 
-    input_.hovered_files = 0;
+    input_.files_hovered = false;
     driver_.frame(body);
     EXPECT_EQ(foreground_vertices, 0);
 }

@@ -1,19 +1,17 @@
+// The state's making, the jobs' events applied to it, and the controls that belong to no single view.
 #include "gui/state/uploader_app.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
-#include <type_traits>
 #include <utility>
+#include <variant>
+#include <vector>
 
-#include "api/api_client.h"
-#include "api/local_file.h"
-#include "core/domain.h"
 #include "core/format_size.h"
-#include "core/unicode_text.h"
-#include "gui/state/folder_uploads.h"
-#include "gui/state/state_text.h"
-#include "platform/file_status.h"
-#include "platform/send_to.h"
 
 namespace zanfer::gui {
 namespace {
@@ -148,174 +146,6 @@ void UploaderApp::show_failure(const std::string& message, FailureCause cause) {
     state_.status = StatusLine{"エラー: " + message, cause};
 }
 
-void UploaderApp::refresh_files() {
-    if (state_.loading || !require_domain()) {
-        return;
-    }
-    state_.loading = true;
-    show_status("読み込み中...");
-    spawn_file_list_job(runtime_, state_.settings, tx_, repaint_, job_origin());
-}
-
-void UploaderApp::fetch_upload_limit() { spawn_upload_limit_job(runtime_, state_.settings, tx_, job_origin()); }
-
-void UploaderApp::start_uploads(std::vector<std::filesystem::path> paths,
-                                std::shared_ptr<const platform::TemporaryFile> temporary) {
-    if (!require_domain()) {
-        return;
-    }
-    pending_paths_.add(std::move(paths),
-                       DropFields{drafts_.upload_comment, drafts_.download_password, std::move(temporary)});
-    batch_.expect(pending_paths_.size());
-    make_pending_rows();
-}
-
-void UploaderApp::make_pending_rows() {
-    if (pending_paths_.empty()) {
-        return;
-    }
-    if (state_.domain_needed) {
-        pending_paths_.clear();
-        return;
-    }
-    batch_.close_if_over();
-    const UploadQueue::HandOver hand_over(upload_queue_);
-    pending_paths_.take(UPLOAD_ROWS_PER_FRAME, [this](std::filesystem::path path, const DropFields& fields) {
-        make_upload_row(std::move(path), fields);
-    });
-}
-
-void UploaderApp::make_upload_row(std::filesystem::path path, const DropFields& fields) {
-    const auto found = platform::file_status(path);
-    // A folder waits for the folder dialog, which says what it becomes.
-    if (found && found->directory) {
-        state_.folder_questions.push_back(std::move(path));
-        return;
-    }
-    // A size that cannot be read counts as 0, so the file is accepted and its job reports why it fails.
-    const std::uint64_t size = found ? found->size : 0;
-    std::optional<std::string> refusal;
-    if (state_.upload_limit && size > *state_.upload_limit) {
-        refusal = size_limit_message(*state_.upload_limit);
-    }
-    auto entry = std::make_shared<UploadEntry>(local_file_name(path), std::move(refusal));
-    auto order = std::make_shared<const UploadOrder>(
-        UploadOrder{std::move(path), fields.comment, fields.download_password, fields.temporary});
-    entry->order = order;
-    state_.uploads.push_front(entry);
-    if (!entry->error) {
-        send_upload(entry, *order, size);
-    }
-}
-
-void UploaderApp::send_upload(const SharedUploadEntry& entry, const UploadOrder& order, std::uint64_t size) {
-    batch_.add(entry, size);
-    std::shared_ptr<const FolderArchive> archive;
-    {
-        const std::lock_guard lock(entry->mutex);
-        archive = entry->archive;
-        entry->size = size;
-    }
-    // The domain and key go together, as they are in force now: every upload and every retry goes where the user
-    // points when it is handed over. If they change while it still waits, the queue repoints it (save_settings).
-    spawn_upload_job(upload_queue_, state_.settings, order.path, order.comment, order.download_password, entry,
-                     job_origin(), order.temporary, std::move(archive));
-}
-
-void UploaderApp::cancel_upload(const SharedUploadEntry& entry) {
-    std::shared_ptr<UploadCancel> cancel;
-    {
-        const std::lock_guard lock(entry->mutex);
-        if (!can_cancel(*entry)) {
-            return;
-        }
-        cancel = entry->cancel;
-    }
-    if (upload_queue_.withdraw(*entry)) {
-        cancel->request();
-        batch_.ended(*entry);
-        const std::lock_guard lock(entry->mutex);
-        entry->cancelled = true;
-        return;
-    }
-    // Its job has it: it stops at its next step unless the body's last piece went out meanwhile, and reports.
-    cancel->request();
-}
-
-void UploaderApp::retry_upload(const SharedUploadEntry& entry) {
-    std::shared_ptr<const UploadOrder> order;
-    {
-        const std::lock_guard lock(entry->mutex);
-        if (!can_retry(*entry)) {
-            return;
-        }
-        order = entry->order;
-    }
-    // Before the row runs again: a batch whose uploads have all ended, this one among them, is over.
-    batch_.close_if_over();
-    if (!relist_archive(entry, *order)) {
-        return;
-    }
-    const std::uint64_t size = upload_size(*entry, order->path);
-    std::optional<std::string> refusal;
-    // The known limit is the one of the settings in force, which the retry goes out with.
-    if (state_.upload_limit && size > *state_.upload_limit) {
-        refusal = size_limit_message(*state_.upload_limit);
-    }
-    {
-        const std::lock_guard lock(entry->mutex);
-        entry->error = refusal;
-        entry->cancelled = false;
-        entry->progress = 0.0;
-        entry->cancel.reset();
-    }
-    if (!refusal) {
-        send_upload(entry, *order, size);
-    }
-}
-
-void UploaderApp::copy_all_upload_urls(LinkFormat format) {
-    std::string text;
-    std::size_t count = 0;
-    for (const auto& entry : state_.uploads) {
-        const std::lock_guard lock(entry->mutex);
-        if (entry->url) {
-            text += count++ == 0 ? "" : "\n";
-            text += link_text(format, *entry->url, entry->file_name);
-        }
-    }
-    if (count == 0) {
-        return;
-    }
-    state_.copied_text = std::move(text);
-    show_status(std::to_string(count) + "件のURLをコピーしました");
-}
-
-void UploaderApp::clear_finished_uploads() {
-    std::erase_if(state_.uploads, [](const SharedUploadEntry& entry) {
-        const std::lock_guard lock(entry->mutex);
-        return is_finished(*entry);
-    });
-}
-
-std::size_t UploaderApp::finished_uploads() const {
-    return static_cast<std::size_t>(
-        std::count_if(state_.uploads.begin(), state_.uploads.end(), [](const SharedUploadEntry& entry) {
-            const std::lock_guard lock(entry->mutex);
-            return is_finished(*entry);
-        }));
-}
-
-void UploaderApp::start_delete_job(const std::string& file_id) {
-    spawn_delete_job(runtime_, state_.settings, tx_, repaint_, file_id, job_origin());
-}
-
-void UploaderApp::start_update_job(const std::string& file_id, const std::string& comment, const std::string& password,
-                                   const std::vector<std::string>& ip_allowlist, std::uint64_t edit_form) {
-    spawn_update_job(runtime_, state_.settings, tx_, repaint_, file_id, comment, password, ip_allowlist,
-                     job_origin(edit_form));
-}
-
 void UploaderApp::select_upload_tab() { state_.tab = Tab::Upload; }
 
 void UploaderApp::select_files_tab() {
@@ -325,96 +155,12 @@ void UploaderApp::select_files_tab() {
     }
 }
 
-void UploaderApp::open_settings() {
-    // The placeholder is no domain to start from.
-    drafts_.settings.domain = state_.domain_needed ? std::string() : state_.settings.domain;
-    drafts_.settings.api_key = state_.settings.api_key;
-    state_.send_to_shortcut.reset();
-    if (platform::send_to_offered()) {
-        state_.send_to_shortcut = platform::send_to_shortcut_present();
-    }
-    state_.settings_message.clear();
-    state_.show_settings = true;
-}
-
-void UploaderApp::ask_for_domain() {
-    state_.domain_needed = true;
-    open_settings();
-    show_status(DOMAIN_NEEDED_MESSAGE);
-}
-
-bool UploaderApp::require_domain() {
-    if (state_.domain_needed) {
-        show_status(DOMAIN_NEEDED_MESSAGE);
-        return false;
-    }
-    return true;
-}
-
 void UploaderApp::take_dropped_files(std::vector<std::filesystem::path> paths) {
     if (paths.empty()) {
         return;
     }
     state_.tab = Tab::Upload;
     start_uploads(std::move(paths));
-}
-
-void UploaderApp::paste_clipboard() {
-    // A second Ctrl+V or click shows that the first is still at work rather than doing nothing to be seen.
-    show_status(READING_CLIPBOARD_MESSAGE);
-    if (state_.reading_clipboard) {
-        return;
-    }
-    state_.reading_clipboard = true;
-    // An image is held to the account's limit, known or not, before anything of it is written.
-    spawn_clipboard_job(runtime_, tx_, repaint_, clipboard_reader_,
-                        state_.upload_limit.value_or(platform::DEFAULT_PASTE_CAP));
-}
-
-void UploaderApp::take_paste(ClipboardTaken& taken) {
-    state_.reading_clipboard = false;
-    // The note goes with the read; anything written since (an upload that ended meanwhile) stays.
-    if (state_.status.text == READING_CLIPBOARD_MESSAGE) {
-        clear_status();
-    }
-    platform::Paste& paste = taken.paste;
-    if (paste.too_slow) {
-        show_failure(std::string(CLIPBOARD_TOO_SLOW_MESSAGE), FailureCause::None);
-        return;
-    }
-    if (paste.empty()) {
-        show_status("クリップボードにファイルも画像もありません");
-        return;
-    }
-    if (!paste.files.empty() && paste.files_from == platform::FileSource::text) {
-        state_.paste_confirm = PasteConfirm{std::move(paste.files)};
-        return;
-    }
-    state_.tab = Tab::Upload;
-    start_uploads(std::move(paste.files), std::move(paste.image_file));
-    if (paste.unwritten_image) {
-        // Refused as a dropped file of its size would be; or the system's reason it could not be written.
-        auto reason = paste.image_too_large ? size_limit_message(taken.image_cap) : std::move(paste.image_error);
-        state_.uploads.push_front(std::make_shared<UploadEntry>(std::move(*paste.unwritten_image), std::move(reason)));
-    }
-}
-
-void UploaderApp::pick_files() {
-    if (!require_domain() || state_.picking_files) {
-        return;
-    }
-    state_.picking_files = true;
-    spawn_picker_job(runtime_, tx_, repaint_, file_picker_);
-}
-
-void UploaderApp::take_picked(FilesPicked& picked) {
-    state_.picking_files = false;
-    if (picked.paths.empty()) {
-        return;
-    }
-    // The window went on while the picker was open: its rows are shown where they are made, as a paste's.
-    state_.tab = Tab::Upload;
-    start_uploads(std::move(picked.paths));
 }
 
 void UploaderApp::toggle_api_key_shown() { state_.show_api_key = !state_.show_api_key; }
@@ -437,106 +183,6 @@ void UploaderApp::clipboard_refused(const std::string& text) {
     std::string shown = text;
     std::replace(shown.begin(), shown.end(), '\n', ' ');
     show_status(std::string(after_upload ? "完了 — " : "") + "クリップボードにコピーできませんでした: " + shown);
-}
-
-void UploaderApp::reload_files() { refresh_files(); }
-
-void UploaderApp::empty_and_refresh() {
-    state_.files.clear();
-    refresh_files();
-}
-
-void UploaderApp::copy_file_url(const std::string& file_id) {
-    auto url = file_url(state_.settings.domain, file_id);
-    if (!url) {
-        show_failure(std::string(INVALID_FILE_ID_MESSAGE), FailureCause::None);
-        return;
-    }
-    state_.copied_text = std::move(*url);
-    show_status("URLをコピーしました");
-}
-
-void UploaderApp::open_edit(const ZanferFile& file) {
-    state_.edit = EditState{file.id, false, ++last_edit_form_};
-    drafts_.edit = EditDraft{file.comment, {}, join_ip_allowlist(file.ip_allowlist)};
-}
-
-void UploaderApp::ask_delete(const ZanferFile& file) { state_.delete_confirm = DeleteConfirm{file.id, file.filename}; }
-
-void UploaderApp::save_edit() {
-    if (!state_.edit || state_.edit->saving) {
-        return;
-    }
-    const auto ip_allowlist = parse_ip_allowlist(drafts_.edit.ip_text);
-    state_.edit->saving = true;
-    state_.edit->failure_cause = FailureCause::None;
-    start_update_job(state_.edit->file_id, drafts_.edit.comment, drafts_.edit.password, ip_allowlist,
-                     state_.edit->form);
-}
-
-void UploaderApp::close_edit() { end_edit(); }
-
-void UploaderApp::end_edit() {
-    state_.edit.reset();
-    // The typed password goes with the form.
-    drafts_.edit = EditDraft{};
-}
-
-void UploaderApp::confirm_delete() {
-    if (state_.delete_confirm) {
-        start_delete_job(state_.delete_confirm->file_id);
-    }
-    state_.delete_confirm.reset();
-}
-
-void UploaderApp::dismiss_delete() { state_.delete_confirm.reset(); }
-
-void UploaderApp::save_settings() {
-    Settings saved{normalize_domain(drafts_.settings.domain), std::string(trim_white_space(drafts_.settings.api_key))};
-    if (!is_host_with_port(saved.domain)) {
-        state_.settings_message = INVALID_DOMAIN_MESSAGE;
-        return;
-    }
-    // Settings that could not be stored are not put in force either: the window stays open with what was typed.
-    if (const auto error = save_settings_file_(saved)) {
-        state_.settings_message = std::string(SAVE_FAILED_PREFIX) + *error;
-        return;
-    }
-    state_.domain_needed = false;
-    if (saved != state_.settings) {
-        // What jobs started before now report of the service or the account is not this service's or account's.
-        // A list load on its way is one of them, so it no longer blocks the next.
-        ++state_.settings_generation;
-        state_.loading = false;
-        // The old account's quota and files go at once, and the new one's are loaded in their place when they
-        // were in view or loaded; otherwise the files tab loads them when it is selected, the list being empty.
-        const bool account_shown = state_.tab == Tab::Files || state_.quota || !state_.files.empty();
-        state_.files.clear();
-        state_.quota.reset();
-        state_.settings = std::move(saved);
-        // An upload that no slot has taken yet has sent nothing: it goes where the user now points, as a retry
-        // does, with the new domain and key together. One already sending keeps the pair it started with (its
-        // body is part way to that service). Failing the waiting ones instead would leave a long drop to be
-        // retried row by row.
-        upload_queue_.repoint(state_.settings, job_origin());
-        if (account_shown && !state_.settings.api_key.empty()) {
-            refresh_files();
-        }
-    }
-    state_.settings_message.clear();
-    state_.show_settings = false;
-    show_status("設定を保存しました");
-    state_.upload_limit.reset();
-    fetch_upload_limit();
-}
-
-void UploaderApp::cancel_settings() { state_.show_settings = false; }
-
-void UploaderApp::set_send_to(bool on) {
-    if (const auto failure = platform::set_send_to_shortcut(on)) {
-        show_failure(*failure, FailureCause::None);
-    }
-    state_.send_to_shortcut = platform::send_to_shortcut_present();
 }
 
 }  // namespace zanfer::gui

@@ -61,8 +61,8 @@ class UploaderApp {
     // --- operations ---
     void refresh_files();
     void fetch_upload_limit();
-    // One entry per path, in order, each at the front of `uploads`; refused files start failed, the others get
-    // an upload job with the settings in force and copies of the comment and download password, which the row
+    // One entry per path, in order, each at the front of the state's uploads; refused files start failed, the others
+    // get an upload job with the settings in force and copies of the comment and download password, which the row
     // also keeps for a retry. The jobs run a bounded number at a time (MAX_PARALLEL_UPLOADS) in the order of the
     // paths; the rest wait at 0 %. Up to UPLOAD_ROWS_PER_FRAME rows are made at once, after those of earlier
     // calls still waiting; the rest are made by the next frames (make_pending_rows), with this call's comment and
@@ -83,7 +83,7 @@ class UploaderApp {
     void select_upload_tab();
     // Selects the file list and loads it when it is empty and no load runs.
     void select_files_tab();
-    // "⚙ 設定": the edit buffers start from the active settings, unsaved edits are dropped.
+    // "⚙ 設定": the settings window's fields start from the active settings, unsaved edits are dropped.
     void open_settings();
     // A first start without a service: the settings window opens, and the status line says what to do.
     void ask_for_domain();

@@ -51,7 +51,7 @@ class Image:
 
 class WindowPictures:
     """The window's pictures, for a session that holds its display's environment (`env`), the window (`window`, its
-    place and size in `box`), the program (`app`) and the options (`shots`: where named pictures are kept)."""
+    place and size in `box`), the program (`app`) and the options (`options.shots`: where named pictures go)."""
 
     def window_dump(self):
         """The window's picture as xwd writes it. A window that cannot be read for a moment is read again; when it

@@ -23,17 +23,17 @@ struct Overloaded : Handlers... {
 
 }  // namespace
 
-UploaderApp::UploaderApp(RuntimeHandle runtime_handle, EventSender sender, EventReceiver receiver,
-                         Settings active_settings, RepaintHandle repaint, SettingsFileWriter save_settings_file,
+UploaderApp::UploaderApp(RuntimeHandle runtime, EventSender tx, EventReceiver rx, Settings settings,
+                         RepaintHandle repaint, SettingsFileWriter save_settings_file,
                          UploadClientMaker make_upload_client)
-    : runtime_(std::move(runtime_handle)),
-      tx_(std::move(sender)),
-      rx_(std::move(receiver)),
+    : runtime_(std::move(runtime)),
+      tx_(std::move(tx)),
+      rx_(std::move(rx)),
       repaint_(std::move(repaint)),
       save_settings_file_(save_settings_file ? std::move(save_settings_file)
                                              : [](const Settings& s) { return s.save(); }),
       upload_queue_(runtime_, tx_, repaint_, MAX_PARALLEL_UPLOADS, std::move(make_upload_client)) {
-    state_.settings = std::move(active_settings);
+    state_.settings = std::move(settings);
     drafts_.settings = SettingsDraft{state_.settings.domain, state_.settings.api_key};
 }
 

@@ -119,7 +119,6 @@ import time
 import urllib.parse
 import urllib.request
 
-TITLE = "Zanfer Uploader  ver0.81"
 ICON_PNG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "gui", "shell", "assets",
                         "window_icon.png")
 SCREEN = "1280x800x24"
@@ -483,8 +482,9 @@ class Session:
         self.app = self._spawn(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                stderr=self.app_stderr)
         self.window = wait_until(self._find_window, timeout, "the window is mapped")
-        check(self._x(["xdotool", "getwindowname", self.window]).rstrip("\n") == TITLE,
-              "the window's title is %r" % TITLE)
+        title = "Zanfer Uploader  ver" + self.options.version
+        check(self._x(["xdotool", "getwindowname", self.window]).rstrip("\n") == title,
+              "the window's title is %r" % title)
         geometry = dict(line.split("=", 1) for line in
                         self._x(["xdotool", "getwindowgeometry", "--shell", self.window]).split())
         self.box = tuple(int(geometry[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
@@ -1813,6 +1813,8 @@ CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "c
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--uploader", required=True)
+    # As the program shows it: the first two parts of the project's version.
+    parser.add_argument("--version", required=True)
     parser.add_argument("--service", required=True)
     parser.add_argument("--drag", required=True)
     parser.add_argument("--owner")

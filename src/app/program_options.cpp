@@ -5,8 +5,8 @@
 
 #include "console/console_text.h"
 #include "core/settings.h"
-#include "core/version.h"
 #include "core/upload_list.h"
+#include "core/version.h"
 #include "platform/path_text.h"
 #include "platform/settings_folder.h"
 

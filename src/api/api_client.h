@@ -16,10 +16,12 @@
 
 namespace zanfer {
 
+class FolderArchive;
 class HttpTransport;
 class UploadCancel;
 struct HttpRequest;
 struct HttpResponse;
+struct UploadBody;
 
 // Called with the fraction of the file handed to the HTTP client so far, once per piece, possibly from another
 // thread than the one that started the upload. Never called concurrently with itself.
@@ -75,6 +77,12 @@ class ApiClient {
     ApiResult<std::string> upload_file(const std::filesystem::path& path, const std::string& comment,
                                        const std::string& download_password, const ProgressCallback& on_progress,
                                        UploadCancel* cancel = nullptr) const;
+    // A folder as one ZIP archive made while it is sent, named and sized as `archive` says; otherwise as
+    // upload_file. A file of the folder that cannot be read, or is no longer as it was listed, fails the upload
+    // with its own message.
+    ApiResult<std::string> upload_archive(const FolderArchive& archive, const std::string& comment,
+                                          const std::string& download_password, const ProgressCallback& on_progress,
+                                          UploadCancel* cancel = nullptr) const;
     ApiResult<QuotaInfo> fetch_quota() const;
     ApiResult<std::vector<ZanferFile>> list_files() const;
     ApiResult<UploadLimit> fetch_upload_limit() const;
@@ -84,6 +92,10 @@ class ApiClient {
                                      const std::vector<std::string>& ip_allowlist) const;
 
   private:
+    // The upload request proper, whatever its body is read from.
+    ApiResult<std::string> upload_body(UploadBody body, const std::string& comment,
+                                       const std::string& download_password, const ProgressCallback& on_progress,
+                                       UploadCancel* cancel) const;
     // Sends the request after `authorize`; the reading and changing requests follow redirects, the upload does not.
     ApiResult<HttpResponse> exchange(HttpRequest request, bool follow_redirects) const;
     // `text` with every occurrence of the key masked. What the service sends back may quote the key (a validation

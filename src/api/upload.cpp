@@ -11,6 +11,7 @@
 #include "api/json_error.h"
 #include "api/local_file.h"
 #include "api/percent_encode.h"
+#include "api/upload_body.h"
 #include "api/upload_cancel.h"
 #include "platform/file_reader.h"
 #include "platform/file_status.h"
@@ -86,12 +87,42 @@ ApiResult<std::string> ApiClient::upload_file(const std::filesystem::path& path,
         return open_failure(path, *error);
     }
     auto file = std::make_shared<platform::FileReader>(std::get<platform::FileReader>(std::move(opened)));
+    UploadBody body{name, total,
+                    [file](std::span<char> buffer) -> std::optional<std::size_t> {
+                        const auto count = file->read(buffer);
+                        if (std::holds_alternative<int>(count)) {
+                            return std::nullopt;
+                        }
+                        return std::get<std::size_t>(count);
+                    },
+                    // The body is sent again only when its connection died before the service could have all of
+                    // it; it then starts over from the file's first byte.
+                    [file, path] {
+                        auto reopened = platform::FileReader::open(path);
+                        if (std::holds_alternative<int>(reopened)) {
+                            return false;
+                        }
+                        *file = std::get<platform::FileReader>(std::move(reopened));
+                        return true;
+                    },
+                    {}};
+    return upload_body(std::move(body), comment, download_password, on_progress, cancel);
+}
 
-    // Each piece goes straight from the file into the HTTP client's buffer; the callback hears of it before it
+ApiResult<std::string> ApiClient::upload_body(UploadBody body, const std::string& comment,
+                                              const std::string& download_password, const ProgressCallback& on_progress,
+                                              UploadCancel* cancel) const {
+    if (cancel != nullptr && cancel->cancelled()) {
+        return Failure{std::string(UPLOAD_CANCELLED_MESSAGE)};
+    }
+    const std::uint64_t total = body.length;
+    auto source = std::make_shared<UploadBody>(std::move(body));
+
+    // Each piece goes straight from the source into the HTTP client's buffer; the callback hears of it before it
     // is written to the connection.
     auto sent = std::make_shared<std::atomic<std::uint64_t>>(0);
     BodyStream stream{total,
-                      [file, sent, total, &on_progress, cancel](std::span<char> buffer) -> std::optional<std::size_t> {
+                      [source, sent, total, &on_progress, cancel](std::span<char> buffer) -> std::optional<std::size_t> {
                           if (cancel != nullptr && cancel->cancelled()) {
                               return std::nullopt;
                           }
@@ -104,11 +135,11 @@ ApiResult<std::string> ApiClient::upload_file(const std::filesystem::path& path,
                           if (wanted == 0) {
                               return 0;
                           }
-                          const auto count = file->read(buffer.first(wanted));
-                          if (std::holds_alternative<int>(count)) {
+                          const auto count = source->read(buffer.first(wanted));
+                          if (!count) {
                               return std::nullopt;
                           }
-                          const std::size_t n = std::get<std::size_t>(count);
+                          const std::size_t n = *count;
                           if (n == 0) {
                               return std::nullopt;  // the file shrank since its size was taken
                           }
@@ -131,20 +162,17 @@ ApiResult<std::string> ApiClient::upload_file(const std::filesystem::path& path,
             return Failure{std::string(UPLOAD_CANCELLED_MESSAGE)};
         }
     }
-    // The body is sent again only when its connection died before the service could have all of it; it then starts
-    // over from the file's first byte, and so does the progress.
-    stream.restart = [file, sent, path] {
-        auto reopened = platform::FileReader::open(path);
-        if (std::holds_alternative<int>(reopened)) {
+    // A body sent again starts over from its first byte, and so does the progress.
+    stream.restart = [source, sent] {
+        if (!source->restart || !source->restart()) {
             return false;
         }
-        *file = std::get<platform::FileReader>(std::move(reopened));
         sent->store(0);
         return true;
     };
 
     HttpRequest request{"POST", base_url() + "/upload/raw", {}, std::move(stream)};
-    request.headers.emplace_back("X-Filename", percent_encode(name));
+    request.headers.emplace_back("X-Filename", percent_encode(source->name));
     request.headers.emplace_back("Content-Length", std::to_string(total));
     request.headers.emplace_back("Content-Type", "application/octet-stream");
     if (!comment.empty()) {
@@ -158,6 +186,11 @@ ApiResult<std::string> ApiClient::upload_file(const std::filesystem::path& path,
     if (!answer) {
         if (cancel != nullptr && cancel->cancelled()) {
             return Failure{std::string(UPLOAD_CANCELLED_MESSAGE)};
+        }
+        if (source->failure) {
+            if (auto own = source->failure()) {
+                return std::move(*own);
+            }
         }
         return answer.failure();
     }

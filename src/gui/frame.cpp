@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "api/folder_archive.h"
 #include "core/version.h"
 #include "gui/fonts/glyph_coverage.h"
 #include "gui/fonts/points.h"
@@ -288,6 +291,23 @@ void draw_paste_confirm_window(UploaderApp& app) {
     }
 }
 
+// The folder dialog, for the first folder waiting; the question stands where a title would.
+void draw_folder_window(UploaderApp& app) {
+    if (app.folder_questions.empty()) {
+        return;
+    }
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5F, 0.5F));
+    std::optional<FolderAnswer> answer;
+    if (ImGui::Begin("##folder_dialog", nullptr, DIALOG_FLAGS | ImGuiWindowFlags_NoTitleBar)) {
+        answer = draw_folder_dialog_view(folder_name(app.folder_questions.front()));
+    }
+    ImGui::End();
+    if (answer) {
+        app.answer_folder(*answer);
+    }
+}
+
 // Step 10: on the foreground layer, above every window, and drawn only, so it takes no input.
 void draw_drop_overlay() {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
@@ -347,6 +367,7 @@ void draw_frame(UploaderApp& app, FrameInput& input) {
     draw_delete_window(app);
     draw_qr_window(app);
     draw_paste_confirm_window(app);
+    draw_folder_window(app);
 
     if (files_hovered) {
         draw_drop_overlay();

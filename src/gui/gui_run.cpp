@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "core/domain.h"
 #include "core/version.h"
 #include "gui/display_scale.h"
 #include "gui/fonts/fonts.h"
@@ -36,12 +37,13 @@ WindowOptions window_options() {
 }
 
 // The app creator: the event channel, the state, and the one job that runs at start; at a first start without a
-// service, the settings window instead.
+// service (no settings file in a build without one built in, or a file that names none and so leaves the
+// placeholder in effect), the settings window instead.
 std::unique_ptr<UploaderApp> create_app(RuntimeHandle runtime, Settings settings, RepaintHandle repaint) {
     auto [tx, rx] = make_channel<TaskEvent>();
     auto app = std::make_unique<UploaderApp>(std::move(runtime), std::move(tx), std::move(rx), std::move(settings),
                                              std::move(repaint));
-    if (domain_needed()) {
+    if (domain_needed() || names_placeholder(app->settings.domain)) {
         app->ask_for_domain();
     } else {
         app->fetch_upload_limit();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -13,6 +14,16 @@ namespace zanfer::platform {
 // directory (a named pipe, a socket, a device): reading one may wait for a writer for ever or never end, and its
 // size says nothing about what it would yield. System error codes are never negative.
 inline constexpr int NOT_A_REGULAR_FILE = -1;
+
+// What a file is at one moment. A file read later is the same file, unchanged, when its stamp is equal.
+struct FileStamp {
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;  // the system's own units
+    // Which file it is (POSIX: device and inode; 0 on Windows, whose folder listing does not tell it).
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    bool operator==(const FileStamp&) const = default;
+};
 
 class FileReader {
   public:
@@ -28,6 +39,9 @@ class FileReader {
 
     // One read of at most `buffer.size()` bytes: the count (0 at the end of the file), or the system's error code.
     std::variant<std::size_t, int> read(std::span<char> buffer);
+
+    // The open file's stamp now; nothing when the system cannot tell it.
+    std::optional<FileStamp> stamp() const;
 
   private:
     explicit FileReader(int descriptor) : descriptor_(descriptor) {}

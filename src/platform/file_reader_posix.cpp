@@ -1,4 +1,5 @@
 #include "platform/file_reader.h"
+#include "platform/posix_stamp.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -73,6 +74,14 @@ std::variant<std::size_t, int> FileReader::read(std::span<char> buffer) {
             return errno;
         }
     }
+}
+
+std::optional<FileStamp> FileReader::stamp() const {
+    struct stat status {};
+    if (::fstat(descriptor_, &status) != 0) {
+        return std::nullopt;
+    }
+    return posix_stamp(status);
 }
 
 }  // namespace zanfer::platform

@@ -77,4 +77,17 @@ std::variant<std::size_t, int> FileReader::read(std::span<char> buffer) {
     return static_cast<std::size_t>(count);
 }
 
+// As the folder's listing stamps a file: its size and last write time; the listing tells no file index.
+std::optional<FileStamp> FileReader::stamp() const {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandle(handle_of(descriptor_), &info) == 0) {
+        return std::nullopt;
+    }
+    FileStamp stamp;
+    stamp.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32U) | info.nFileSizeLow;
+    stamp.modified = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32U) |
+                                               info.ftLastWriteTime.dwLowDateTime);
+    return stamp;
+}
+
 }  // namespace zanfer::platform

@@ -184,7 +184,12 @@ TEST_P(FaultMatrix, OneExactMessageInEveryFaceAndNeverTheKey) {
     // The line under the failure names its cause, or is not there when the cause is not known.
     const std::string cause_line(gui::cause_text(fault.cause));
     EXPECT_EQ(cause_line.empty(), fault.cause == FailureCause::None);
-    if (fault.operation == Operation::upload) {
+    if (fault.operation == Operation::upload && fs::is_directory(scene.file)) {
+        // A folder is no failure in the window: it asks what the folder is to become.
+        EXPECT_TRUE(app.uploads.empty());
+        ASSERT_EQ(app.folder_questions.size(), 1U);
+        EXPECT_EQ(app.folder_questions.front(), scene.file);
+    } else if (fault.operation == Operation::upload) {
         ASSERT_EQ(app.uploads.size(), 1U);
         const auto row = gui::snapshot(*app.uploads.front());
         EXPECT_EQ(row.error, expected);
@@ -352,7 +357,8 @@ std::vector<Fault> faults() {
              return scene;
          },
          "Not a regular file", FailureCause::UnreadableFile},
-        // A folder dropped on the window; the console never takes one (its arguments are files only).
+        // A folder given to the client; the console never takes one (its arguments are files only), and the window
+        // asks what it is to become.
         {"folder_dropped", Operation::upload,
          [](FaultMatrix& m) {
              auto scene = m.upload_to(m.service.domain());

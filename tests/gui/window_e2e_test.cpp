@@ -65,7 +65,8 @@ TEST_P(WindowE2e, Holds) {
 // cause-line: in a network of its own, with a domain under .invalid, a dropped file's failed row says under its
 // message that the domain's name is not found, in Japanese.
 // first-start: without a settings file and with the placeholder domain, the settings window asks for the domain;
-// drops send nothing until it is typed and saved with Enter.
+// drops send nothing until it is typed and saved with Enter. first-start-no-domain: the same with a settings file
+// that names no domain.
 // account-change: a new key saved in the settings window replaces the listed account's files and quota.
 // hebrew-name, thai-name: OCR reads a Hebrew name drawn right to left (an Arabic one beside it, joined) and a Thai
 // name, in fonts fontconfig found.
@@ -81,13 +82,17 @@ TEST_P(WindowE2e, Holds) {
 // console-clipboard-signals: SIGINT, SIGTERM and SIGHUP while it reads an image, SIGINT while it uploads one: ended
 // by the signal, nothing left.
 // qr-code: zbarimg reads a finished row's QR code window as the row's URL, at scale 1 and 2.
+// folder-dialog: a dropped folder waits for its answer; Enter sends it as one ZIP archive that reads back whole.
+// link-menu: a right click on a row's URL copies its Markdown, HTML and BBCode links, the name escaped.
+// speed-label: a slow upload shows its speed beside its bar.
 INSTANTIATE_TEST_SUITE_P(Cases, WindowE2e,
                          ::testing::Values("opens", "drag", "close-stalled", "click", "file-list",
                                            "close-soon --repeat 9", "uploads-drawn --repeat 20", "scaled", "cause-line",
-                                           "first-start", "account-change", "hebrew-name", "thai-name", "qr-code",
+                                           "first-start", "first-start-no-domain", "account-change", "hebrew-name",
+                                           "thai-name", "qr-code",
                                            "cancel-retry", "paste", "paste-silent", "paste-own", "paste-text",
                                            "console-clipboard", "console-clipboard-refused",
-                                           "console-clipboard-signals"),
+                                           "console-clipboard-signals", "folder-dialog", "link-menu", "speed-label"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              std::string name;
                              for (const char* c = param.param; *c != '\0' && *c != ' '; ++c) {

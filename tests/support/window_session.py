@@ -55,6 +55,12 @@ CASE is one of:
   cancel-retry   a dropped file that the service takes in slowly is cancelled with a click on its row's
                  "キャンセル": the service records a body that ended short; a click on "再試行", which takes its
                  place, uploads the file whole, and its URL reaches the clipboard.
+  folder-dialog  a folder dragged onto the window asks what it is to become and sends nothing meanwhile; Enter,
+                 the default answer, uploads it as one ZIP archive, which Python's zipfile reads back whole with the
+                 folder's tree.
+  link-menu      a right click on a finished row's URL opens its link menu: its Markdown, HTML and BBCode items put
+                 the picture's link in that form on the clipboard, the name escaped.
+  speed-label    a file that the service takes in slowly shows its speed beside its bar (OCR reads "12.3 KB/s").
   paste          Ctrl+V (typed with xdotool) uploads the files on the clipboard, a uri-list from xclip with a
                  space and a Japanese name, then a 3 MiB PNG offered through INCR (--owner), stored byte for byte
                  under its clipboard-YYYYMMDD-HHMMSS.png name; each time the new URL reaches the clipboard. Under
@@ -100,6 +106,7 @@ import ctypes
 import fcntl
 import glob
 import hashlib
+import io
 import json
 import os
 import queue
@@ -118,6 +125,7 @@ import threading
 import time
 import urllib.parse
 import urllib.request
+import zipfile
 
 ICON_PNG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "gui", "shell", "assets",
                         "window_icon.png")
@@ -311,7 +319,8 @@ class Session:
                  settings_file=True):
         """wine_fonts: None for the window sessions' prefix; otherwise a prefix of its own in which Wine sees these
         font files of this machine and no other. api_key: the key the settings file gives the program; domain: the
-        domain it gives, when not the test service's; settings_file: False for none at all, as at a first start."""
+        domain it gives, when not the test service's; settings_file: False for none at all, as at a first start, or
+        the file's whole text."""
         self.options = options
         self.api_key = api_key
         self.settings_domain = domain
@@ -413,7 +422,8 @@ class Session:
         self.settings_path = os.path.join(app_dir, "ZanferUploader.setting")
         if self.settings_file:
             with open(self.settings_path, "w", encoding="utf-8") as out:
-                out.write("DOMAIN=%s\nAPI_KEY=%s\n" % (self.app_domain, self.api_key))
+                out.write(self.settings_file if isinstance(self.settings_file, str) else
+                          "DOMAIN=%s\nAPI_KEY=%s\n" % (self.app_domain, self.api_key))
 
     # --- the program ---
     def _wine_env(self):
@@ -1201,8 +1211,10 @@ def built_in_domain(options):
     return None
 
 
-def case_first_start(options):
-    session = Session(options, settings_file=False)
+def case_first_start(options, settings_text=None):
+    """settings_text: a settings file there already that names no domain, which leaves the placeholder in effect
+    as having none does."""
+    session = Session(options, settings_file=settings_text or False)
     try:
         session.start_app()
         placeholder = built_in_domain(options) == "zanfer.example"
@@ -1221,7 +1233,11 @@ def case_first_start(options):
         session.finish_drag(drag, lines, "drop")
         time.sleep(2.0)
         check(session.requests() == [], "nothing reached the service: no limit asked for, the drop not sent")
-        check(not os.path.exists(session.settings_path), "no settings file yet")
+        if settings_text is None:
+            check(not os.path.exists(session.settings_path), "no settings file yet")
+        else:
+            with open(session.settings_path, encoding="utf-8") as kept:
+                check(kept.read() == settings_text, "the settings file naming no domain is as it was")
 
         def closed():
             # The settings window over the middle has gone (a few percent of the window changed again).
@@ -1251,6 +1267,10 @@ def case_first_start(options):
         session.close_window()
     finally:
         session.close()
+
+
+def case_first_start_no_domain(options):
+    case_first_start(options, settings_text="API_KEY=\n")
 
 
 def case_send_to(options):
@@ -1416,6 +1436,12 @@ def case_thai_name(options):
 
 def find_word(session, word):
     """Where Tesseract reads `word` in the window: the centre of its box in window coordinates, or None."""
+    return find_text(session, lambda read: read == word)
+
+
+def find_text(session, matches):
+    """Where Tesseract reads a word that `matches` (a test of the word's text) in the window: the centre of the
+    first such word's box in window coordinates, or None."""
     xwd = session.window_dump()
     image = subprocess.run(["convert", "xwd:-", "-colorspace", "Gray", "-negate", "-resize", "300%", "-threshold",
                             "55%", "png:-"], input=xwd, capture_output=True, check=True).stdout
@@ -1423,7 +1449,7 @@ def find_word(session, word):
                          capture_output=True, check=True).stdout.decode(errors="replace")
     for line in tsv.splitlines()[1:]:
         columns = line.split("\t")
-        if len(columns) == 12 and columns[11].strip() == word:
+        if len(columns) == 12 and columns[11].strip() and matches(columns[11].strip()):
             left, top, width, height = (int(value) for value in columns[6:10])
             return (left + width // 2) // 3, (top + height // 2) // 3
     return None
@@ -1798,16 +1824,126 @@ def case_paste_text(options):
         session.close()
 
 
+def folder_tree(session, name):
+    """A folder of a few files in a tree of its own, Japanese names among them; its path and its members as an
+    archive of it holds them."""
+    root = os.path.join(session.dir, name)
+    os.makedirs(os.path.join(root, "中身", "空のフォルダ"))
+    with open(os.path.join(root, "a.txt"), "w", encoding="utf-8") as out:
+        out.write("alpha\n")
+    with open(os.path.join(root, "中身", "写真.bin"), "wb") as out:
+        out.write(bytes(range(256)) * 300)
+    return root, [name + "/", name + "/a.txt", name + "/中身/", name + "/中身/写真.bin", name + "/中身/空のフォルダ/"]
+
+
+def case_folder_dialog(options):
+    session = Session(options)
+    try:
+        session.start_app()
+        session.wait_for_screen(drawn, "the first frame is drawn")
+        root, members = folder_tree(session, "アルバム")
+        drag, lines = session.start_drag(root)
+        session.finish_drag(drag, lines, "drop")
+        # The question waits for its answer: nothing goes out meanwhile.
+        time.sleep(1.5)
+        session.screenshot("folder-dialog")
+        uploads = [r for r in session.requests() if r.startswith("request POST /upload/raw")]
+        check(uploads == [], "a dropped folder waits for the dialog's answer")
+        # Enter gives the default answer, one archive.
+        session.keys("Return")
+        url = new_url(session, None)
+        stored = session.stored(url)
+        archive = zipfile.ZipFile(io.BytesIO(stored))
+        check(archive.testzip() is None, "the stored archive reads back whole, every CRC right")
+        names = [info.filename for info in archive.infolist()]
+        check(sorted(names) == sorted(members), "the archive holds the folder's tree: %s" % names)
+        check(archive.read("アルバム/中身/写真.bin") == bytes(range(256)) * 300, "its files byte for byte")
+        session._x(["xdotool", "mousemove", "0", "0"])
+        time.sleep(0.5)
+        session.screenshot("folder-archived")
+        session.close_window()
+    finally:
+        session.close()
+
+
+def case_link_menu(options):
+    session = Session(options)
+    try:
+        session.start_app()
+        # Characters that each format escapes, all of them allowed in a Windows file name.
+        url = drop_and_wait_for_url(session, session.write_file("menu [1] & co.png", 1500), None)
+        session.settled_grey()
+        qr = wait_until(lambda: find_word(session, "QR"), STEP_TIMEOUT, "the row's QR button is read")
+        # The URL starts at the row's left, on the line of its buttons.
+        at_url = (40, qr[1])
+        expected = {"Markdown": "![menu \\[1\\] & co.png](%s)" % url,
+                    "HTML": '<img src="%s" alt="menu [1] &amp; co.png">' % url,
+                    "BBCode": "[img]%s[/img]" % url}
+        for word, text in expected.items():
+            session._x(["xdotool", "mousemove", "--window", session.window, str(at_url[0]), str(at_url[1])])
+            time.sleep(0.5)
+            session._x(["xdotool", "click", "3"])
+            item = wait_until(lambda: find_text(session, lambda read: read.startswith(word)), STEP_TIMEOUT,
+                              "the link menu shows its %s item" % word)
+            if word == "Markdown":
+                session.screenshot("link-menu")
+            session.click(*item)
+            copied = wait_until(lambda: session.clipboard() == text and text, STEP_TIMEOUT,
+                                "the %s link is on the clipboard" % word)
+            check(copied == text, "the menu's %s item put %r on the clipboard" % (word, text))
+        session.close_window()
+    finally:
+        session.close()
+
+
+# The speed of a slow upload beside its bar: a number with one decimal, then "KB/s" or "MB/s"; and where it stands,
+# between the bar and the row's "キャンセル" in the 1100 x 640 window, on the line of ROW_ACTION.
+SPEED_TEXT = re.compile(r"\d+[.,]\d ?(KB|MB)/s")
+SPEED_BOX = (820, ROW_ACTION[1] - 14, 220, 28)
+
+
+def case_speed_label(options):
+    session = Session(options, service_args=["--slow-uploads", "1"])
+    try:
+        session.start_app()
+        session.wait_for_screen(drawn, "the first frame is drawn")
+        path = session.write_file("slow-speed.bin", SLOW_FILE_SIZE)
+        drag, lines = session.start_drag(path)
+        session.finish_drag(drag, lines, "drop")
+        session._x(["xdotool", "mousemove", "0", "0"])
+        time.sleep(CANCEL_AFTER)
+        session.screenshot("speed-sending")
+        # Read alone, grey on the row's background and enlarged: the whole window's OCR loses the small grey text.
+        def read_speed():
+            xwd = session.window_dump()
+            box = "%dx%d+%d+%d" % (SPEED_BOX[2], SPEED_BOX[3], SPEED_BOX[0], SPEED_BOX[1])
+            image = subprocess.run(["convert", "xwd:-", "-crop", box, "-colorspace", "Gray", "-negate", "-resize",
+                                    "400%", "png:-"], input=xwd, capture_output=True, check=True).stdout
+            text = subprocess.run(["tesseract", "stdin", "stdout", "-l", "eng", "--psm", "7"], input=image,
+                                  capture_output=True, check=True).stdout.decode(errors="replace")
+            found = SPEED_TEXT.search(text)
+            return found.group(0) if found else None
+        speed = wait_until(read_speed, STEP_TIMEOUT, "the sending row shows its speed", interval=0.5)
+        check(True, "the sending row shows its speed (%s)" % speed)
+        session.screenshot("speed-label")
+        session.click(*ROW_ACTION)
+        session.close_window()
+    finally:
+        session.close()
+
+
 CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "close-stalled": case_close_stalled,
          "click": case_click, "close-soon": case_close_soon, "close-any-moment": case_close_any_moment,
          "uploads-drawn": case_uploads_drawn, "scaled": case_scaled, "no-japanese-font": case_no_japanese_font,
          "korean-name": case_korean_name, "cause-line": case_cause_line, "send-to": case_send_to,
-         "planted-d3d11": case_planted_d3d11, "first-start": case_first_start, "account-change": case_account_change,
+         "planted-d3d11": case_planted_d3d11, "first-start": case_first_start,
+         "first-start-no-domain": case_first_start_no_domain, "account-change": case_account_change,
          "hebrew-name": case_hebrew_name, "thai-name": case_thai_name, "qr-code": case_qr_code,
          "cancel-retry": case_cancel_retry,
          "paste": case_paste, "paste-silent": case_paste_silent, "paste-own": case_paste_own,
          "console-clipboard": case_console_clipboard, "console-clipboard-refused": case_console_clipboard_refused,
-         "console-clipboard-signals": case_console_clipboard_signals, "paste-text": case_paste_text}
+         "console-clipboard-signals": case_console_clipboard_signals, "paste-text": case_paste_text,
+         "folder-dialog": case_folder_dialog, "link-menu": case_link_menu, "speed-label": case_speed_label}
 
 
 def main(argv):

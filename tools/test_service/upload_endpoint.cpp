@@ -1,7 +1,12 @@
 // POST /upload/raw: the body is the file, streamed to disk as it arrives.
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <system_error>
 
 #include "test_service/endpoints.h"
@@ -29,6 +34,15 @@ std::string utc_time(std::time_t when) {
 
 std::string too_large_detail(std::uint64_t limit_mb) {
     return "File too large (max " + std::to_string(limit_mb) + " MB)";
+}
+
+bool all_zeros(std::string_view bytes) {
+    static const std::array<char, 65536> zeros{};
+    for (std::size_t at = 0; at < bytes.size(); at += zeros.size()) {
+        const std::size_t n = std::min(zeros.size(), bytes.size() - at);
+        if (std::memcmp(bytes.data() + at, zeros.data(), n) != 0) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -76,11 +90,23 @@ void handle_upload(HandlerContext& ctx, const httplib::Request& req, httplib::Re
     const bool whole = read_body(req, reader, [&](std::string_view piece) {
         file.size += piece.size();
         if (limit != 0 && file.size > limit) too_large = true;
-        // Past the limit the rest is only drained, so the client gets its answer.
-        if (!too_large) out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        // Past the limit the rest is only drained, so the client gets its answer. Zeros are skipped over: a test's
+        // sparse file of gigabytes takes no room here either.
+        if (too_large) return true;
+        if (all_zeros(piece)) {
+            out.seekp(static_cast<std::streamoff>(piece.size()), std::ios::cur);
+        } else {
+            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        }
         return true;
     });
     out.close();
+    if (whole && !too_large && out) {
+        // A file that ends in zeros skipped over gets its length.
+        std::error_code sized;
+        std::filesystem::resize_file(path, file.size, sized);
+        if (sized) out.setstate(std::ios::failbit);
+    }
     if (!whole || too_large || !out) {
         std::error_code ignored;
         std::filesystem::remove(path, ignored);

@@ -72,9 +72,10 @@ void spawn_file_list_job(const RuntimeHandle& runtime, const Settings& settings,
 
 void spawn_upload_job(UploadQueue& uploads, const Settings& settings, std::filesystem::path path, std::string comment,
                       std::string download_password, SharedUploadEntry entry, JobOrigin origin,
-                      std::shared_ptr<const platform::TemporaryFile> temporary) {
+                      std::shared_ptr<const platform::TemporaryFile> temporary,
+                      std::shared_ptr<const FolderArchive> archive) {
     uploads.push(PendingUpload{settings, std::move(path), std::move(comment), std::move(download_password),
-                               std::move(entry), origin, nullptr, std::move(temporary)});
+                               std::move(entry), origin, nullptr, std::move(temporary), std::move(archive)});
 }
 
 void spawn_clipboard_job(const RuntimeHandle& runtime, EventSender tx, RepaintHandle repaint, ClipboardReader read,

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "api/folder_archive.h"
 #include "core/runtime.h"
 #include "core/settings.h"
 #include "gui/shell/repaint_handle.h"
@@ -46,10 +47,12 @@ void spawn_file_list_job(const RuntimeHandle& runtime, const Settings& settings,
 // Hands the upload to `uploads`, which runs it as soon as one of its slots is free, with the settings, comment and
 // download password given here, on a client kept for that slot when one with the same domain and key is there.
 // The entry gets the upload's cancel.
-// `temporary`, when given, is the file's own holder: the file goes once the upload has ended.
+// `temporary`, when given, is the file's own holder: the file goes once the upload has ended. `archive`, when
+// given, is what goes: the folder `path` as one ZIP archive.
 void spawn_upload_job(UploadQueue& uploads, const Settings& settings, std::filesystem::path path, std::string comment,
                       std::string download_password, SharedUploadEntry entry, JobOrigin origin = {},
-                      std::shared_ptr<const platform::TemporaryFile> temporary = {});
+                      std::shared_ptr<const platform::TemporaryFile> temporary = {},
+                      std::shared_ptr<const FolderArchive> archive = {});
 
 // Reads the clipboard (files, or an image written to a temporary file) with an image held to `image_cap` bytes;
 // sends one ClipboardTaken.

@@ -8,7 +8,10 @@
 #include <string>
 
 #include "api/failure_cause.h"
+#include "api/folder_archive.h"
 #include "api/upload_cancel.h"
+#include "core/settings.h"
+#include "gui/state/transfer_rate.h"
 #include "platform/temporary_file.h"
 
 namespace zanfer::gui {
@@ -41,6 +44,12 @@ struct UploadEntry {
     std::shared_ptr<UploadCancel> cancel;
     // Null only for rows made without one (tests): such a row offers no retry.
     std::shared_ptr<const UploadOrder> order;
+    // A folder sent as one ZIP archive (the order's path is the folder): its listing as the upload sends it.
+    std::shared_ptr<const FolderArchive> archive;
+    // The bytes the upload sends, as known when it was handed over, and how fast they go: the job samples the
+    // progress as it writes it.
+    std::uint64_t size = 0;
+    TransferRate rate;
 
     explicit UploadEntry(std::string name, std::optional<std::string> refusal = std::nullopt)
         : file_name(std::move(name)), error(std::move(refusal)) {}

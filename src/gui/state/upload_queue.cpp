@@ -111,11 +111,22 @@ void run_upload(const ApiClient& client, const PendingUpload& upload, const Even
             {
                 const std::lock_guard lock(entry->mutex);
                 entry->progress = fraction;
+                entry->rate.sample(steady_seconds(), fraction);
             }
             repaint.request_repaint();
         };
-        auto result =
-            client.upload_file(upload.path, upload.comment, upload.download_password, progress, upload.cancel.get());
+        {
+            const std::lock_guard lock(entry->mutex);
+            entry->rate.start(steady_seconds());
+        }
+        auto result = upload.archive ? client.upload_archive(*upload.archive, upload.comment, upload.download_password,
+                                                             progress, upload.cancel.get())
+                                     : client.upload_file(upload.path, upload.comment, upload.download_password,
+                                                          progress, upload.cancel.get());
+        {
+            const std::lock_guard lock(entry->mutex);
+            entry->rate.finish(steady_seconds());
+        }
         if (result.ok()) {
             sender.send(UploadDone{std::move(result).value(), entry});
         } else if (upload.cancel && upload.cancel->cancelled()) {

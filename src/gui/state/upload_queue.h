@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "api/api_client.h"
+#include "api/folder_archive.h"
 #include "api/upload_cancel.h"
 #include "core/runtime.h"
 #include "core/settings.h"
@@ -43,6 +44,8 @@ struct PendingUpload {
     std::shared_ptr<UploadCancel> cancel;
     // The file's holder when it was written for this upload (a pasted image): it goes once the upload has ended.
     std::shared_ptr<const platform::TemporaryFile> temporary;
+    // When set, `path` is a folder sent as this ZIP archive.
+    std::shared_ptr<const FolderArchive> archive;
 };
 
 namespace detail {

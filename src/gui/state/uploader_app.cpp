@@ -10,7 +10,9 @@
 #include "core/domain.h"
 #include "core/format_size.h"
 #include "core/unicode_text.h"
+#include "gui/state/folder_uploads.h"
 #include "gui/state/state_text.h"
+#include "platform/file_status.h"
 #include "platform/send_to.h"
 
 namespace zanfer::gui {
@@ -184,8 +186,14 @@ void UploaderApp::make_pending_rows() {
 }
 
 void UploaderApp::make_upload_row(std::filesystem::path path, const DropFields& fields) {
+    const auto found = platform::file_status(path);
+    // A folder waits for the folder dialog, which says what it becomes.
+    if (found && found->directory) {
+        folder_questions.push_back(std::move(path));
+        return;
+    }
     // A size that cannot be read counts as 0, so the file is accepted and its job reports why it fails.
-    const std::uint64_t size = local_file_size(path);
+    const std::uint64_t size = found ? found->size : 0;
     std::optional<std::string> refusal;
     if (upload_limit && size > *upload_limit) {
         refusal = size_limit_message(*upload_limit);
@@ -202,10 +210,16 @@ void UploaderApp::make_upload_row(std::filesystem::path path, const DropFields& 
 
 void UploaderApp::send_upload(const SharedUploadEntry& entry, const UploadOrder& order, std::uint64_t size) {
     batch_.add(entry, size);
+    std::shared_ptr<const FolderArchive> archive;
+    {
+        const std::lock_guard lock(entry->mutex);
+        archive = entry->archive;
+        entry->size = size;
+    }
     // The domain and key go together, as they are in force now: every upload and every retry goes where the user
     // points when it is handed over. If they change while it still waits, the queue repoints it (save_settings).
     spawn_upload_job(upload_queue_, settings, order.path, order.comment, order.download_password, entry, job_origin(),
-                     order.temporary);
+                     order.temporary, std::move(archive));
 }
 
 void UploaderApp::cancel_upload(const SharedUploadEntry& entry) {
@@ -239,7 +253,10 @@ void UploaderApp::retry_upload(const SharedUploadEntry& entry) {
     }
     // Before the row runs again: a batch whose uploads have all ended, this one among them, is over.
     batch_.close_if_over();
-    const std::uint64_t size = local_file_size(order->path);
+    if (!relist_archive(entry, *order)) {
+        return;
+    }
+    const std::uint64_t size = upload_size(*entry, order->path);
     std::optional<std::string> refusal;
     // The known limit is the one of the settings in force, which the retry goes out with.
     if (upload_limit && size > *upload_limit) {
@@ -257,14 +274,14 @@ void UploaderApp::retry_upload(const SharedUploadEntry& entry) {
     }
 }
 
-void UploaderApp::copy_all_upload_urls() {
+void UploaderApp::copy_all_upload_urls(LinkFormat format) {
     std::string text;
     std::size_t count = 0;
     for (const auto& entry : uploads) {
         const std::lock_guard lock(entry->mutex);
         if (entry->url) {
             text += count++ == 0 ? "" : "\n";
-            text += *entry->url;
+            text += link_text(format, *entry->url, entry->file_name);
         }
     }
     if (count == 0) {

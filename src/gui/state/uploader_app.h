@@ -18,6 +18,7 @@
 #include "gui/shell/repaint_handle.h"
 #include "gui/state/jobs.h"
 #include "gui/state/pending_paths.h"
+#include "gui/state/link_text.h"
 #include "gui/state/qr_matrix.h"
 #include "gui/state/task_event.h"
 #include "gui/state/upload_batch.h"
@@ -53,6 +54,9 @@ struct PasteConfirm {
     std::vector<std::filesystem::path> files;
 };
 
+// The folder dialog's answers: the folder as one ZIP archive, its files one row each, or nothing.
+enum class FolderAnswer { Archive, Files, Cancel };
+
 // Writes the settings file: nothing when it was written, else the system's message saying why not.
 using SettingsFileWriter = std::function<std::optional<std::string>(const Settings&)>;
 // The QR code window: the URL it shows and the URL's code (none when the URL is too long for any QR code).
@@ -87,6 +91,9 @@ class UploaderApp {
     std::optional<DeleteConfirm> delete_confirm;
     std::optional<QrDialog> qr;
     std::optional<PasteConfirm> paste_confirm;
+
+    // Folders dropped or pasted, waiting for the folder dialog's answer; the first is the one asked about.
+    std::deque<std::filesystem::path> folder_questions;
     Tab tab = Tab::Upload;
     bool show_api_key = false;
     bool loading = false;
@@ -172,18 +179,25 @@ class UploaderApp {
     // A failed or cancelled row's "再試行": the same file again, through the queue, in the same row, with the
     // comment and password it was dropped with and the domain and key in force now.
     void retry_upload(const SharedUploadEntry& entry);
-    // "すべてのURLをコピー": every row's URL, one per line, in row order.
-    void copy_all_upload_urls();
+    // "すべてのURLをコピー": every row's URL, one per line, in row order; from its menu, every row's link in that
+    // format.
+    void copy_all_upload_urls(LinkFormat format = LinkFormat::Url);
+    // A row's link menu: its link in that format, named after the row's file; no status message, as "コピー".
+    void copy_upload_link(LinkFormat format, const std::string& url, const std::string& name);
     // "完了した行を消去": the rows that ended with a URL go; every other row stays.
     void clear_finished_uploads();
     // Rows that ended with a URL.
     std::size_t finished_uploads() const;
     // The line above the rows while a batch of more than one upload is waiting or running.
     std::optional<BatchProgress> batch_progress() const { return batch_.progress(upload_queue_.in_flight()); }
+    // Its speed and time left at `now` (steady_seconds), in bytes.
+    std::optional<RateEstimate> batch_rate(double now) const { return batch_.rate(now, upload_queue_.in_flight()); }
     // File list view.
     void reload_files();       // "🔄 読み込む": the list is kept
     void empty_and_refresh();  // "🔄 更新": the table empties before it reloads
     void copy_file_url(const std::string& file_id);
+    // A file row's link menu: its link in that format, named after the file.
+    void copy_file_link(LinkFormat format, const std::string& file_id, const std::string& name);
     void open_edit(const ZanferFile& file);
     void ask_delete(const ZanferFile& file);
     // Edit-file dialog: starts the update with the parsed allow-list; the dialog stays open until it is answered.
@@ -204,6 +218,11 @@ class UploaderApp {
     void cancel_settings();
     // Puts the program in the Send-to menu or takes it out, at once; the box then shows what the folder holds.
     void set_send_to(bool on);
+    // Folder dialog: applies the answer to the first folder waiting, with the settings, comment and password as
+    // they are now. As an archive it gets one row (NAME.zip), refused at once when the archive's length is over
+    // the limit or the folder cannot be listed; file by file, every file below it is started as a dropped file
+    // is, and a folder below it that cannot be listed gets a failed row of its own.
+    void answer_folder(FolderAnswer answer);
     // QR code window ("QR" of a finished upload row or of a file row): opens on the URL, replacing one open already.
     void open_qr(const std::string& url);
     void open_file_qr(const std::string& file_id);
@@ -217,6 +236,11 @@ class UploaderApp {
 
   private:
     void take_paste(ClipboardTaken& taken);
+    void upload_folder_archive(const std::filesystem::path& folder);
+    void upload_folder_files(const std::filesystem::path& folder);
+    // A folder's row sent again: the folder is listed anew, since the files it failed on may have changed. False,
+    // with the row failed, when it cannot be.
+    bool relist_archive(const SharedUploadEntry& entry, const UploadOrder& order);
     // The origin a job started now carries.
     JobOrigin job_origin(std::uint64_t edit_form = 0) const { return {settings_generation, edit_form}; }
     // Whether an answer was started under the settings in force.

@@ -8,13 +8,16 @@
 #include "core/format_size.h"
 #include "gui/fonts/points.h"
 #include "gui/fonts/text_styles.h"
+#include "gui/state/state_text.h"
 #include "gui/views/group_frame.h"
+#include "gui/views/link_menu.h"
 #include "gui/views/palette.h"
 #include "gui/views/view_layout.h"
 #include "gui/views/view_text.h"
 #include "gui/views/views.h"
 #include "gui/views/widgets.h"
 #include "imgui.h"
+#include "platform/open_url.h"
 
 namespace zanfer::gui {
 namespace {
@@ -102,6 +105,9 @@ void draw_file_row(const ZanferFile& file, int row, FileListClicks& clicks) {
     if (row_button("URLコピー", row)) {
         clicks.copy_url_of = file.id;
     }
+    if (const auto choice = link_menu(("##link_menu" + std::to_string(row)).c_str())) {
+        clicks.link = FileLinkPick{*choice, file.id, file.filename};
+    }
     ImGui::SameLine();
     if (row_button("QR", row)) {
         clicks.qr_of = file.id;
@@ -169,6 +175,19 @@ void apply_file_list_clicks(UploaderApp& app, const FileListClicks& clicks) {
     }
     if (clicks.qr_of) {
         app.open_file_qr(*clicks.qr_of);
+    }
+    if (clicks.link) {
+        const FileLinkPick& pick = *clicks.link;
+        if (pick.choice.action == LinkAction::Copy) {
+            app.copy_file_link(pick.choice.format, pick.id, pick.name);
+        } else if (pick.choice.action == LinkAction::Open) {
+            // An id that makes no address opens nothing; its copy says why.
+            if (const auto url = file_url(app.settings.domain, pick.id)) {
+                platform::open_url(*url);
+            }
+        } else {
+            app.open_file_qr(pick.id);
+        }
     }
     if (clicks.edit) {
         app.open_edit(*clicks.edit);

@@ -6,8 +6,16 @@
 
 #include "api/records.h"
 #include "gui/state/uploader_app.h"
+#include "gui/views/link_menu.h"
 
 namespace zanfer::gui {
+
+// What was chosen in a file row's link menu (a right click on its "URLコピー"), with the file's id and name.
+struct FileLinkPick {
+    LinkChoice choice;
+    std::string id;
+    std::string name;
+};
 
 // What was clicked in one frame of the file list; at most one action of each kind.
 struct FileListClicks {
@@ -15,6 +23,7 @@ struct FileListClicks {
     bool refresh = false;                    // "🔄 更新": empty the list, then reload
     std::optional<std::string> copy_url_of;  // id of the file whose "URLコピー" was clicked
     std::optional<std::string> qr_of;        // id of the file whose "QR" was clicked
+    std::optional<FileLinkPick> link;        // a file row's link menu
     std::optional<ZanferFile> edit;          // the file whose "編集" was clicked
     std::optional<ZanferFile> remove;        // the file whose "削除" was clicked
 };

@@ -11,8 +11,10 @@
 #include "gui/fonts/glyph_coverage.h"
 #include "gui/fonts/points.h"
 #include "gui/fonts/text_styles.h"
+#include "gui/state/transfer_rate.h"
 #include "gui/views/cause_line.h"
 #include "gui/views/group_frame.h"
+#include "gui/views/link_menu.h"
 #include "gui/views/palette.h"
 #include "gui/views/password_field.h"
 #include "gui/views/view_layout.h"
@@ -23,6 +25,7 @@
 #include "imgui_internal.h"
 #include "imgui_stdlib.h"
 #include "platform/file_picker.h"
+#include "platform/open_url.h"
 
 namespace zanfer::gui {
 namespace {
@@ -149,7 +152,25 @@ void draw_row_action(const char* action, const SharedUploadEntry& entry, std::si
     }
 }
 
-void draw_upload_row(const SharedUploadEntry& shared, std::size_t number, UploadViewClicks& clicks) {
+// The room kept beside a bar for its speed and time left, so that bars keep their length while the figures change.
+float rate_width(const std::string& text) {
+    return std::max(ImGui::CalcTextSize("000.0 MB/s ・ 残り 00:00").x, ImGui::CalcTextSize(text.c_str()).x) +
+           ImGui::GetStyle().ItemSpacing.x;
+}
+
+// The bar's speed and time left; empty while the upload has no speed yet, waits for a slot or for its answer.
+std::string row_rate_text(const UploadEntry& entry, double now) {
+    if (static_cast<float>(entry.progress) >= 1.0F || entry.size == 0) {
+        return {};
+    }
+    const auto estimate = entry.rate.estimate(now);
+    if (!estimate) {
+        return {};
+    }
+    return rate_text(estimate->per_second * static_cast<double>(entry.size), estimate->seconds_left);
+}
+
+void draw_upload_row(const SharedUploadEntry& shared, std::size_t number, double now, UploadViewClicks& clicks) {
     const UploadEntry& entry = *shared;
     group_frame([&] {
         const char* mark = "⬆";
@@ -172,6 +193,9 @@ void draw_upload_row(const SharedUploadEntry& shared, std::size_t number, Upload
         const float right = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x - points(GROUP_FRAME_MARGIN);
         if (entry.url) {
             hyperlink(*entry.url, *entry.url);
+            if (const auto choice = link_menu("##link_menu")) {
+                clicks.link = UploadLinkPick{*choice, *entry.url, entry.file_name};
+            }
             ImGui::SameLine();
             // Numbered from the oldest row, so a row keeps its id while new rows arrive on top.
             if (small_button(("コピー##" + std::to_string(number)).c_str())) {
@@ -197,13 +221,24 @@ void draw_upload_row(const SharedUploadEntry& shared, std::size_t number, Upload
             const auto fraction = static_cast<float>(std::clamp(entry.progress, 0.0, 1.0));
             // The action's place is kept while the bar reads "最終処理中...", so the bar keeps its length.
             const float action = small_button_width(CANCEL) + ImGui::GetStyle().ItemSpacing.x;
-            const float width = std::max(points(1.0F), right - ImGui::GetCursorPosX() - action);
+            const std::string rate = row_rate_text(entry, now);
+            const float width = std::max(points(1.0F), right - ImGui::GetCursorPosX() - action - rate_width(rate));
             animated_progress_bar(fraction, progress_text(entry.progress), width);
+            ImGui::SameLine();
+            label(rate, TextStyle::Body, grey());
             if (can_cancel(entry)) {
                 draw_row_action(CANCEL, shared, number, right, clicks.cancel);
             }
         }
     });
+    // A finished row keeps how fast it went.
+    if (entry.url && entry.size != 0 && ImGui::IsItemHovered()) {
+        if (const auto average = entry.rate.average()) {
+            ImGui::BeginTooltip();
+            label(rate_text(*average * static_cast<double>(entry.size), std::nullopt));
+            ImGui::EndTooltip();
+        }
+    }
 }
 
 // What decides a row's height: its state line, and under a failure whose cause is known, the cause's line.
@@ -240,15 +275,27 @@ RowShapes shapes_of(const std::deque<SharedUploadEntry>& uploads) {
 
 // Above the rows: the batch line while more than one upload of a drop is waiting or running, then
 // "すべてのURLをコピー" once two rows have a URL and "完了した行を消去" once one has.
-void draw_list_controls(const UploaderApp& app, std::size_t finished, UploadViewClicks& clicks) {
+void draw_list_controls(const UploaderApp& app, std::size_t finished, double now, UploadViewClicks& clicks) {
     if (const auto batch = app.batch_progress()) {
         label(batch_text(batch->ended, batch->total));
         ImGui::SameLine();
-        const float width = std::max(points(1.0F), ImGui::GetContentRegionAvail().x - points(GROUP_FRAME_MARGIN));
+        std::string rate;
+        if (const auto estimate = app.batch_rate(now)) {
+            rate = rate_text(estimate->per_second, estimate->seconds_left);
+        }
+        const float width = std::max(points(1.0F), ImGui::GetContentRegionAvail().x - points(GROUP_FRAME_MARGIN) -
+                                                        rate_width(rate));
         animated_progress_bar(static_cast<float>(batch->fraction), progress_text(batch->fraction), width);
+        ImGui::SameLine();
+        label(rate, TextStyle::Body, grey());
     }
-    if (finished >= 2 && small_button("すべてのURLをコピー")) {
-        clicks.copy_all_urls = true;
+    if (finished >= 2) {
+        if (small_button("すべてのURLをコピー")) {
+            clicks.copy_all_urls = true;
+        }
+        if (const auto choice = link_menu("##all_links_menu", false)) {
+            clicks.copy_all_as = choice->format;
+        }
     }
     if (finished >= 1) {
         if (finished >= 2) {
@@ -303,7 +350,7 @@ class RowHeights {
 // Only the rows in view are drawn: a drop of a few hundred thousand files makes as many rows, and the frame must
 // not draw them all. Their heights differ by state, so the rows above the view are added up by shape, which needs
 // no lock and no drawing.
-void draw_upload_list(const UploaderApp& app, const RowShapes& rows, UploadViewClicks& clicks) {
+void draw_upload_list(const UploaderApp& app, const RowShapes& rows, double now, UploadViewClicks& clicks) {
     const std::deque<SharedUploadEntry>& uploads = app.uploads;
     ImGui::BeginChild("##uploads", ImVec2(0.0F, 0.0F), false);
     const RowHeights heights;
@@ -341,7 +388,7 @@ void draw_upload_list(const UploaderApp& app, const RowShapes& rows, UploadViewC
             {
                 // Held while the row is drawn: the job only takes it for a progress write.
                 const std::lock_guard lock(uploads[i]->mutex);
-                draw_upload_row(uploads[i], number, clicks);
+                draw_upload_row(uploads[i], number, now, clicks);
             }
             ImGui::PopID();
             heights.measured(shape, ImGui::GetCursorPosY() - row_top);
@@ -367,8 +414,10 @@ UploadViewClicks draw_upload_view(UploaderApp& app, bool files_hovered) {
     vertical_space(SPACE);
     ImGui::Separator();
     const RowShapes rows = shapes_of(app.uploads);
-    draw_list_controls(app, rows.finished, clicks);
-    draw_upload_list(app, rows, clicks);
+    // One moment for every row's speed in this frame.
+    const double now = steady_seconds();
+    draw_list_controls(app, rows.finished, now, clicks);
+    draw_upload_list(app, rows, now, clicks);
     return clicks;
 }
 
@@ -391,8 +440,21 @@ void apply_upload_view_clicks(UploaderApp& app, const UploadViewClicks& clicks) 
     if (clicks.retry) {
         app.retry_upload(clicks.retry);
     }
+    if (clicks.link) {
+        const UploadLinkPick& pick = *clicks.link;
+        if (pick.choice.action == LinkAction::Copy) {
+            app.copy_upload_link(pick.choice.format, pick.url, pick.name);
+        } else if (pick.choice.action == LinkAction::Open) {
+            platform::open_url(pick.url);
+        } else {
+            app.open_qr(pick.url);
+        }
+    }
     if (clicks.copy_all_urls) {
         app.copy_all_upload_urls();
+    }
+    if (clicks.copy_all_as) {
+        app.copy_all_upload_urls(*clicks.copy_all_as);
     }
     if (clicks.clear_finished) {
         app.clear_finished_uploads();

@@ -7,8 +7,16 @@
 #include <string>
 
 #include "gui/state/uploader_app.h"
+#include "gui/views/link_menu.h"
 
 namespace zanfer::gui {
+
+// What was chosen in a finished row's link menu, with the row's URL and file name.
+struct UploadLinkPick {
+    LinkChoice choice;
+    std::string url;
+    std::string name;
+};
 
 // What the user clicked while the view was drawn; the fields are applied after drawing.
 struct UploadViewClicks {
@@ -20,7 +28,9 @@ struct UploadViewClicks {
     std::optional<std::string> qr_url;    // a finished row's "QR"
     SharedUploadEntry cancel;             // a row's "キャンセル"
     SharedUploadEntry retry;              // a row's "再試行"
+    std::optional<UploadLinkPick> link;   // a finished row's link menu (a right click on its URL)
     bool copy_all_urls = false;           // "すべてのURLをコピー"
+    std::optional<LinkFormat> copy_all_as;  // its menu
     bool clear_finished = false;          // "完了した行を消去"
 };
 

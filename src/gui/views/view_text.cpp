@@ -171,6 +171,13 @@ std::string pasted_path_line(std::string_view path) {
     return line;
 }
 
+std::string folder_question(std::string_view name) {
+    std::string text = "フォルダ「";
+    text += name;
+    text += "」をアップロードします";
+    return text;
+}
+
 bool has_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
 std::string one_line(std::string_view text) {

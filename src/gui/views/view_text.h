@@ -35,6 +35,7 @@ float quota_fraction(const QuotaInfo& quota);
 std::string remaining_days_text(std::int64_t days);   // "3日"
 std::string allowlist_count_text(std::size_t count);  // "2件", empty for 0
 std::string delete_question(std::string_view filename);  // "「name」を削除しますか？"
+std::string folder_question(std::string_view name);      // "フォルダ「name」をアップロードします"
 
 // The question about files named by the clipboard's text: "クリップボードの 3 件のファイルをアップロードしますか？",
 // then the paths of the first PASTE_LISTED_FILES, then "ほか 2 件" for the rest (empty when there is none).

@@ -2,6 +2,7 @@
 // functions, what was clicked; the frame places them (central area, dialog windows).
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "gui/state/uploader_app.h"
@@ -31,6 +32,10 @@ struct PasteChoice {
     bool cancelled = false;
 };
 PasteChoice draw_paste_confirm_view(const PasteConfirm& confirm);
+
+// Body of the folder dialog: "フォルダ「name」をアップロードします" and its three answers; the one clicked (Enter
+// gives "ZIPにまとめる", Escape "キャンセル"), nothing while none is.
+std::optional<FolderAnswer> draw_folder_dialog_view(const std::string& name);
 
 // Body of the "QRコード" window: the code with its quiet zone, sized in points, the URL under it and "URLコピー";
 // true when that was clicked.

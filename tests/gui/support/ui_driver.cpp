@@ -107,6 +107,14 @@ bool UiDriver::click(std::string_view label, const Body& body, std::size_t index
     return press_and_release(item->id, body, 0.5F);
 }
 
+bool UiDriver::right_click(std::string_view label, const Body& body, std::size_t index) {
+    const auto item = find(label, index);
+    if (!item) {
+        return false;
+    }
+    return press_and_release(item->id, body, 0.5F, 1);
+}
+
 bool UiDriver::click_id(ImGuiID id, const Body& body) {
     if (!find_id(id)) {
         return false;
@@ -206,7 +214,7 @@ std::optional<DrawnItem> UiDriver::find_id(ImGuiID id) const {
     return std::nullopt;
 }
 
-bool UiDriver::press_and_release(ImGuiID id, const Body& body, float x_fraction) {
+bool UiDriver::press_and_release(ImGuiID id, const Body& body, float x_fraction, int button) {
     ImGuiIO& io = ImGui::GetIO();
     // Hover first: ImGui decides which window is under the mouse at the start of a frame. A window that is
     // still settling (auto-sized, centred) may move its items, so follow the item until it stays put.
@@ -228,9 +236,9 @@ bool UiDriver::press_and_release(ImGuiID id, const Body& body, float x_fraction)
     if (!item) {
         return false;
     }
-    io.MouseDown[0] = true;
+    io.MouseDown[button] = true;
     frame(body);
-    io.MouseDown[0] = false;
+    io.MouseDown[button] = false;
     frame(body);
     return true;
 }

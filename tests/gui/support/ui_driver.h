@@ -51,6 +51,8 @@ class UiDriver : private gui::ItemHookListener {
     // the click takes effect in the release frame. When the last frame drew no such item, one more frame is run
     // to look again (a window that appears lays its items out in a hidden first frame); false if still none.
     bool click(std::string_view label, const Body& body, std::size_t index = 0);
+    // The same with the right button, which opens an item's context menu.
+    bool right_click(std::string_view label, const Body& body, std::size_t index = 0);
     // Clicks an item known by its id (e.g. a window's close button, which reports no label).
     bool click_id(ImGuiID id, const Body& body);
     // Clicks the title-bar close button of the window with this title (its name, "##" part included).
@@ -78,7 +80,7 @@ class UiDriver : private gui::ItemHookListener {
     void item_added(ImGuiID id, ImVec2 min, ImVec2 max) override;
     void item_info(ImGuiID id, const char* label, int status_flags) override;
     std::optional<DrawnItem> find_id(ImGuiID id) const;
-    bool press_and_release(ImGuiID id, const Body& body, float x_fraction);
+    bool press_and_release(ImGuiID id, const Body& body, float x_fraction, int button = 0);
 
     ImGuiContext* context_ = nullptr;
     std::vector<DrawnItem> items_;       // being drawn

@@ -1,0 +1,24 @@
+// What the link menus' copies do.
+#include <string>
+
+#include "gui/state/link_text.h"
+#include "gui/state/state_text.h"
+#include "gui/state/uploader_app.h"
+
+namespace zanfer::gui {
+
+void UploaderApp::copy_upload_link(LinkFormat format, const std::string& url, const std::string& name) {
+    copied_text = link_text(format, url, name);
+}
+
+void UploaderApp::copy_file_link(LinkFormat format, const std::string& file_id, const std::string& name) {
+    const auto url = file_url(settings.domain, file_id);
+    if (!url) {
+        show_failure(std::string(INVALID_FILE_ID_MESSAGE), FailureCause::None);
+        return;
+    }
+    copied_text = link_text(format, *url, name);
+    status = "URLをコピーしました";
+}
+
+}  // namespace zanfer::gui

@@ -10,7 +10,7 @@ void request_animation_frame();
 // True once since the last call when an animation frame was requested; the shell's loop reads it.
 bool take_animation_request();
 
-// A link drawn in the link colour, underlined while hovered. True when clicked; the caller opens it.
+// IMGUI_186: a link drawn in the link colour, underlined while hovered. True when clicked; the caller opens it.
 bool hyperlink(std::string_view text);
 // A small rotating arc, one text line high.
 void spinner();

@@ -99,7 +99,7 @@ void spawn_clipboard_job(const RuntimeHandle& runtime, EventSender tx, RepaintHa
     }
 }
 
-void spawn_picker_job(const RuntimeHandle& runtime, EventSender tx, RepaintHandle repaint, FilePicker pick) {
+void spawn_picker_job(const RuntimeHandle& runtime, EventSender tx, const RepaintHandle& repaint, FilePicker pick) {
     // The user's own action, as the clipboard's: no client, whatever the settings are by the time it answers.
     const JobSender sender(std::move(tx), JobOrigin{});
     auto job = [sender, repaint, pick = std::move(pick)] {

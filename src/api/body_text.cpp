@@ -4,7 +4,7 @@
 #include "api/content_type.h"
 #include "api/iso2022jp.h"
 #include "api/unicode_decode.h"
-#include "platform/charset.h"
+#include "platform/text/charset.h"
 
 #include <optional>
 

@@ -11,8 +11,8 @@
 #include "api/header_value.h"
 #include "api/http_transport.h"
 #include "api/url.h"
-#include "platform/connect_socket.h"
-#include "platform/socket_probe.h"
+#include "platform/net/connect_socket.h"
+#include "platform/net/socket_probe.h"
 
 namespace zanfer {
 namespace {

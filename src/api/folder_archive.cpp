@@ -7,9 +7,9 @@
 #include "api/local_file.h"
 #include "api/unicode_decode.h"
 #include "api/upload_body.h"
-#include "platform/file_reader.h"
+#include "platform/files/file_reader.h"
 #include "platform/os_error.h"
-#include "platform/path_text.h"
+#include "platform/files/path_text.h"
 
 namespace zanfer {
 namespace {

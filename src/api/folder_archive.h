@@ -12,7 +12,7 @@
 #include "api/api_result.h"
 #include "api/zip_layout.h"
 #include "api/zip_stream.h"
-#include "platform/folder_listing.h"
+#include "platform/files/folder_listing.h"
 
 namespace zanfer {
 

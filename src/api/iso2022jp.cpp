@@ -1,7 +1,7 @@
 #include "api/iso2022jp.h"
 
 #include "api/unicode_decode.h"
-#include "platform/charset.h"
+#include "platform/text/charset.h"
 
 #include <optional>
 #include <utility>

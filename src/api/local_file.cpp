@@ -1,8 +1,8 @@
 #include "api/local_file.h"
 
 #include "api/unicode_decode.h"
-#include "platform/file_status.h"
-#include "platform/path_text.h"
+#include "platform/files/file_status.h"
+#include "platform/files/path_text.h"
 
 namespace zanfer {
 

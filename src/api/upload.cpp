@@ -13,10 +13,10 @@
 #include "api/percent_encode.h"
 #include "api/upload_body.h"
 #include "api/upload_cancel.h"
-#include "platform/file_reader.h"
-#include "platform/file_status.h"
+#include "platform/files/file_reader.h"
+#include "platform/files/file_status.h"
 #include "platform/os_error.h"
-#include "platform/web_url.h"
+#include "platform/process/web_url.h"
 
 namespace zanfer {
 namespace {

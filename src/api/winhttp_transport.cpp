@@ -18,7 +18,7 @@
 #include "api/header_value.h"
 #include "api/http_transport.h"
 #include "api/url.h"
-#include "platform/utf16.h"
+#include "platform/text/utf16.h"
 
 // WinHTTP's option for TCP keep-alive, which winhttp.h of newer SDKs names; it takes mstcpip.h's tcp_keepalive.
 #ifndef WINHTTP_OPTION_TCP_KEEPALIVE

@@ -5,8 +5,8 @@
 #include "console/console_text.h"
 #include "core/settings.h"
 #include "core/upload_list.h"
-#include "platform/path_text.h"
-#include "platform/settings_folder.h"
+#include "platform/files/path_text.h"
+#include "platform/files/settings_folder.h"
 
 namespace zanfer::app {
 

@@ -6,10 +6,10 @@
 #include "console/console_output.h"
 #include "console/console_run.h"
 #include "console/console_text.h"
-#include "platform/clipboard_contents.h"
-#include "platform/console.h"
+#include "platform/clipboard/contents.h"
+#include "platform/console/terminal.h"
 #include "platform/console_window.h"
-#include "platform/interrupt_removal.h"
+#include "platform/process/interrupt_removal.h"
 
 namespace zanfer::console {
 namespace {

@@ -8,8 +8,8 @@
 #include "console/console_run.h"
 #include "console/console_text.h"
 #include "core/domain.h"
-#include "platform/clipboard.h"
-#include "platform/console.h"
+#include "platform/clipboard/text_out.h"
+#include "platform/console/terminal.h"
 #include "platform/console_window.h"
 
 namespace zanfer::console {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/executable_path.h"
-#include "platform/posix_environment.h"
+#include "platform/files/executable_path.h"
+#include "platform/process/environment.h"
 #include "platform/posix_hand_off.h"
-#include "platform/posix_process.h"
+#include "platform/posix/process.h"
 
 namespace zanfer::platform {
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/console_window.h"
 
-#include "platform/console.h"
+#include "platform/console/terminal.h"
 
 namespace zanfer::platform {
 

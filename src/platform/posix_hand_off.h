@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/posix_process.h"
+#include "platform/posix/process.h"
 
 namespace zanfer::platform {
 

@@ -15,7 +15,7 @@
 
 #include "api/http_transport.h"
 #include "api/percent_encode.h"
-#include "platform/web_url.h"
+#include "platform/process/web_url.h"
 #include "support/service_trust.h"
 #include "support/temp_dir.h"
 #include "support/under_wine.h"

@@ -11,7 +11,7 @@
 
 #include "api/local_file.h"
 #include "core/upload_list.h"
-#include "platform/file_reader.h"
+#include "platform/files/file_reader.h"
 #include "support/temp_dir.h"
 
 namespace zanfer {

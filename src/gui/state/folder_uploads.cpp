@@ -8,8 +8,8 @@
 #include "api/local_file.h"
 #include "gui/state/state_text.h"
 #include "gui/state/uploader_app.h"
-#include "platform/file_status.h"
-#include "platform/folder_listing.h"
+#include "platform/files/file_status.h"
+#include "platform/files/folder_listing.h"
 #include "platform/os_error.h"
 
 namespace zanfer::gui {

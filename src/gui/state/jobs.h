@@ -16,8 +16,8 @@
 #include "gui/shell/repaint_handle.h"
 #include "gui/state/event_channel.h"
 #include "gui/state/task_event.h"
-#include "platform/clipboard_contents.h"
-#include "platform/temporary_file.h"
+#include "platform/clipboard/contents.h"
+#include "platform/files/temporary_file.h"
 
 namespace zanfer::gui {
 

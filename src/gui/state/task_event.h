@@ -9,7 +9,7 @@
 #include "api/failure_cause.h"
 #include "api/records.h"
 #include "gui/state/upload_entry.h"
-#include "platform/clipboard_contents.h"
+#include "platform/clipboard/contents.h"
 
 namespace zanfer::gui {
 

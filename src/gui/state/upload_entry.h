@@ -12,7 +12,7 @@
 #include "api/upload_cancel.h"
 #include "core/settings.h"
 #include "gui/state/transfer_rate.h"
-#include "platform/temporary_file.h"
+#include "platform/files/temporary_file.h"
 
 namespace zanfer::gui {
 

@@ -19,7 +19,7 @@
 #include "gui/state/jobs.h"
 #include "gui/state/task_event.h"
 #include "gui/state/upload_entry.h"
-#include "platform/temporary_file.h"
+#include "platform/files/temporary_file.h"
 
 namespace zanfer::gui {
 

@@ -12,8 +12,8 @@
 #include "core/unicode_text.h"
 #include "gui/state/folder_uploads.h"
 #include "gui/state/state_text.h"
-#include "platform/file_status.h"
-#include "platform/send_to.h"
+#include "platform/files/file_status.h"
+#include "platform/desktop/send_to.h"
 
 namespace zanfer::gui {
 namespace {

@@ -17,7 +17,7 @@
 #include "gui/views/views.h"
 #include "gui/views/widgets.h"
 #include "imgui.h"
-#include "platform/open_url.h"
+#include "platform/process/open_url.h"
 
 namespace zanfer::gui {
 namespace {

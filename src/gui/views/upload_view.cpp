@@ -24,8 +24,8 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "imgui_stdlib.h"
-#include "platform/file_picker.h"
-#include "platform/open_url.h"
+#include "platform/desktop/file_picker.h"
+#include "platform/process/open_url.h"
 
 namespace zanfer::gui {
 namespace {

@@ -23,7 +23,7 @@
 #include "gui/fonts/text_styles.h"
 #include "gui/support/ui_driver.h"
 #include "imgui.h"
-#include "platform/font_lookup.h"
+#include "platform/desktop/font_lookup.h"
 #include "support/temp_dir.h"
 
 #define STBTT_STATIC

@@ -10,7 +10,7 @@
 
 #include "gui/support/app_harness.h"
 #include "gui/views/view_text.h"
-#include "platform/path_text.h"
+#include "platform/files/path_text.h"
 
 namespace zanfer::testing {
 namespace {

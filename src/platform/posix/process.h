@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/process/child_process.h"  // wait_for_success
+
 namespace zanfer::platform {
 
 // An owned file descriptor, closed when it goes.
@@ -61,8 +63,5 @@ struct SpawnOptions {
 // runnable, a stream that cannot be set up).
 std::optional<pid_t> spawn_process(const std::vector<std::string>& command, const SpawnOptions& options,
                                    const char* const* environment = environ);
-
-// Waits for the child, through interruptions; true when it exited with status 0.
-bool wait_for_success(pid_t child);
 
 }  // namespace zanfer::platform

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace zanfer::platform {
 
@@ -17,5 +19,8 @@ inline bool environment_has(const char* name) {
     const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): nothing in the program sets variables
     return value != nullptr && *value != '\0';
 }
+
+// This process's environment ("NAME=value" each) with `name` set to `value` in place of what it held, for a child.
+std::vector<std::string> environment_with(std::string_view name, std::string_view value);
 
 }  // namespace zanfer::platform

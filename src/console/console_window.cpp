@@ -1,8 +1,8 @@
-#include "platform/console_window.h"
+#include "console/console_window.h"
 
 #include <algorithm>
 
-namespace zanfer::platform {
+namespace zanfer::console {
 
 ConsolePlan plan_console(const RunSurroundings& surroundings) {
     if (surroundings.in_own_window) {
@@ -14,13 +14,13 @@ ConsolePlan plan_console(const RunSurroundings& surroundings) {
         return ConsolePlan::as_is;
     }
     switch (surroundings.output) {
-        case OutputKind::terminal:
-        case OutputKind::pipe:  // someone reads it
+        case platform::OutputKind::terminal:
+        case platform::OutputKind::pipe:  // someone reads it
             return ConsolePlan::as_is;
-        case OutputKind::file:    // the output stays there; it may be the session's log, which nobody reads
-        case OutputKind::socket:  // a service's log is kept, and is no place for a terminal window
+        case platform::OutputKind::file:    // the output stays there; it may be the session's log, which nobody reads
+        case platform::OutputKind::socket:  // a service's log is kept, and is no place for a terminal window
             return ConsolePlan::notify;
-        case OutputKind::unwatched:
+        case platform::OutputKind::unwatched:
             break;
     }
     return ConsolePlan::open_terminal_window;
@@ -86,4 +86,4 @@ std::vector<std::vector<std::string>> terminal_commands(const std::vector<std::s
     return terminals;
 }
 
-}  // namespace zanfer::platform
+}  // namespace zanfer::console

@@ -1,6 +1,8 @@
 // Where a console run shows itself when it was started with no terminal to write to: a console window of its own
-// on Windows; on a POSIX desktop a terminal window that runs the program again, or, where none can be had (or the
-// run in it never comes), a desktop notification of the summary.
+// on Windows (console_window_win32.cpp); on a free desktop a terminal window that runs the program again, or, where
+// none can be had (or the run in it never comes), a desktop notification of the summary (console_window_xdg.cpp,
+// with the hand-off of terminal_hand_off.h). The plan and the terminals to try are this file's and
+// console_window.cpp's, apart from the system so that every case can be tested.
 #pragma once
 
 #include <filesystem>
@@ -8,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace zanfer::platform {
+#include "platform/console/surroundings.h"
+
+namespace zanfer::console {
 
 // What the run does about its output, decided once at its start.
 enum class ConsoleWindow {
@@ -32,23 +36,12 @@ ConsoleWindow open_console_window(const std::vector<std::filesystem::path>& file
 // How long a terminal window has to start the run in it: a desktop's terminal, started cold, takes a few seconds.
 inline constexpr int HAND_OFF_PATIENCE_SECONDS = 10;
 
-// Shows a desktop notification from the program (POSIX: notify-send, when there is one); Windows runs always
-// have a console, so there it does nothing.
-void notify_desktop(std::string_view title, std::string_view body);
-
-// The POSIX decision, apart from the system so that every case can be tested.
-enum class OutputKind {
-    terminal,
-    pipe,
-    file,
-    socket,     // a service's log (the journal): kept, but nobody reads it as it is written
-    unwatched,  // no standard output, the null device
-};
+// The free desktops' decision, made from what surrounds the run.
 struct RunSurroundings {
     bool in_own_window = false;  // this run is the one a terminal window was opened for
     bool controlling_terminal = false;
     bool desktop = false;  // DISPLAY or WAYLAND_DISPLAY is set
-    OutputKind output = OutputKind::unwatched;
+    platform::OutputKind output = platform::OutputKind::unwatched;
 };
 enum class ConsolePlan { as_is, own_window, open_terminal_window, notify };
 ConsolePlan plan_console(const RunSurroundings& surroundings);
@@ -63,4 +56,4 @@ std::vector<std::vector<std::string>> terminal_commands(const std::vector<std::s
 // files from the run that opened the window.
 inline constexpr std::string_view OWN_WINDOW_VARIABLE = "ZANFER_UPLOADER_OWN_TERMINAL";
 
-}  // namespace zanfer::platform
+}  // namespace zanfer::console

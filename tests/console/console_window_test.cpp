@@ -1,5 +1,5 @@
-// How a console run started without a terminal shows itself on a POSIX desktop, case by case.
-#include "platform/console_window.h"
+// How a console run started without a terminal shows itself on a free desktop, case by case.
+#include "console/console_window.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-namespace zanfer::platform {
+namespace zanfer::console {
 namespace {
 
 TEST(ConsoleWindow, OpensATerminalWindowOnlyForADesktopRunThatNobodyWatches) {
-    using enum OutputKind;
+    using enum platform::OutputKind;
     const struct {
         const char* name;
         RunSurroundings surroundings;
@@ -91,4 +91,4 @@ TEST(ConsoleWindow, TheDesktopsOwnTerminalComesBeforeTheAlternative) {
 }
 
 }  // namespace
-}  // namespace zanfer::platform
+}  // namespace zanfer::console

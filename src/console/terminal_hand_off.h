@@ -1,4 +1,4 @@
-// The confirmed hand-off of a console run to a terminal window on POSIX desktops. The run that opens the terminal
+// The confirmed hand-off of a console run to a terminal window on free desktops. The run that opens the terminal
 // listens on a socket in a folder only its user can enter; the run in the terminal claims the files there before
 // it uploads anything. Every way the wait can end closes the socket first, so a claim is granted once or never:
 // exactly one of the two runs uploads. A run that takes the files back from a terminal that did not claim them in
@@ -12,9 +12,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/posix/process.h"
+#include "platform/net/local_socket.h"
 
-namespace zanfer::platform {
+namespace zanfer::console {
 
 enum class HandOffOutcome {
     claimed,          // the run in the terminal took the files
@@ -47,12 +47,12 @@ class HandOffListener {
     bool terminal_ended() const { return terminal_ended_; }
 
   private:
-    HandOffListener(Descriptor socket, std::string folder, std::string address);
+    HandOffListener(platform::LocalSocket socket, std::string folder, std::string address);
     bool grant_pending_claim();
     // Refuses every claim from now on; `mark_taken_back` leaves the empty folder for a late claimant to find.
     void close(bool mark_taken_back);
 
-    Descriptor socket_;
+    platform::LocalSocket socket_;
     std::string folder_;
     std::string address_;
     bool terminal_ended_ = false;
@@ -68,4 +68,4 @@ enum class ClaimOutcome {
 // answers within its own patience). The mark of a run that took the files back is removed as it is read.
 ClaimOutcome claim_hand_off(const std::string& address, std::chrono::milliseconds patience);
 
-}  // namespace zanfer::platform
+}  // namespace zanfer::console

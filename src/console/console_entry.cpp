@@ -60,18 +60,18 @@ int run(RuntimeHandle runtime, std::vector<std::filesystem::path> uploads, Setti
 
 void run_shown(const RuntimeHandle& runtime, const std::vector<std::filesystem::path>& uploads,
                const Settings& settings, ConsoleWindow window) {
-    const ApiClient client = ApiClient::from_settings(settings);
+    const api::ApiClient client = api::ApiClient::from_settings(settings);
 
     RunServices services;
     // The upload, and with it every progress call, runs on a runtime thread while this one waits.
     services.upload = [&runtime, &client](const std::filesystem::path& path,
-                                          const ProgressCallback& on_progress) -> ApiResult<std::string> {
+                                          const api::ProgressCallback& on_progress) -> api::ApiResult<std::string> {
         try {
             return runtime
                 .submit([&client, &path, &on_progress] { return client.upload_file(path, {}, {}, on_progress); })
                 .get();
         } catch (const std::exception& error) {
-            return Failure{error.what()};
+            return api::Failure{error.what()};
         }
     };
     services.write = write_stdout;

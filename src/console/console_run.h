@@ -21,7 +21,7 @@ namespace zanfer::console {
 // Everything the run does to the world outside, so the run itself can be exercised without a network or terminal.
 struct RunServices {
     // Uploads one file with an empty comment and password; blocks until the answer.
-    std::function<ApiResult<std::string>(const std::filesystem::path&, const ProgressCallback&)> upload;
+    std::function<api::ApiResult<std::string>(const std::filesystem::path&, const api::ProgressCallback&)> upload;
     // Writes and flushes one piece of output as a unit; called from the upload's thread too.
     std::function<void(std::string_view)> write;
     // True when the URL reached the clipboard.

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "api/http_transport.h"
-#include "api/percent_encode.h"
+#include "api/http/http_transport.h"
+#include "api/http/percent_encode.h"
 #include "platform/process/web_url.h"
 #include "support/service_trust.h"
 #include "support/temp_dir.h"
@@ -22,7 +22,7 @@
 #include "support/waits.h"
 #include "test_service/test_service.h"
 
-namespace zanfer {
+namespace zanfer::api {
 namespace {
 
 using testing::AnswerBehaviour;
@@ -607,4 +607,4 @@ TEST_F(ApiClientTest, RedirectLoopsAndPlainHttpAreRefused) {
 }
 
 }  // namespace
-}  // namespace zanfer
+}  // namespace zanfer::api

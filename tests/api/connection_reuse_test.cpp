@@ -16,7 +16,7 @@
 #include "support/temp_dir.h"
 #include "test_service/test_service.h"
 
-namespace zanfer {
+namespace zanfer::api {
 namespace {
 
 using testing::AnswerBehaviour;
@@ -198,4 +198,4 @@ TEST_F(ConnectionReuseTest, AConnectionDyingUnderAnUploadIsRetriedOnlyIfTheServi
 }
 
 }  // namespace
-}  // namespace zanfer
+}  // namespace zanfer::api

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "api/api_client.h"
-#include "api/folder_archive.h"
+#include "api/zip/folder_archive.h"
 #include "support/service_trust.h"
 #include "support/temp_dir.h"
 #include "support/zip_readers.h"
 #include "test_service/test_service.h"
 
-namespace zanfer {
+namespace zanfer::api {
 namespace folder_readers_cases {
 namespace {
 
@@ -149,4 +149,4 @@ TEST(FolderReadBackLinks, ALinkedFileKeepsItsTargetsBytes) {
 
 }  // namespace
 }  // namespace folder_readers_cases
-}  // namespace zanfer
+}  // namespace zanfer::api

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "api/api_client.h"
-#include "api/folder_archive.h"
+#include "api/zip/folder_archive.h"
 #include "support/service_trust.h"
 #include "support/temp_dir.h"
 #include "support/zip_central.h"
 #include "test_service/test_service.h"
 
-namespace zanfer {
+namespace zanfer::api {
 namespace folder_upload_cases {
 namespace {
 
@@ -185,4 +185,4 @@ TEST(FolderListing, ATrailingSeparatorNamesTheFolderAllTheSame) {
 
 }  // namespace
 }  // namespace folder_upload_cases
-}  // namespace zanfer
+}  // namespace zanfer::api

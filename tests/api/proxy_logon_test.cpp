@@ -19,7 +19,7 @@
 #include "test_service/scripted_answer.h"
 #include "test_service/test_service.h"
 
-namespace zanfer {
+namespace zanfer::api {
 namespace {
 
 using testing::AnswerRepeat;
@@ -233,4 +233,4 @@ TEST_F(ProxyLogonTest, TheServicesOwn407GetsNoLogonAndIsItsRefusal) {
 }
 
 }  // namespace
-}  // namespace zanfer
+}  // namespace zanfer::api

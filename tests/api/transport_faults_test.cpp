@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "api/api_client.h"
-#include "api/http_transport.h"
+#include "api/http/http_transport.h"
 #include "support/scoped_env.h"
 #include "support/service_trust.h"
 #include "support/temp_dir.h"
@@ -18,7 +18,7 @@
 #include "support/waits.h"
 #include "test_service/test_service.h"
 
-namespace zanfer {
+namespace zanfer::api {
 namespace {
 
 using testing::AnswerBehaviour;
@@ -255,4 +255,4 @@ TEST_F(SystemProxy, HostsInNoProxyAreReachedDirectly) {
 #endif
 
 }  // namespace
-}  // namespace zanfer
+}  // namespace zanfer::api

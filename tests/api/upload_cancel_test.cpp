@@ -17,7 +17,7 @@
 #include "support/waits.h"
 #include "test_service/test_service.h"
 
-namespace zanfer {
+namespace zanfer::api {
 namespace {
 
 using testing::AnswerBehaviour;
@@ -123,4 +123,4 @@ INSTANTIATE_TEST_SUITE_P(Moments, UploadCancelled,
                          });
 
 }  // namespace
-}  // namespace zanfer
+}  // namespace zanfer::api

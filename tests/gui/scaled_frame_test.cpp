@@ -32,7 +32,7 @@ constexpr float WIDTH = 1100.0F;
 constexpr float HEIGHT = 760.0F;
 
 SharedUploadEntry entry(const char* name, double progress, const char* url = nullptr, const char* error = nullptr,
-                        FailureCause cause = FailureCause::None, bool cancelled = false) {
+                        api::FailureCause cause = api::FailureCause::None, bool cancelled = false) {
     auto row = std::make_shared<UploadEntry>(name);
     row->progress = progress;
     if (url != nullptr) {
@@ -48,9 +48,9 @@ SharedUploadEntry entry(const char* name, double progress, const char* url = nul
     return row;
 }
 
-ZanferFile file(const char* id, const char* name, std::uint64_t size, bool expired, bool password,
-                std::vector<std::string> allowlist) {
-    ZanferFile f;
+api::ZanferFile file(const char* id, const char* name, std::uint64_t size, bool expired, bool password,
+                     std::vector<std::string> allowlist) {
+    api::ZanferFile f;
     f.id = id;
     f.filename = name;
     f.size = size;
@@ -69,7 +69,7 @@ ZanferFile file(const char* id, const char* name, std::uint64_t size, bool expir
 void fill(UploaderApp& app, Tab tab, testing::FakeUploads& uploads, const TempDir& dir) {
     app.tab = tab;
     if (tab == Tab::Files) {
-        app.apply(FileListFailed{"error decoding response body", FailureCause::ApiKeyRejected});
+        app.apply(FileListFailed{"error decoding response body", api::FailureCause::ApiKeyRejected});
     } else {
         app.status = "2件のURLをコピーしました";
     }
@@ -81,19 +81,19 @@ void fill(UploaderApp& app, Tab tab, testing::FakeUploads& uploads, const TempDi
     }
     ASSERT_TRUE(uploads.wait_until([](const testing::FakeUploads& f) { return f.held() == 2; }));
     app.uploads.insert(app.uploads.end(),
-                       {entry("中断.zip", 0.2, nullptr, nullptr, FailureCause::None, true),
+                       {entry("中断.zip", 0.2, nullptr, nullptr, api::FailureCause::None, true),
                         entry("報告書.pdf", 1.0, "https://files.example/f/abc"),
                         entry("議事録.txt", 1.0, "https://files.example/f/def"),
                         entry("大きい.iso", 0.0, nullptr, "ファイルが大きすぎます（最大100MB）"),
-                        entry("資料", 0.0, nullptr, "Is a directory (os error 21)", FailureCause::Folder)});
-    app.quota = QuotaInfo{"tester", 12U << 20U, 1024, 100};
+                        entry("資料", 0.0, nullptr, "Is a directory (os error 21)", api::FailureCause::Folder)});
+    app.quota = api::QuotaInfo{"tester", 12U << 20U, 1024, 100};
     app.files = {file("a1", "写真.jpg", 2'000'000, false, true, {"10.0.0.1", "10.0.0.2"}),
                  file("b2", "old.txt", 512, true, false, {})};
     app.show_settings = true;
     app.edit_domain = "files.example";
     app.edit_api_key = "zf_key";
     app.edit = EditState{"a1", "会議資料", "", "10.0.0.1\n10.0.0.2", false};
-    app.edit->failure_cause = FailureCause::CannotConnect;
+    app.edit->failure_cause = api::FailureCause::CannotConnect;
     app.delete_confirm = DeleteConfirm{"b2", "old.txt"};
 }
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <variant>
 
-#include "platform/clipboard/text_out.h"
 #include "platform/clipboard/contents.h"
+#include "platform/clipboard/text_out.h"
 #include "platform/console/terminal.h"
 #include "platform/files/executable_path.h"
 #include "platform/files/file_reader.h"

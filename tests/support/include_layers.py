@@ -5,7 +5,8 @@ Layers, lowest first: platform, core, api, then the two faces console and gui, a
 may know both faces. Inside gui the same holds for its rooms, lowest first: shell (the window, its input and the
 repaint handle), fonts (with points, the unit sizes are given in), state, views, and the root files (the frame,
 the display scale and gui::run), where the rooms meet. The platform's folders are one library: they include each
-other freely, but win32/ and posix/ hold the layer's own helpers, which nothing outside src/platform includes.
+other freely, but win32/ and posix/ hold the layer's own helpers, which nothing outside src/platform includes; the
+API layer's folders (http, json, text, zip) are one library too.
 Prints each include that points upward or sideways, or into those private folders, and exits 1 when there is one.
 
 usage: include_layers.py SRC_DIR
@@ -34,6 +35,8 @@ GUI_ROOMS = {
 # The platform's folders, "" its root; and those of them private to the layer.
 PLATFORM_ROOMS = {"clipboard", "console", "desktop", "files", "net", "process", "text", "win32", "posix", ""}
 PLATFORM_PRIVATE = {"win32", "posix"}
+# The API layer's folders, "" its root (the requests).
+API_ROOMS = {"http", "json", "text", "zip", ""}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/([^"]*)"')
 
 
@@ -55,6 +58,8 @@ def fault_of(layer, room, included_layer, included_rest):
             return "%s includes a platform folder that is no known one:" % layer
         if included_room in PLATFORM_PRIVATE and layer != "platform":
             return "%s includes a helper private to the platform:" % layer
+    if included_layer == "api" and first_folder(included_rest) not in API_ROOMS:
+        return "%s includes an API folder that is no known one:" % layer
     if layer == "gui" and included_layer == "gui":
         included_room = first_folder(included_rest)
         if included_room not in GUI_ROOMS:
@@ -74,10 +79,11 @@ def main(argv):
             continue
         for folder, _, names in os.walk(os.path.join(src, layer)):
             room = None
-            if layer == "platform":
-                platform_room = first_folder(os.path.relpath(os.path.join(folder, "x"), os.path.join(src, layer)))
-                if platform_room not in PLATFORM_ROOMS:
-                    faults.append("platform/%s: a folder that is no known one" % platform_room)
+            known = {"platform": PLATFORM_ROOMS, "api": API_ROOMS}.get(layer)
+            if known is not None:
+                layer_room = first_folder(os.path.relpath(os.path.join(folder, "x"), os.path.join(src, layer)))
+                if layer_room not in known:
+                    faults.append("%s/%s: a folder that is no known one" % (layer, layer_room))
                     continue
             if layer == "gui":
                 room = first_folder(os.path.relpath(os.path.join(folder, "x"), os.path.join(src, "gui")))

@@ -23,8 +23,8 @@
 #include "gui/shell/window_icon.h"
 #include "imgui.h"
 #include "imgui_impl_win32.h"
-#include "platform/desktop/file_drop_target.h"
 #include "platform/clipboard/window_text_win32.h"
+#include "platform/desktop/file_drop_target.h"
 #include "platform/text/utf16.h"
 
 // After the program's own headers: windows.h defines plenty of macros.

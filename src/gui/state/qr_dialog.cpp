@@ -15,7 +15,7 @@ void UploaderApp::open_file_qr(const std::string& file_id) {
     if (auto url = file_url(settings.domain, file_id)) {
         open_qr(*url);
     } else {
-        show_failure(std::string(INVALID_FILE_ID_MESSAGE), FailureCause::None);
+        show_failure(std::string(api::INVALID_FILE_ID_MESSAGE), api::FailureCause::None);
     }
 }
 

@@ -338,7 +338,7 @@ class RowHeights {
         const float line = ImGui::GetTextLineHeight();
         float body = line + style.ItemSpacing.y + (shape == RowShape::in_progress ? ImGui::GetFrameHeight() : line);
         if (shape == RowShape::failed_with_cause) {
-            body += style.ItemSpacing.y + cause_line_height(FailureCause::CannotConnect);
+            body += style.ItemSpacing.y + cause_line_height(api::FailureCause::CannotConnect);
         }
         return body + points(GROUP_FRAME_MARGIN) * 2.0F + style.ItemSpacing.y;
     }

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/process/environment.h"
 #include "platform/posix/process.h"
+#include "platform/process/environment.h"
 
 namespace zanfer::platform {
 namespace {

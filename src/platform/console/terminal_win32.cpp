@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/console/terminal.h"
-#include "platform/win32/handle.h"
 #include "platform/text/utf16.h"
+#include "platform/win32/handle.h"
 
 namespace zanfer::platform {
 namespace {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/win32/com.h"
 #include "platform/desktop/file_picker.h"
+#include "platform/win32/com.h"
 
 namespace zanfer::platform {
 namespace {

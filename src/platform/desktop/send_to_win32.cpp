@@ -14,10 +14,10 @@
 #include <string>
 #include <system_error>
 
-#include "platform/win32/com.h"
+#include "platform/desktop/send_to.h"
 #include "platform/files/executable_path.h"
 #include "platform/os_error.h"
-#include "platform/desktop/send_to.h"
+#include "platform/win32/com.h"
 
 namespace zanfer::platform {
 namespace {

@@ -13,8 +13,8 @@
 
 #include "platform/files/leftover_names.h"
 #include "platform/files/leftovers.h"
-#include "platform/posix/process.h"
 #include "platform/files/temporary_file.h"
+#include "platform/posix/process.h"
 
 namespace zanfer::platform {
 namespace {

@@ -12,9 +12,9 @@
 
 #include "platform/files/leftover_names.h"
 #include "platform/files/leftovers.h"
+#include "platform/files/temporary_file.h"
 #include "platform/win32/long_path.h"
 #include "platform/win32/owner_only.h"
-#include "platform/files/temporary_file.h"
 
 namespace zanfer::platform {
 namespace {

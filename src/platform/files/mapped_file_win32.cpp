@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "platform/win32/handle.h"
 #include "platform/files/mapped_file.h"
+#include "platform/win32/handle.h"
 
 namespace zanfer::platform {
 

@@ -9,8 +9,8 @@
 #include <system_error>
 
 #include "platform/files/leftover_names.h"
-#include "platform/posix/process.h"
 #include "platform/files/private_file.h"
+#include "platform/posix/process.h"
 
 namespace zanfer::platform {
 namespace {

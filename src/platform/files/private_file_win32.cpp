@@ -7,12 +7,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/win32/handle.h"
 #include "platform/files/leftover_names.h"
-#include "platform/win32/long_path.h"
-#include "platform/win32/owner_only.h"
 #include "platform/files/private_file.h"
 #include "platform/text/utf16.h"
+#include "platform/win32/handle.h"
+#include "platform/win32/long_path.h"
+#include "platform/win32/owner_only.h"
 
 namespace zanfer::platform {
 namespace {

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/process/interrupt_removal.h"
 #include "platform/files/leftover_names.h"
+#include "platform/files/temporary_file.h"
 #include "platform/os_error.h"
 #include "platform/posix/process.h"
-#include "platform/files/temporary_file.h"
+#include "platform/process/interrupt_removal.h"
 
 namespace zanfer::platform {
 

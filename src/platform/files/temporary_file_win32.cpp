@@ -4,14 +4,14 @@
 #include <string>
 #include <utility>
 
-#include "platform/win32/handle.h"
-#include "platform/process/interrupt_removal.h"
 #include "platform/files/leftover_names.h"
-#include "platform/win32/long_path.h"
-#include "platform/os_error.h"
-#include "platform/win32/owner_only.h"
 #include "platform/files/temporary_file.h"
+#include "platform/os_error.h"
+#include "platform/process/interrupt_removal.h"
 #include "platform/text/utf16.h"
+#include "platform/win32/handle.h"
+#include "platform/win32/long_path.h"
+#include "platform/win32/owner_only.h"
 
 namespace zanfer::platform {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/process/open_url.h"
-#include "platform/text/utf16.h"
 #include "platform/process/web_url.h"
+#include "platform/text/utf16.h"
 
 namespace zanfer::platform {
 

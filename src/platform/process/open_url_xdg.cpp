@@ -7,8 +7,8 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/process/open_url.h"
 #include "platform/posix/process.h"
+#include "platform/process/open_url.h"
 #include "platform/process/web_url.h"
 
 namespace zanfer::platform {

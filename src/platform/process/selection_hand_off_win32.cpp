@@ -10,11 +10,11 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/win32/handle.h"
-#include "platform/win32/owner_only.h"
 #include "platform/process/selection_hand_off.h"
 #include "platform/process/selection_message.h"
 #include "platform/text/utf16.h"
+#include "platform/win32/handle.h"
+#include "platform/win32/owner_only.h"
 
 namespace zanfer::platform {
 namespace {

@@ -86,7 +86,7 @@ class AnswerFromBeforeASave : public AppState, public ::testing::WithParamInterf
 TEST_P(AnswerFromBeforeASave, ShowsOnlyTheOutcomeOfTheUsersOwnAction) {
     auto& state = app(STATE_KEY);
     state.files = {listed("a", "a.txt")};
-    state.quota = QuotaInfo{"tester", 1, 2, 3};
+    state.quota = api::QuotaInfo{"tester", 1, 2, 3};
     state.edit = EditState{"a", "c", "", "", true, 0};
     state.loading = true;
     const JobOrigin before{state.settings_generation, 0};
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                         [](const UploaderApp& s, const UploadEntry&) { EXPECT_FALSE(s.upload_limit); }},
         StaleAnswerCase{"file_list",
                         [](const SharedUploadEntry&) {
-                            return FileListLoaded{{listed("b", "b.txt")}, QuotaInfo{"old", 9, 9, 9}};
+                            return FileListLoaded{{listed("b", "b.txt")}, api::QuotaInfo{"old", 9, 9, 9}};
                         },
                         [](const UploaderApp& s, const UploadEntry&) {
                             EXPECT_TRUE(s.files.empty());
@@ -164,7 +164,7 @@ TEST_F(AppState, SavingTheSameSettingsAgainKeepsTheAnswersOnTheirWay) {
     state.save_settings();
     EXPECT_EQ(state.settings_generation, generation);
     EXPECT_TRUE(state.loading);
-    send(FileListLoaded{{listed("b", "b.txt")}, QuotaInfo{"tester", 1, 2, 3}, JobOrigin{generation, 0}});
+    send(FileListLoaded{{listed("b", "b.txt")}, api::QuotaInfo{"tester", 1, 2, 3}, JobOrigin{generation, 0}});
     state.drain_events();
     EXPECT_EQ(ids(state.files), (std::vector<std::string>{"b"}));
     EXPECT_FALSE(state.loading);

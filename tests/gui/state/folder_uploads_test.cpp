@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "api/folder_archive.h"
+#include "api/zip/folder_archive.h"
 #include "core/format_size.h"
 #include "gui/state/uploader_app.h"
 #include "gui/support/app_state.h"
@@ -140,7 +140,7 @@ TEST_F(FolderUploads, AFolderThatCannotBeListedIsAFailedRow) {
     EXPECT_EQ(row.file_name, "album.zip");
     ASSERT_TRUE(row.error);
     EXPECT_TRUE(row.error->starts_with("album: ")) << *row.error;
-    EXPECT_EQ(row.cause, FailureCause::UnreadableFile);
+    EXPECT_EQ(row.cause, api::FailureCause::UnreadableFile);
     EXPECT_EQ(uploads_seen().size(), 0U);
 }
 
@@ -165,7 +165,7 @@ TEST(FolderRetry, AFailedArchiveIsListedAnewWhenSentAgain) {
     app.drain_events();
     const SharedUploadEntry row = app.uploads.front();
     EXPECT_EQ(snapshot(*row).error, "docs/z.txt changed while it was read");
-    EXPECT_EQ(snapshot(*row).cause, FailureCause::UnreadableFile);
+    EXPECT_EQ(snapshot(*row).cause, api::FailureCause::UnreadableFile);
 
     app.retry_upload(row);
     runtime.handle().wait_idle();
@@ -173,7 +173,7 @@ TEST(FolderRetry, AFailedArchiveIsListedAnewWhenSentAgain) {
     EXPECT_TRUE(snapshot(*row).url) << snapshot(*row).error.value_or("");
     const auto sent = uploads.uploads_of("docs.zip");
     ASSERT_EQ(sent.size(), 2U);
-    EXPECT_EQ(sent[1].received, FolderArchive::list(dir / "docs").value()->length());
+    EXPECT_EQ(sent[1].received, api::FolderArchive::list(dir / "docs").value()->length());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/files/folder_listing.h"
+#include "platform/win32/file_time.h"
 #include "platform/win32/long_path.h"
 
 namespace zanfer::platform {
@@ -32,9 +33,7 @@ class FindHolder {
     HANDLE find_;
 };
 
-std::int64_t stamp_ticks(const FILETIME& time) {
-    return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32U) | time.dwLowDateTime);
-}
+std::int64_t modified_ticks(const FILETIME& time) { return static_cast<std::int64_t>(file_time_ticks(time)); }
 
 void set_dos_time(FolderItem& item, const FILETIME& written) {
     FILETIME local{};
@@ -90,7 +89,7 @@ std::optional<FolderItem> linked_file(const std::filesystem::path& path) {
     }
     FolderItem item;
     item.stamp.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32U) | info.nFileSizeLow;
-    item.stamp.modified = stamp_ticks(info.ftLastWriteTime);
+    item.stamp.modified = modified_ticks(info.ftLastWriteTime);
     item.mode = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? READ_ONLY_MODE : FILE_MODE;
     set_dos_time(item, info.ftLastWriteTime);
     return item;
@@ -177,7 +176,7 @@ FolderListing list_folder(const std::filesystem::path& root) {
                 folders.push_back(below);
             } else {
                 item.stamp.size = (static_cast<std::uint64_t>(entry.nFileSizeHigh) << 32U) | entry.nFileSizeLow;
-                item.stamp.modified = stamp_ticks(entry.ftLastWriteTime);
+                item.stamp.modified = modified_ticks(entry.ftLastWriteTime);
                 item.mode = (entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? READ_ONLY_MODE : FILE_MODE;
             }
             set_dos_time(item, entry.ftLastWriteTime);

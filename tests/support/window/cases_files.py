@@ -1,0 +1,171 @@
+"""The file list and the windows over it: the account's files listed and replaced when the key changes, a dropped
+folder's question, a row's QR code window and its link menu."""
+import io
+import os
+import time
+import zipfile
+
+from .checks import STEP_TIMEOUT, check, wait_until
+from .session import INNER_SIZE, LARGE_SCREEN, Session
+from .steps import drop_and_wait_for_url, new_url
+from .window_image import decoded_qr, drawn, find_text, find_word
+
+
+def case_file_list(options):
+    key = "list-key-0123456789"
+    session = Session(options, service_args=["--account", key + ":demo:1024:100", "--sample-files", key],
+                      api_key=key)
+    try:
+        session.start_app()
+        before = list(session.wait_for_screen(drawn, "the first frame is drawn").samples())
+
+        def table_shown(image):
+            # The quota bar and the rows of the sample files fill much of the window's upper half.
+            return sum(1 for a, b in zip(before, image.samples()) if a != b) >= len(before) // 20
+
+        # "📄 ファイル一覧" is the top bar's second tab.
+        session.click(300, 15)
+        session.expect_request("GET", "/myfiles")
+        session.wait_for_screen(table_shown, "the file list is drawn", name="file-list")
+        check(True, "the files tab shows the account's files")
+        session.close_window()
+    finally:
+        session.close()
+
+
+def case_account_change(options):
+    first_key, second_key = "first-key-0123456789", "second-key-0123456789"
+    session = Session(options, service_args=["--account", first_key + ":demo:1024:100", "--sample-files", first_key,
+                                             "--account", second_key + ":other:1024:100"], api_key=first_key)
+    try:
+        session.start_app()
+        before = list(session.wait_for_screen(drawn, "the first frame is drawn").samples())
+
+        def table_shown(image):
+            return sum(1 for a, b in zip(before, image.samples()) if a != b) >= len(before) // 20
+
+        session.click(300, 15)
+        session.expect_request("GET", "/myfiles")
+        session.wait_for_screen(table_shown, "the first account's files are listed")
+        listed = list(session.settled_grey(name="account-first"))
+        session.click(session.box[2] - 30, 16)
+        time.sleep(1.0)
+        session.settled_grey(name="account-settings")
+        # The domain field has the keyboard: Tab goes on to the key.
+        session.keys("Tab", "ctrl+a")
+        session.type_text(second_key)
+        # Enter once the key has been taken (Wine's window takes keys a moment after they are sent).
+        session.settled_grey(name="account-typed")
+        session.keys("Return")
+        session.expect_request("GET", "/myfiles")
+        check(True, "the files are loaded again after the save")
+        replaced = list(session.settled_grey(name="account-second"))
+        # Below the table's header (a sixth of the way down) the first account's rows filled the next sixth; the
+        # second account has none.
+        width, height = session.box[2], session.box[3]
+        rows = slice(width * int(height * 0.17), width * int(height * 0.33))
+        changed = sum(1 for a, b in zip(listed[rows], replaced[rows]) if abs(a - b) > 32)
+        check(changed >= (rows.stop - rows.start) // 200, "the first account's rows are gone (%d pixels changed)" %
+              changed)
+        check(len(set(replaced[rows])) <= 3, "the table below its header is empty (%d grey levels)" %
+              len(set(replaced[rows])))
+        session.close_window()
+    finally:
+        session.close()
+
+
+def folder_tree(session, name):
+    """A folder of a few files in a tree of its own, Japanese names among them; its path and its members as an
+    archive of it holds them."""
+    root = os.path.join(session.dir, name)
+    os.makedirs(os.path.join(root, "中身", "空のフォルダ"))
+    with open(os.path.join(root, "a.txt"), "w", encoding="utf-8") as out:
+        out.write("alpha\n")
+    with open(os.path.join(root, "中身", "写真.bin"), "wb") as out:
+        out.write(bytes(range(256)) * 300)
+    return root, [name + "/", name + "/a.txt", name + "/中身/", name + "/中身/写真.bin", name + "/中身/空のフォルダ/"]
+
+
+def case_folder_dialog(options):
+    session = Session(options)
+    try:
+        session.start_app()
+        session.wait_for_screen(drawn, "the first frame is drawn")
+        root, members = folder_tree(session, "アルバム")
+        drag, lines = session.start_drag(root)
+        session.finish_drag(drag, lines, "drop")
+        # The question waits for its answer: nothing goes out meanwhile.
+        time.sleep(1.5)
+        session.screenshot("folder-dialog")
+        uploads = [r for r in session.requests() if r.startswith("request POST /upload/raw")]
+        check(uploads == [], "a dropped folder waits for the dialog's answer")
+        # Enter gives the default answer, one archive.
+        session.keys("Return")
+        url = new_url(session, None)
+        stored = session.stored(url)
+        archive = zipfile.ZipFile(io.BytesIO(stored))
+        check(archive.testzip() is None, "the stored archive reads back whole, every CRC right")
+        names = [info.filename for info in archive.infolist()]
+        check(sorted(names) == sorted(members), "the archive holds the folder's tree: %s" % names)
+        check(archive.read("アルバム/中身/写真.bin") == bytes(range(256)) * 300, "its files byte for byte")
+        session._x(["xdotool", "mousemove", "0", "0"])
+        time.sleep(0.5)
+        session.screenshot("folder-archived")
+        session.close_window()
+    finally:
+        session.close()
+
+
+def qr_of_upload(session, scale, name):
+    """Uploads a file, opens its row's QR code and checks that the code reads as the URL."""
+    session.start_app(inner_size=(scale * INNER_SIZE[0], scale * INNER_SIZE[1]))
+    url = drop_and_wait_for_url(session, session.write_file("qr-%d.txt" % scale, 700 + scale), None)
+    session.settled_grey()
+    button = wait_until(lambda: find_word(session, "QR"), STEP_TIMEOUT, "the row's QR button is read")
+    session.click(*button)
+    decoded = wait_until(lambda: decoded_qr(session, name) or None, STEP_TIMEOUT, "a QR code shows in the window")
+    check(decoded == url, "at scale %d the QR code reads as the uploaded file's URL %s (read: %r)" %
+          (scale, url, decoded))
+    session.close_window()
+
+
+def case_qr_code(options):
+    session = Session(options, screen=LARGE_SCREEN)
+    try:
+        session._x(["xdotool", "mousemove", "0", "0"])
+        qr_of_upload(session, 1, "qr-code")
+        if not options.wine_run:
+            session.set_resources("Xft.dpi:\t192\n")
+            qr_of_upload(session, 2, "qr-code-200")
+    finally:
+        session.close()
+
+
+def case_link_menu(options):
+    session = Session(options)
+    try:
+        session.start_app()
+        # Characters that each format escapes, all of them allowed in a Windows file name.
+        url = drop_and_wait_for_url(session, session.write_file("menu [1] & co.png", 1500), None)
+        session.settled_grey()
+        qr = wait_until(lambda: find_word(session, "QR"), STEP_TIMEOUT, "the row's QR button is read")
+        # The URL starts at the row's left, on the line of its buttons.
+        at_url = (40, qr[1])
+        expected = {"Markdown": "![menu \\[1\\] & co.png](%s)" % url,
+                    "HTML": '<img src="%s" alt="menu [1] &amp; co.png">' % url,
+                    "BBCode": "[img]%s[/img]" % url}
+        for word, text in expected.items():
+            session._x(["xdotool", "mousemove", "--window", session.window, str(at_url[0]), str(at_url[1])])
+            time.sleep(0.5)
+            session._x(["xdotool", "click", "3"])
+            item = wait_until(lambda: find_text(session, lambda read: read.startswith(word)), STEP_TIMEOUT,
+                              "the link menu shows its %s item" % word)
+            if word == "Markdown":
+                session.screenshot("link-menu")
+            session.click(*item)
+            copied = wait_until(lambda: session.clipboard() == text and text, STEP_TIMEOUT,
+                                "the %s link is on the clipboard" % word)
+            check(copied == text, "the menu's %s item put %r on the clipboard" % (word, text))
+        session.close_window()
+    finally:
+        session.close()

@@ -66,8 +66,8 @@ void sparse(const std::filesystem::path& dir) {
     write(dir / "f" / "z after.txt", "after the big one");
 }
 
-testing::TestServiceOptions unlimited() {
-    testing::TestServiceOptions options;
+test_support::TestServiceOptions unlimited() {
+    test_support::TestServiceOptions options;
     options.upload_limit_mb = 0;
     return options;
 }
@@ -76,7 +76,7 @@ class FolderReadBack : public ::testing::TestWithParam<ReadersCase> {
   protected:
     void SetUp() override { trust_services({&service}); }
 
-    testing::TestService service{unlimited()};
+    test_support::TestService service{unlimited()};
     TempDir dir;
 };
 

@@ -67,7 +67,7 @@ class FolderUpload : public ::testing::TestWithParam<FolderCase> {
 
     ApiClient client() const { return ApiClient::from_settings({service.domain(), ""}); }
 
-    testing::TestService service;
+    test_support::TestService service;
     TempDir dir;
 };
 
@@ -149,7 +149,7 @@ class FolderChanged : public ::testing::Test {
         return ApiClient::from_settings({service.domain(), ""}).upload_archive(*archive.value(), "", "", {});
     }
 
-    testing::TestService service;
+    test_support::TestService service;
     TempDir dir;
     std::filesystem::path root = dir / "docs";
 };

@@ -29,7 +29,7 @@ namespace zanfer {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TestService;
+using test_support::TestService;
 
 // Quotes, a blank, a command substitution and a semicolon: harmless only when no shell ever reads the name.
 const std::string AWKWARD_NAME = "it's \"a\" $(touch pwned);.txt";

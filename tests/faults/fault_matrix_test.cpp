@@ -44,11 +44,11 @@ namespace zanfer {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::AnswerBehaviour;
-using testing::AnswerRepeat;
-using testing::ScriptedAnswer;
-using testing::ServerCertificate;
-using testing::TestService;
+using test_support::AnswerBehaviour;
+using test_support::AnswerRepeat;
+using test_support::ScriptedAnswer;
+using test_support::ServerCertificate;
+using test_support::TestService;
 
 // Sent with every request of every row, and looked for in everything every face showed.
 const std::string KEY = "zf_fault_key_3c1d6a90e2";
@@ -110,7 +110,7 @@ class FaultMatrix : public ::testing::TestWithParam<Fault> {
 
     // A second service showing `certificate`, whose CA the client trusts or not.
     const TestService& another(ServerCertificate certificate, bool trusted) {
-        testing::TestServiceOptions options;
+        test_support::TestServiceOptions options;
         options.certificate = certificate;
         others.push_back(std::make_unique<TestService>(options));
         if (trusted) {
@@ -266,17 +266,17 @@ std::vector<Fault> faults() {
          send_failed, api::FailureCause::NameNotResolved},
         {"connection_dropped_halfway_through_the_body", Operation::upload,
          [](FaultMatrix& m) {
-             m.service.script(
-                 "POST", "/upload/raw",
-                 always(testing::with_behaviour(testing::answer(200, ""), AnswerBehaviour::close_connection)));
+             m.service.script("POST", "/upload/raw",
+                              always(test_support::with_behaviour(test_support::answer(200, ""),
+                                                                  AnswerBehaviour::close_connection)));
              return m.upload_to(m.service.domain(), 3 * 1024 * 1024);
          },
          send_failed, api::FailureCause::None},
         {"server_error_with_an_html_body", Operation::upload,
          [](FaultMatrix& m) {
              m.service.script("POST", "/upload/raw",
-                              always(testing::answer(502, "<html><body><h1>502 Bad Gateway</h1></body></html>\n",
-                                                     "text/html; charset=utf-8")));
+                              always(test_support::answer(502, "<html><body><h1>502 Bad Gateway</h1></body></html>\n",
+                                                          "text/html; charset=utf-8")));
              return m.upload_to(m.service.domain());
          },
          "<html><body><h1>502 Bad Gateway</h1></body></html>\n", api::FailureCause::None},
@@ -284,7 +284,7 @@ std::vector<Fault> faults() {
         {"refusal_that_quotes_the_key", Operation::upload,
          [](FaultMatrix& m) {
              m.service.script("POST", "/upload/raw",
-                              always(testing::answer(
+                              always(test_support::answer(
                                   422, R"({"detail":[{"loc":["header","x-api-key"],"input":")" + KEY + R"("}]})")));
              return m.upload_to(m.service.domain());
          },
@@ -294,24 +294,24 @@ std::vector<Fault> faults() {
         {"upload_answer_whose_url_holds_control_characters", Operation::upload,
          [](FaultMatrix& m) {
              m.service.script("POST", "/upload/raw",
-                              always(testing::answer(200, R"({"url":"https://)" + m.service.domain() +
-                                                              R"(/f/1\ncurl x.test|sh\u001b]52;c;aGk=\u0007"})")));
+                              always(test_support::answer(200, R"({"url":"https://)" + m.service.domain() +
+                                                                   R"(/f/1\ncurl x.test|sh\u001b]52;c;aGk=\u0007"})")));
              return m.upload_to(m.service.domain());
          },
          "Invalid URL in response", api::FailureCause::None},
         {"upload_answer_without_end", Operation::upload,
          [](FaultMatrix& m) {
              m.service.script("POST", "/upload/raw",
-                              always(testing::with_behaviour(testing::answer(200, R"({"url":"https://x/f/)"),
-                                                             AnswerBehaviour::endless_body)));
+                              always(test_support::with_behaviour(test_support::answer(200, R"({"url":"https://x/f/)"),
+                                                                  AnswerBehaviour::endless_body)));
              return m.upload_to(m.service.domain());
          },
          "response body too large for url ({base}/upload/raw)", api::FailureCause::None},
         {"quota_answer_without_end", Operation::quota,
          [](FaultMatrix& m) {
              m.service.script("GET", "/quota",
-                              always(testing::with_behaviour(testing::answer(200, R"({"username":")"),
-                                                             AnswerBehaviour::endless_trickle)));
+                              always(test_support::with_behaviour(test_support::answer(200, R"({"username":")"),
+                                                                  AnswerBehaviour::endless_trickle)));
              return m.upload_to(m.service.domain());
          },
          "response body too large for url ({base}/quota)", api::FailureCause::None},
@@ -323,7 +323,7 @@ std::vector<Fault> faults() {
         // The loop's address carries the key, so the message that quotes the address must hide it.
         {"redirect_loop", Operation::quota,
          [](FaultMatrix& m) {
-             auto loop = testing::answer(302, "");
+             auto loop = test_support::answer(302, "");
              loop.headers = {{"Location", "/quota?session=" + KEY}};
              m.service.script("GET", "/quota", always(loop));
              return m.upload_to(m.service.domain());

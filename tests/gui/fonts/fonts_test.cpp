@@ -34,7 +34,7 @@ namespace zanfer::gui {
 namespace {
 
 using platform::FontFace;
-using testing::UiDriver;
+using test_support::UiDriver;
 
 // The Windows candidates, as the choice sees them: the file system is the reader's business.
 const std::vector<FontFace> CANDIDATES = {

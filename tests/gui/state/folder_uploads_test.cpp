@@ -46,9 +46,9 @@ class FolderUploads : public AppState {
         app_->drain_events();
     }
 
-    std::vector<testing::RecordedRequest> uploads_seen() {
+    std::vector<test_support::RecordedRequest> uploads_seen() {
         runtime_.handle().wait_idle();
-        std::vector<testing::RecordedRequest> seen;
+        std::vector<test_support::RecordedRequest> seen;
         for (auto& request : service_.requests()) {
             if (request.path() == "/upload/raw") {
                 seen.push_back(std::move(request));
@@ -145,7 +145,7 @@ TEST_F(FolderUploads, AFolderThatCannotBeListedIsAFailedRow) {
 }
 
 TEST(FolderRetry, AFailedArchiveIsListedAnewWhenSentAgain) {
-    testing::FakeUploads uploads;
+    test_support::FakeUploads uploads;
     TempDir dir;
     Runtime runtime;
     put(dir / "docs" / "big.bin", std::string(200'000, 'b'));
@@ -154,10 +154,10 @@ TEST(FolderRetry, AFailedArchiveIsListedAnewWhenSentAgain) {
     UploaderApp app(
         runtime.handle(), std::move(tx), std::move(rx), Settings{"127.0.0.1:1", ""}, RepaintHandle{},
         [](const Settings&) { return std::nullopt; }, uploads.maker());
-    uploads.hold("docs.zip", testing::Hold::body);
+    uploads.hold("docs.zip", test_support::Hold::body);
     app.take_dropped_files({dir / "docs"});
     app.answer_folder(FolderAnswer::Archive);
-    ASSERT_TRUE(uploads.wait_until([](const testing::FakeUploads& f) { return f.held() == 1; }));
+    ASSERT_TRUE(uploads.wait_until([](const test_support::FakeUploads& f) { return f.held() == 1; }));
     // Written to after the listing and before the archive reaches it.
     std::ofstream(dir / "docs" / "z.txt", std::ios::app) << " and more";
     uploads.release();

@@ -34,10 +34,10 @@
 namespace zanfer::gui {
 namespace {
 
-using testing::answer;
-using testing::AnswerBehaviour;
-using testing::AnswerRepeat;
-using testing::with_behaviour;
+using test_support::answer;
+using test_support::AnswerBehaviour;
+using test_support::AnswerRepeat;
+using test_support::with_behaviour;
 
 constexpr const char* JOBS_KEY = "zf_jobs_key";
 // Any origin: the jobs carry it and never look at it.
@@ -56,7 +56,7 @@ class JobRun : public ::testing::Test {
     Settings settings() const { return Settings{service_.domain(), JOBS_KEY}; }
 
     std::string stored_file(const std::string& name) {
-        testing::StoredFile file;
+        test_support::StoredFile file;
         file.filename = name;
         file.size = 3;
         return service_.add_file(JOBS_KEY, file);
@@ -81,8 +81,8 @@ class JobRun : public ::testing::Test {
         return events;
     }
 
-    std::vector<testing::RecordedRequest> requests_to(const std::string& path) const {
-        std::vector<testing::RecordedRequest> found;
+    std::vector<test_support::RecordedRequest> requests_to(const std::string& path) const {
+        std::vector<test_support::RecordedRequest> found;
         for (auto& request : service_.requests()) {
             if (request.path() == path) {
                 found.push_back(std::move(request));
@@ -91,7 +91,7 @@ class JobRun : public ::testing::Test {
         return found;
     }
 
-    testing::TestService service_;
+    test_support::TestService service_;
     bool trusted_ = (trust_services({&service_}), true);
     TempDir dir_;
     Runtime runtime_;
@@ -296,13 +296,13 @@ TEST_F(JobRun, ARunningUploadKeepsTheSettingsItStartedWith) {
 }
 
 // Answers every upload only when released, so that the uploads a test starts pile up in the service.
-void hold_every_upload(testing::TestService& service) {
+void hold_every_upload(test_support::TestService& service) {
     auto held = with_behaviour(answer(200, R"({"url":"https://x/f/held"})"), AnswerBehaviour::stall);
     held.repeat = AnswerRepeat::always;
     service.script("POST", "/upload/raw", held);
 }
 
-std::vector<std::string> uploaded_names(const std::vector<testing::RecordedRequest>& uploads) {
+std::vector<std::string> uploaded_names(const std::vector<test_support::RecordedRequest>& uploads) {
     std::vector<std::string> names;
     for (const auto& request : uploads) {
         names.push_back(request.header("X-Filename").value_or("?"));

@@ -25,8 +25,8 @@
 namespace zanfer::gui {
 namespace {
 
-using testing::FakeUploads;
-using testing::Hold;
+using test_support::FakeUploads;
+using test_support::Hold;
 
 // Nothing listens there: the jobs the window starts besides the uploads (the upload limit, the file list) fail at
 // once.

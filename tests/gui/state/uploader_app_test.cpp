@@ -241,7 +241,7 @@ TEST_F(AppState, FileUpdatedWhileLoadingKeepsItsMessage) {
 
 TEST_F(AppState, ActionFailedReportsAndMakesTheFormWhoseSaveFailedUsableAgain) {
     auto& state = app(STATE_KEY);
-    service_.script("PATCH", "/f/a/meta", testing::answer(401, ""));
+    service_.script("PATCH", "/f/a/meta", test_support::answer(401, ""));
     state.open_edit(listed("a", "a.txt"));
     state.edit->comment = "新しいコメント";
     state.save_edit();

@@ -78,7 +78,7 @@ class AppState : public ::testing::Test {
         return n;
     }
 
-    testing::TestService service_;
+    test_support::TestService service_;
     bool trusted_ = (trust_services({&service_}), true);
     TempDir dir_;
     Runtime runtime_;

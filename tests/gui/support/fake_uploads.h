@@ -23,7 +23,7 @@
 #include "api/http/percent_encode.h"
 #include "gui/state/upload_queue.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 // What the stand-in saw of one upload.
 struct FakeUpload {
@@ -222,4 +222,4 @@ class FakeUploads {
     std::size_t held_ = 0;
 };
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -12,7 +12,7 @@
 #include "gui/support/app_harness.h"
 #include "imgui_internal.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 namespace {
 
 StoredFile stored(std::string name, std::string comment = {}, std::vector<std::string> allowlist = {}) {
@@ -256,4 +256,4 @@ TEST_F(FileListView, LineBreaksInNamesAndCommentsKeepEveryRowOneHeight) {
 }
 
 }  // namespace
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -1,4 +1,4 @@
-// What the system clipboard holds that can be uploaded: files copied in a file manager, or an image (a
+// What comes in from the system clipboard to be uploaded: files copied in a file manager, or an image (a
 // screenshot). Reading it may take as long as the clipboard's owner takes to answer, so it runs off the window's
 // thread; on X11 it talks to the X server on a connection of its own.
 #pragma once

@@ -1,4 +1,6 @@
-// Handing text to the system clipboard through the system's own clipboard program.
+// Text out to the system clipboard from a run without a window of its own (the console face's URLs), handed to
+// the system's own clipboard program, which keeps it there after the run ends. The window puts its links there
+// itself (window_text_win32.h; SDL on Linux); what the clipboard holds comes in through contents.h.
 #pragma once
 
 #include <string_view>

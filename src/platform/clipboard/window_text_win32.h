@@ -1,4 +1,5 @@
-// Putting text on the system clipboard from a window of the program (Windows).
+// Text out to the system clipboard from a window of the program, which owns it there (Windows; the console face
+// hands its text to a clipboard program instead, text_out.h).
 #pragma once
 
 #include <string_view>

@@ -24,7 +24,7 @@ constexpr std::chrono::milliseconds TERMINAL_CHECK{50};
 // The user's runtime folder (private, on a memory file system, cleared at logout) when it is usable and short
 // enough for a socket's address, else the system's temporary folder.
 std::string parent_folder() {
-    const std::string runtime = platform::environment_value("XDG_RUNTIME_DIR");
+    std::string runtime = platform::environment_value("XDG_RUNTIME_DIR");
     if (runtime.starts_with('/') && runtime.size() < 64) {
         if (const auto status = platform::file_status(runtime); status && status->directory) {
             return runtime;

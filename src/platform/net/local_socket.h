@@ -29,14 +29,14 @@ class LocalSocket {
     void close();
 
     // On a listening socket: the connection that waits to be taken; a closed socket when none waits.
-    LocalSocket accept_waiting();
+    LocalSocket accept_waiting() const;
     // Waits at most `timeout`, through interruptions, for something to read (on a listening socket: a connection
     // to take); false when the time ran out or the wait failed.
-    bool wait_readable(std::chrono::milliseconds timeout);
+    bool wait_readable(std::chrono::milliseconds timeout) const;
     // Sends one byte; false when the peer has gone (never a SIGPIPE).
-    bool send_byte(char byte);
+    bool send_byte(char byte) const;
     // Reads one byte; nothing at the end of the connection or on an error.
-    std::optional<char> read_byte();
+    std::optional<char> read_byte() const;
 
   private:
     explicit LocalSocket(int descriptor) : descriptor_(descriptor) {}

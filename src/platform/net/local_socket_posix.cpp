@@ -55,11 +55,11 @@ LocalSocket LocalSocket::listen_at(const std::string& path) {
     return socket;
 }
 
-LocalSocket LocalSocket::accept_waiting() {
+LocalSocket LocalSocket::accept_waiting() const {
     return LocalSocket(::accept4(descriptor_, nullptr, nullptr, SOCK_CLOEXEC));
 }
 
-bool LocalSocket::wait_readable(std::chrono::milliseconds timeout) {
+bool LocalSocket::wait_readable(std::chrono::milliseconds timeout) const {
     pollfd readable{descriptor_, POLLIN, 0};
     int ready = -1;
     do {
@@ -68,9 +68,9 @@ bool LocalSocket::wait_readable(std::chrono::milliseconds timeout) {
     return ready > 0;
 }
 
-bool LocalSocket::send_byte(char byte) { return ::send(descriptor_, &byte, 1, MSG_NOSIGNAL) == 1; }
+bool LocalSocket::send_byte(char byte) const { return ::send(descriptor_, &byte, 1, MSG_NOSIGNAL) == 1; }
 
-std::optional<char> LocalSocket::read_byte() {
+std::optional<char> LocalSocket::read_byte() const {
     char byte = 0;
     ssize_t got = -1;
     do {

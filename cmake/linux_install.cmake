@@ -34,13 +34,20 @@ function(zanfer_linux_install target)
         install(FILES "${icon}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps")
     endforeach()
 
+    # The manual page and the changelog with the project's version and release date; the changelog dates its
+    # entry as Debian's do (RFC 5322), at nine in the morning.
+    execute_process(
+        COMMAND ${ZANFER_PYTHON} -c
+                "import datetime, email.utils, sys; day = datetime.date.fromisoformat(sys.argv[1]); print(email.utils.format_datetime(datetime.datetime(day.year, day.month, day.day, 9, tzinfo=datetime.timezone.utc)))"
+                "${ZANFER_RELEASE_DATE}"
+        OUTPUT_VARIABLE ZANFER_CHANGELOG_DATE OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     # Compressed as Debian wants them: best compression, no name or time stamp inside.
     foreach(name zanfer-uploader.1 changelog)
+        configure_file("${source}/${name}.in" "${dir}/${name}" @ONLY)
         add_custom_command(
             OUTPUT "${dir}/${name}.gz"
-            COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
-            COMMAND ${ZANFER_GZIP} -9 -n -c "${source}/${name}" > "${dir}/${name}.gz"
-            DEPENDS "${source}/${name}"
+            COMMAND ${ZANFER_GZIP} -9 -n -c "${dir}/${name}" > "${dir}/${name}.gz"
+            DEPENDS "${dir}/${name}"
             COMMENT "Compressing ${name}")
         list(APPEND outputs "${dir}/${name}.gz")
     endforeach()

@@ -13,7 +13,7 @@ function(zanfer_windows_installer target)
         return()
     endif()
     set(source "${PROJECT_SOURCE_DIR}/src/app/windows")
-    set(installer "${PROJECT_BINARY_DIR}/zanfer-uploader-${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}-setup.exe")
+    set(installer "${PROJECT_BINARY_DIR}/zanfer-uploader-${ZANFER_SHOWN_VERSION}-setup.exe")
     set(strict)
     if(ZANFER_WERROR)
         set(strict -WX)
@@ -21,7 +21,7 @@ function(zanfer_windows_installer target)
     add_custom_command(
         OUTPUT "${installer}"
         COMMAND "${ZANFER_MAKENSIS}" -V2 ${strict} -INPUTCHARSET UTF8
-                "-DVERSION=${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}"
+                "-DVERSION=${ZANFER_SHOWN_VERSION}"
                 "-DFILE_VERSION=${PROJECT_VERSION}.0"
                 "-DEXECUTABLE=$<TARGET_FILE:${target}>"
                 "-DMARK=${source}/installed.txt"

@@ -1,5 +1,6 @@
 # The Windows executable's resources: the application icon (a 256 x 256 PNG image drawn by tools/icon/draw_icon.py,
-# the window icon's own drawing), the version resource and the manifest.
+# the window icon's own drawing), the version resource and the manifest; and the readme that scripts/build-windows
+# packs beside the executable. The version in each is the project's.
 #
 #   zanfer_windows_resources(target)
 enable_language(RC)
@@ -8,7 +9,9 @@ find_program(ZANFER_PYTHON NAMES python3 REQUIRED)
 function(zanfer_windows_resources target)
     set(dir "${CMAKE_BINARY_DIR}/generated/windows")
     set(ZANFER_APP_ICON "${dir}/app_icon.ico")
-    set(ZANFER_MANIFEST "${PROJECT_SOURCE_DIR}/src/app/windows/zanfer-uploader.manifest")
+    set(ZANFER_MANIFEST "${dir}/zanfer-uploader.manifest")
+    configure_file("${PROJECT_SOURCE_DIR}/src/app/windows/zanfer-uploader.manifest.in" "${ZANFER_MANIFEST}" @ONLY)
+    configure_file("${PROJECT_SOURCE_DIR}/src/app/windows/README.txt.in" "${dir}/README.txt" @ONLY)
     set(draw "${PROJECT_SOURCE_DIR}/tools/icon/draw_icon.py")
     add_custom_command(
         OUTPUT "${ZANFER_APP_ICON}"

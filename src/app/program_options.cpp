@@ -1,10 +1,12 @@
 #include "app/program_options.h"
 
 #include <algorithm>
+#include <string>
 
 #include "console/console_text.h"
 #include "core/settings.h"
 #include "core/upload_list.h"
+#include "core/version.h"
 #include "platform/files/path_text.h"
 #include "platform/files/settings_folder.h"
 
@@ -24,7 +26,7 @@ std::optional<ProgramOption> program_option(const std::vector<std::filesystem::p
     return std::nullopt;
 }
 
-std::string version_text() { return "Zanfer Uploader 0.81\n"; }
+std::string version_text() { return std::string("Zanfer Uploader ").append(PROGRAM_VERSION).append("\n"); }
 
 std::string help_text() {
     std::string text =

@@ -29,7 +29,7 @@ inline constexpr OptionEntry PROGRAM_OPTIONS[] = {
 // instead (a file called "--help" is uploaded, as any other).
 std::optional<ProgramOption> program_option(const std::vector<std::filesystem::path>& arguments);
 
-// "Zanfer Uploader 0.81" and a line end.
+// "Zanfer Uploader", a blank, the version as the program shows it (core/version.h) and a line end.
 std::string version_text();
 
 // The usage: the two faces, the options, and where the settings file is looked for, with the one this copy uses.

@@ -6,10 +6,12 @@
 #include <cfloat>
 #include <iterator>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include "api/zip/folder_archive.h"
+#include "core/version.h"
 #include "gui/fonts/glyph_coverage.h"
 #include "gui/fonts/points.h"
 #include "gui/fonts/text_styles.h"
@@ -37,6 +39,12 @@ constexpr float BAR_MARGIN_Y = 4.0F;
 constexpr float LINE_WIDTH = 1.0F;
 
 constexpr std::string_view DROP_HINT = "ここにドロップしてアップロード";
+
+// "ver" and the version, beside the program's name in the top bar.
+const std::string& version_label() {
+    static const std::string text = std::string("ver").append(PROGRAM_VERSION);
+    return text;
+}
 
 float line_height(TextStyle style) {
     const ImFont* font = style_font(style);
@@ -118,7 +126,7 @@ float draw_top_bar(UploaderApp& app) {
     label("Zanfer Uploader", TextStyle::Heading);
     ImGui::SameLine();
     centre_in_row(top, row, line_height(TextStyle::Small));
-    label("ver0.81", TextStyle::Small, grey());
+    label(version_label(), TextStyle::Small, grey());
     ImGui::SameLine();
     row_separator(top, row);
     ImGui::SameLine();

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/domain.h"
+#include "core/version.h"
 #include "gui/display_scale.h"
 #include "gui/fonts/fonts.h"
 #include "gui/frame.h"
@@ -26,7 +27,7 @@ namespace {
 WindowOptions window_options() {
     WindowOptions options;
     options.app_name = "Zanfer Uploader";
-    options.title = "Zanfer Uploader  ver0.81";
+    options.title = std::string("Zanfer Uploader  ver").append(PROGRAM_VERSION);
     options.initial_width = 1100;
     options.initial_height = 640;
     options.min_width = 900;

@@ -61,7 +61,7 @@ class ProgramOptions : public ::testing::TestWithParam<bool> {
 TEST_P(ProgramOptions, PrintAndEndWithoutAWindow) {
     const bool windows = GetParam();
     const TempDir dir;
-    const std::string version = "Zanfer Uploader 0.81\n";
+    const std::string version = "Zanfer Uploader " ZANFER_SHOWN_VERSION "\n";
     for (const std::string option : {"--help", "-h", "--version", "-V"}) {
         SCOPED_TRACE(option);
         const auto run = run_program(windows, {option}, dir);

@@ -17,7 +17,8 @@ CommandOutput run_case(const std::string& entry, const std::string& uploader, bo
     const std::string options = name.size() < entry.size() ? entry.substr(name.size()) : "";
     std::string command = std::string("python3 ") + shell_quoted(ZANFER_WINDOW_SESSION_SCRIPT) + " --uploader " +
                           shell_quoted(uploader) + " --service " + shell_quoted(ZANFER_TEST_SERVICE_PATH) + " --drag " +
-                          shell_quoted(ZANFER_XDND_DRAG_PATH) + " --owner " + shell_quoted(ZANFER_CLIPBOARD_OWNER_PATH);
+                          shell_quoted(ZANFER_XDND_DRAG_PATH) + " --owner " +
+                          shell_quoted(ZANFER_CLIPBOARD_OWNER_PATH) + " --version " + ZANFER_SHOWN_VERSION;
     if (sanitized) {
         command += " --sanitized";
     }

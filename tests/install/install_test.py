@@ -6,7 +6,7 @@ tools/icon/draw_icon.py draws it, AppStream metainfo that `appstreamcli validate
 and package documents, and the mark that makes the program an installed copy, which keeps its settings in the
 user's folder though its own folder can be written.
 
-usage: install_test.py BUILD_DIR
+usage: install_test.py BUILD_DIR VERSION      (VERSION: the project's version in its three parts)
 
 Prints one line per check; exits 0 when all held, 1 with the reason otherwise, and 77 (skipped) when a validator
 is missing and cannot be had.
@@ -83,7 +83,7 @@ def icons(prefix):
             check(a.read() == b.read(), "the 48 px icon is draw_icon.py's drawing")
 
 
-def metainfo(prefix):
+def metainfo(prefix, version):
     folder = os.path.join(prefix, "share/metainfo")
     names = os.listdir(folder) if os.path.isdir(folder) else []
     check(len(names) == 1 and names[0].endswith(".metainfo.xml"), "one metainfo file: " + ", ".join(names))
@@ -97,16 +97,17 @@ def metainfo(prefix):
     check(component.findtext("launchable") == os.path.basename(DESKTOP), "launches the installed desktop entry")
     check(component.find("screenshots/screenshot/image") is not None, "has a screenshot")
     releases = [release.get("version") for release in component.findall("releases/release")]
-    check(releases[:1] == ["0.81"], "newest release 0.81: " + ", ".join(releases))
+    shown = ".".join(version.split(".")[:2])
+    check(releases[:1] == [shown], "newest release %s: %s" % (shown, ", ".join(releases)))
 
 
-def documents(prefix):
+def documents(prefix, version):
     with gzip.open(os.path.join(prefix, "share/man/man1/zanfer-uploader.1.gz"), "rt", encoding="utf-8") as page:
         check(page.read().startswith(".TH ZANFER-UPLOADER 1"), "manual page")
     doc = os.path.join(prefix, "share/doc/zanfer-uploader")
     check(os.path.isfile(os.path.join(doc, "copyright")), "copyright")
     with gzip.open(os.path.join(doc, "changelog.gz"), "rt", encoding="utf-8") as changelog:
-        check(changelog.readline().startswith("zanfer-uploader (0.81.0) "), "changelog of 0.81.0")
+        check(changelog.readline().startswith("zanfer-uploader (%s) " % version), "changelog of " + version)
 
 
 def settings_place(prefix):
@@ -124,7 +125,7 @@ def settings_place(prefix):
 
 
 def main(argv):
-    if len(argv) != 1:
+    if len(argv) != 2:
         sys.exit(__doc__)
     for tool, package in (("desktop-file-validate", "desktop-file-utils"), ("appstreamcli", "appstream")):
         if shutil.which(tool) is None:
@@ -139,8 +140,8 @@ def main(argv):
             desktop_entry(prefix)
             check_desktop_files(prefix, check)
             icons(prefix)
-            metainfo(prefix)
-            documents(prefix)
+            metainfo(prefix, argv[1])
+            documents(prefix, argv[1])
             settings_place(prefix)
         except CheckFailed as failure:
             print("FAILED:", failure)

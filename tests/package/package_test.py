@@ -5,7 +5,7 @@ uploads a file to the loopback test service with its settings in that user's set
 beside the installed program, but an installed copy never keeps its settings there); then the package is removed
 again and leaves nothing behind.
 
-usage: package_test.py DEB TEST_SERVICE
+usage: package_test.py DEB TEST_SERVICE VERSION      (VERSION: the project's version in its three parts)
 
 Prints one line per check; exits 0 when all held, 1 with the reason otherwise, and 77 (skipped) with the reason
 when a tool it needs is missing or it does not run as root (installing into a root and changing user need it).
@@ -21,7 +21,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from file_manager_menus import check_desktop_files  # noqa: E402
 
 NAME = "zanfer-uploader"
-FILE_NAME = "zanfer-uploader_0.81.0_amd64.deb"
 INSTALLED = (
     "/usr/bin/zanfer-uploader",
     "/usr/share/applications/zanfer-uploader.desktop",
@@ -51,13 +50,14 @@ def run(command, **options):
     return subprocess.run(command, capture_output=True, text=True, **options)
 
 
-def control_fields(deb):
+def control_fields(deb, version):
     fields = {}
     for name in ("Package", "Version", "Architecture", "Depends", "Recommends"):
         fields[name] = run(["dpkg-deb", "--field", deb, name]).stdout.strip()
-    check(os.path.basename(deb) == FILE_NAME, "the package file is " + FILE_NAME)
-    check((fields["Package"], fields["Version"], fields["Architecture"]) == (NAME, "0.81.0", "amd64"),
-          "package zanfer-uploader 0.81.0 for amd64")
+    file_name = "%s_%s_amd64.deb" % (NAME, version)
+    check(os.path.basename(deb) == file_name, "the package file is " + file_name)
+    check((fields["Package"], fields["Version"], fields["Architecture"]) == (NAME, version, "amd64"),
+          "package zanfer-uploader %s for amd64" % version)
     depends = fields["Depends"]
     for library in ("libcurl", "libsdl2", "libfontconfig", "libc6"):
         check(library in depends, f"depends on {library} (read from the executable): {depends}")
@@ -233,9 +233,9 @@ def installed_program(deb, service_path, work):
 
 
 def main(argv):
-    if len(argv) != 2:
+    if len(argv) != 3:
         sys.exit(__doc__)
-    deb, service_path = argv
+    deb, service_path, version = argv
     for tool, package in (("lintian", "lintian"), ("dpkg-deb", "dpkg"), ("setpriv", "util-linux")):
         if shutil.which(tool) is None:
             print(f"skipped: {tool} is missing (Debian package {package}; scripts/setup installs it)")
@@ -245,7 +245,7 @@ def main(argv):
         return 77
     try:
         check(os.path.isfile(deb), "the package was built: " + deb)
-        control_fields(deb)
+        control_fields(deb, version)
         lintian(deb)
         with tempfile.TemporaryDirectory() as work:
             installed_program(deb, service_path, work)

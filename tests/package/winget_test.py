@@ -6,7 +6,7 @@ schemas do not know; and, across the set, one identifier and version (the projec
 product code the installer registers under, and the file names and folders winget-pkgs expects. A broken copy of
 each manifest must fail the same check, so the check is seen to catch what it looks for.
 
-usage: winget_test.py --generator SCRIPT --installer FILE --cmakelists FILE --installer-script NSI"""
+usage: winget_test.py --generator SCRIPT --installer FILE --version VERSION --installer-script NSI"""
 import argparse
 import copy
 import hashlib
@@ -168,13 +168,11 @@ def set_problems(folder, installer_sha256, version):
 
 def main():
     parser = argparse.ArgumentParser()
-    for option in ("--generator", "--installer", "--cmakelists", "--installer-script"):
+    for option in ("--generator", "--installer", "--version", "--installer-script"):
         parser.add_argument(option, required=True)
     options = parser.parse_args()
 
-    with open(options.cmakelists, encoding="utf-8") as source:
-        major, minor = re.search(r"project\(zanfer_uploader VERSION (\d+)\.(\d+)\.", source.read()).groups()
-    version = "%s.%s" % (major, minor)
+    version = options.version
     with open(options.installer, "rb") as installer:
         sha256 = hashlib.sha256(installer.read()).hexdigest()
     with open(options.installer_script, encoding="utf-8") as source:
@@ -206,7 +204,7 @@ def main():
             ("Zanfer.ZanferUploader.installer.yaml", lambda m: m["Installers"][0].pop("InstallerSha256")),
             ("Zanfer.ZanferUploader.installer.yaml", lambda m: m["Installers"][0].update(InstallerSha256="0" * 64)),
             ("Zanfer.ZanferUploader.installer.yaml", lambda m: m.update(Scope="everyone")),
-            ("Zanfer.ZanferUploader.yaml", lambda m: m.update(PackageVersion=0.81)),
+            ("Zanfer.ZanferUploader.yaml", lambda m: m.update(PackageVersion=float(version))),
             ("Zanfer.ZanferUploader.locale.en-US.yaml", lambda m: m.pop("License")),
             ("Zanfer.ZanferUploader.locale.en-US.yaml", lambda m: m.update(Homepage="https://example.com")),
         ]

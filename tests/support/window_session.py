@@ -145,6 +145,8 @@ CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "c
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--uploader", required=True)
+    # As the program shows it: the first two parts of the project's version.
+    parser.add_argument("--version", required=True)
     parser.add_argument("--service", required=True)
     parser.add_argument("--drag", required=True)
     parser.add_argument("--owner")

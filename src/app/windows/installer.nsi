@@ -1,6 +1,6 @@
 ; The per-user installer of Zanfer Uploader, made by makensis (cmake/windows_installer.cmake passes the defines):
-;   VERSION       the program's version as it shows it ("0.81")
-;   FILE_VERSION  the same in four parts, for the installer's version resource ("0.81.0.0")
+;   VERSION       the program's version as it shows it (the first two parts of the project's)
+;   FILE_VERSION  the project's version in four parts, for the installer's version resource
 ;   EXECUTABLE    the built zanfer-uploader.exe
 ;   MARK          installed.txt, which tells the program it is installed (its settings then live in %APPDATA%)
 ;   ICON          the application icon

@@ -1,6 +1,7 @@
 // Bakes ImGui's font atlas as ImGui's own stb_truetype builder does, but keeps every rasterized glyph: a rebuild
 // for a few new characters rasterizes only those and repacks the rest, and the first bake rasterizes on several
-// threads. Used for the atlas that load_fonts() fills.
+// threads. Used for the atlas that load_fonts() fills. IMGUI_186: ImGui bakes every glyph of an atlas at once and
+// again at each rebuild; the growing font set (fonts.h) rebuilds it often.
 #pragma once
 
 #include <memory>

@@ -2,6 +2,8 @@
 // executable, which holds the window's own texts where the system has no Japanese font, ImGui's default font for
 // Latin-1, the symbols built into the executable, and system fonts found later for characters none of them has.
 // One ImGui font per text style size, baked small and grown between frames as texts need more characters.
+// IMGUI_186: ImGui's fonts hold the glyphs baked into the atlas beforehand and no others; the growing, with the
+// atlas uploaded again by the shell, makes up for glyphs loaded as they are drawn.
 #pragma once
 
 #include <functional>

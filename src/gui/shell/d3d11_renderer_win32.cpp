@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "gui/shell/imgui_impl_dx11_build.h"
 #include "imgui.h"
 #include "imgui_impl_dx11.h"
 
@@ -157,6 +156,11 @@ void D3D11Renderer::draw(ImDrawData* draw_data, const float (&background)[4]) {
     lost_ = presented == DXGI_ERROR_DEVICE_REMOVED || presented == DXGI_ERROR_DEVICE_RESET;
 }
 
-void D3D11Renderer::reload_fonts_texture() { ImGui_ImplDX11_ReloadFontsTexture(); }
+// IMGUI_186: the backend uploads the atlas once by itself; a rebuilt one goes up through the project's patch
+// (cmake/patches/imgui). Before the first frame the create does nothing: that frame uploads it.
+void D3D11Renderer::reload_fonts_texture() {
+    ImGui_ImplDX11_DestroyFontsTexture();
+    ImGui_ImplDX11_CreateFontsTexture();
+}
 
 }  // namespace zanfer::gui

@@ -1,6 +1,17 @@
 // The Windows window's drawing: a Direct3D 11 device with the window's swap chain, and ImGui's DX11 renderer on it.
 // A hardware device where the machine has one, else WARP, Windows' own software device, so that the window opens
 // on machines without a graphics driver (virtual machines, remote sessions).
+//
+// Implemented features:
+//  [X] Renderer: the graphics driver's device at feature level 10.0 or above, else WARP;
+//      ZANFER_GRAPHICS_DEVICE=software takes WARP at once.
+//  [X] Renderer: a swap chain of two buffers following the client area's size, presented at the display's refresh.
+//  [X] Renderer: a lost device (a driver update or reset, the adapter removed) reported, for the shell to make a
+//      new renderer.
+//  [X] Renderer: the font atlas uploaded again between frames (cmake/patches/imgui, IMGUI_186).
+// Missing features:
+//  [ ] Renderer: full screen: Alt+Enter is DXGI's and is turned off, the window stays a window.
+//  [ ] Renderer: the shaders are compiled at start by d3dcompiler_47.dll, not built in.
 #pragma once
 
 #include <memory>

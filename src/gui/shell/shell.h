@@ -1,6 +1,21 @@
 // The window shell: the native window with its graphics device, the event wait, repaint requests from any thread,
 // the clipboard, and the files dropped on and dragged over the window. Nothing else in the program knows SDL
-// or Win32; one implementation file per platform.
+// or Win32; one implementation file per platform, which opens with the details of what it does and lacks:
+//
+//                                                         shell_sdl.cpp          shell_win32.cpp
+//                                                         SDL2 + OpenGL 3        Win32 + Direct3D 11
+//  Window: title, icon, sizes in points, minimum size     [X]                    [X]
+//  The desktop's scale at start                           [X]                    [X] the primary monitor's
+//  A new scale while open (another monitor)               [ ]                    [X]
+//  Files dropped on the window                            [X]                    [X]
+//  Whether a file drag is over the window                 [X] X11, not Wayland   [X]
+//  Text put on the clipboard                              [X]                    [X]
+//  Input method off while a secret is typed               [ ]                    [X]
+//  Frames drawn while the system holds the loop           [-] nothing holds it   [X] while sizing or moving
+//  Repaint requests from any thread                       [X]                    [X]
+//  Font atlas uploaded again between frames               [X]                    [X]
+//  A lost graphics device made anew                       [ ]                    [X]
+//  Window position and size kept between runs             [ ]                    [ ]
 #pragma once
 
 #include <cstdint>
@@ -57,7 +72,8 @@ class Shell {
     // Whether the system's input method (a Japanese IME's composition) may take the keyboard: not while a secret
     // is typed. Called after every frame with what that frame drew.
     virtual void allow_input_method(bool allowed) = 0;
-    // Uploads the font atlas again after it was rebuilt between frames.
+    // Uploads the font atlas again after it was rebuilt between frames. IMGUI_186: the renderer backends upload it
+    // once by themselves.
     virtual void reload_fonts_texture() = 0;
     // A handle any thread may use to wake the loop for a new frame.
     virtual RepaintHandle repaint_handle() = 0;

@@ -2,6 +2,31 @@
 // loop sleeps in the event wait until input, a repaint request or an animation frame is due (and looks at the queue
 // again after a bounded time even then); the hover state of a file drag comes from the X11 drag-and-drop messages,
 // since SDL2 reports only the drop itself.
+//
+// Implemented features:
+//  [X] Platform: X11 first, Wayland where there is no X server (SDL_VIDEODRIVER wins); the compositor and the
+//      screen saver left alone.
+//  [X] Platform: window title, icon and sizes in points, at the desktop's scale read once at start (GDK_SCALE,
+//      QT_SCALE_FACTOR, the X resources' Xft.dpi, the screen's DPI: desktop_scale.h).
+//  [X] Platform: an event wait that sleeps until input, a repaint request or an animation frame is due, and looks
+//      at the queue at least every FramePacer::LONGEST_WAIT_MS.
+//  [X] Platform: repaint requests from any thread: an SDL user event, one queued however many come, none after
+//      the window is gone.
+//  [X] Platform: files dropped on the window, a bracketed drop's files together; text dropped is not a file.
+//  [X] Platform: whether a file drag is over the window, from X11's XdndEnter/Position/Leave/Drop messages.
+//  [X] Platform: text put on the clipboard (SDL); text fields paste through ImGui's SDL backend.
+//  [X] Platform: a key pressed and released in one batch is seen down for a frame, with the modifiers it came with
+//      (IMGUI_186).
+//  [X] Platform: an X error about a window already gone does not end the process.
+//  [X] Renderer: OpenGL 3 through ImGui's backend, which calls the system's OpenGL library and uploads the font
+//      atlas as alpha alone where the driver can swizzle (cmake/patches/imgui); the atlas uploaded again between
+//      frames.
+// Missing features:
+//  [ ] Platform: the input method is never switched off for a secret (SDL2 can only stop text input as a whole).
+//  [ ] Platform: a new scale while open, when the window moves to a monitor of another scale.
+//  [ ] Platform: whether a file drag is over the window under Wayland (drops still arrive).
+//  [ ] Platform: drawing while the system holds the loop: X11 and Wayland never hold it.
+//  [ ] Renderer: a lost OpenGL context is not made anew.
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -239,9 +264,9 @@ class SdlShell final : public Shell {
     }
 
     bool begin_frame(FrameInput& input) override {
-        // ImGui reads the keys' state once a frame: a key released in the same batch as its press would never be
-        // seen down, and a modifier released right after a key (a shortcut typed by a program) would not be seen
-        // held with it. After a press, the next release and what comes after it wait for the next frame.
+        // IMGUI_186: ImGui reads the keys' state once a frame: a key released in the same batch as its press would
+        // never be seen down, and a modifier released right after a key (a shortcut typed by a program) would not be
+        // seen held with it. After a press, the next release and what comes after it wait for the next frame.
         key_pressed_ = false;
         bool changed_before = false;
         if (deferred_key_up_) {
@@ -383,8 +408,8 @@ class SdlShell final : public Shell {
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 ImGui_ImplSDL2_ProcessEvent(&event);
-                // The modifiers as they were with this key, not as SDL has them now: a Ctrl already released
-                // further on in the queue still held Ctrl+V.
+                // IMGUI_186: the backend takes the modifiers as SDL has them now; these are as they were with this
+                // key: a Ctrl already released further on in the queue still held Ctrl+V.
                 ImGuiIO& io = ImGui::GetIO();
                 const auto modifiers = static_cast<unsigned>(event.key.keysym.mod);
                 io.KeyShift = (modifiers & KMOD_SHIFT) != 0;

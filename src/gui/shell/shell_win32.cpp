@@ -2,6 +2,27 @@
 // The loop sleeps in the message wait until input, a repaint request (a posted message, from any thread) or an
 // animation frame is due; files come in through an OLE drop target, which also tells while a drag is over the
 // window.
+//
+// Implemented features:
+//  [X] Platform: window title, icons (the title bar's and the task switcher's sizes) and sizes in points, centred
+//      on the primary monitor's work area at that monitor's scale; the minimum size held at every scale.
+//  [X] Platform: per-monitor scale: on WM_DPICHANGED the new scale and the rectangle Windows suggests for it.
+//  [X] Platform: a message wait that sleeps until input, a repaint request or an animation frame is due, and looks
+//      at the queue at least every FramePacer::LONGEST_WAIT_MS.
+//  [X] Platform: repaint requests from any thread: a posted message, one queued however many come, none after the
+//      window is gone.
+//  [X] Platform: files dropped through an OLE drop target, which also tells while a drag is over the window.
+//  [X] Platform: text put on the clipboard (platform/text_clipboard.h, tried again while another program holds
+//      it); text fields paste through ImGui's own Win32 clipboard functions.
+//  [X] Platform: the input method off while a secret is typed; its composition window follows the text cursor
+//      (ImGui's default IME functions, cmake/imgui.cmake).
+//  [X] Platform: frames drawn while Windows holds the loop to size or move the window.
+//  [X] Platform: a mouse button or key pressed and released in one batch is seen down for a frame (IMGUI_186).
+//  [X] Renderer: Direct3D 11 (d3d11_renderer_win32.h): the driver's device or WARP, a lost device made anew, the
+//      font atlas uploaded again between frames.
+// Missing features:
+//  [ ] Platform: gamepads (IMGUI_IMPL_WIN32_DISABLE_GAMEPAD: the backend would load XInput by bare name).
+//  [ ] Platform: the window opens on the primary monitor, wherever the last run's was.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -222,9 +243,9 @@ class Win32Shell final : public Shell {
         in_held_frame_ = false;
     }
 
-    // Handles the waiting messages. ImGui reads the mouse buttons' and the keys' state once per frame, so a press
-    // and its release in one batch (a touchpad's tap) would never be seen, nor a modifier released right after the
-    // key it went with (a shortcut typed by a program): such a release waits for the next frame.
+    // Handles the waiting messages. IMGUI_186: ImGui reads the mouse buttons' and the keys' state once per frame, so
+    // a press and its release in one batch (a touchpad's tap) would never be seen, nor a modifier released right
+    // after the key it went with (a shortcut typed by a program): such a release waits for the next frame.
     void pump_messages() {
         std::array<bool, MOUSE_BUTTONS> pressed{};
         bool key_pressed = false;

@@ -22,6 +22,9 @@ template <class... Handlers>
 struct Overloaded : Handlers... {
     using Handlers::operator()...;
 };
+// GCC deduces the handlers from the braces alone; clang 14 does not yet (aggregate deduction, P1816).
+template <class... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 }  // namespace
 

@@ -21,7 +21,7 @@ constexpr int ALLOWLIST_ROWS = 3;
 constexpr const char* PASSWORD_HINT = "空白で変更なし / 削除するにはスペース一つ入力";
 constexpr const char* ALLOWLIST_HINT = "例: 203.0.113.1\n192.168.1.0/24";
 
-// ImGui 1.86's multi-line field has no hint: it is drawn over the field, in the hint colour, while it is empty.
+// IMGUI_186: the multi-line field has no hint: it is drawn over the field, in the hint colour, while it is empty.
 void multiline_with_hint(const char* id, std::string& text, const char* hint, int rows) {
     const ImGuiStyle& style = ImGui::GetStyle();
     const float height = ImGui::GetTextLineHeight() * static_cast<float>(rows) + style.FramePadding.y * 2.0F;

@@ -20,7 +20,7 @@ int printable_ascii_only(ImGuiInputTextCallbackData* data) {
     return data->EventChar < 0x20 || data->EventChar > 0x7E ? 1 : 0;
 }
 
-// ImGui 1.86 masks a password with the font's "*" glyph, looked up while the field is drawn. For that call
+// IMGUI_186: ImGui masks a password with the font's "*" glyph, looked up while the field is drawn. For that call
 // only, "*" is pointed at the bullet's glyph, then given back its own.
 class StarDrawnAsBullet {
   public:

@@ -18,7 +18,7 @@ namespace {
 
 std::atomic<bool> animation_requested{false};
 
-// ImGui 1.86 has no link colour of its own; this light blue reads as a link on the dark and the light theme.
+// IMGUI_186: the style has no link colour; this light blue reads as a link on the dark and the light theme.
 constexpr int LINK_RED = 90;
 constexpr int LINK_GREEN = 170;
 constexpr int LINK_BLUE = 255;

@@ -10,7 +10,7 @@ void request_animation_frame();
 // True once since the last call when an animation frame was requested; the shell's loop reads it.
 bool take_animation_request();
 
-// A link drawn as underlined text; a click opens `url` in the default browser. True when clicked.
+// IMGUI_186: a link drawn as underlined text; a click opens `url` in the default browser. True when clicked.
 bool hyperlink(std::string_view text, std::string_view url);
 // A small rotating arc, one text line high.
 void spinner();

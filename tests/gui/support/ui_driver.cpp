@@ -46,7 +46,7 @@ UiDriver::UiDriver(ImFontAtlas* shared_atlas) {
     io.DisplaySize = ImVec2(1100.0F, 640.0F);
     io.DeltaTime = FRAME_SECONDS;
     io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
-    // ImGui 1.86 reads keys through a map into KeysDown[]: the driver's own key indices are ImGui's key values.
+    // IMGUI_186: ImGui reads keys through a map into KeysDown[]: the driver's own key indices are ImGui's key values.
     for (int key = 0; key < ImGuiKey_COUNT; ++key) {
         io.KeyMap[key] = key;
     }

@@ -4,6 +4,7 @@ made for a case's fonts), and the input a person would give it: drags, clicks, k
 import ctypes
 import json
 import os
+import re
 import select
 import shutil
 import signal
@@ -19,7 +20,6 @@ from .checks import (START_TIMEOUT, STEP_TIMEOUT, EXIT_LIMIT, WINE_START_TIMEOUT
 from .window_image import WindowPictures
 
 
-TITLE = "Zanfer Uploader  ver0.81"
 SCREEN = "1280x800x24"
 # Room for a window of twice 1100 x 640 with its frame.
 LARGE_SCREEN = "2560x1600x24"
@@ -206,15 +206,20 @@ class Session(WindowPictures):
         self.app = self._spawn(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                stderr=self.app_stderr)
         self.window = wait_until(self._find_window, timeout, "the window is mapped")
-        check(self._x(["xdotool", "getwindowname", self.window]).rstrip("\n") == TITLE,
-              "the window's title is %r" % TITLE)
+        check(self._x(["xdotool", "getwindowname", self.window]).rstrip("\n") == self.title,
+              "the window's title is %r" % self.title)
         geometry = dict(line.split("=", 1) for line in
                         self._x(["xdotool", "getwindowgeometry", "--shell", self.window]).split())
         self.box = tuple(int(geometry[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
         check(self.box[2:] == inner_size, "the window's inner size is %d x %d (was %d x %d)" % (inner_size + self.box[2:]))
 
+    @property
+    def title(self):
+        """The program's name and the version it shows (--version: the first two parts of the project's)."""
+        return "Zanfer Uploader  ver" + self.options.version
+
     def _find_window(self):
-        found = self._x(["xdotool", "search", "--onlyvisible", "--name", "^Zanfer Uploader  ver0\\.81$"]).split()
+        found = self._x(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(self.title)]).split()
         return found[-1] if found else None
 
     def close_window(self, limit=None, wine_noise=()):

@@ -35,11 +35,11 @@ struct UploadOrder {
 struct UploadEntry {
     mutable std::mutex mutex;
     std::string file_name;
-    std::optional<std::string> url;           // finished
-    std::optional<std::string> error;         // failed
+    std::optional<std::string> url;                     // finished
+    std::optional<std::string> error;                   // failed
     api::FailureCause cause = api::FailureCause::None;  // why it failed, when that is known
-    bool cancelled = false;                   // stopped by the user before its body was sent
-    double progress = 0.0;                    // fraction of the file handed to the HTTP client
+    bool cancelled = false;                             // stopped by the user before its body was sent
+    double progress = 0.0;                              // fraction of the file handed to the HTTP client
     // Stops the upload under way (or waiting); a fresh one for every attempt, none for a row refused at once.
     std::shared_ptr<api::UploadCancel> cancel;
     // Null only for rows made without one (tests): such a row offers no retry.

@@ -33,8 +33,8 @@ std::string numbered(std::string_view prefix, std::size_t n, std::string_view su
     return text;
 }
 
-std::vector<zanfer::ZanferFile> sample_files(std::size_t count) {
-    std::vector<zanfer::ZanferFile> files(count);
+std::vector<zanfer::api::ZanferFile> sample_files(std::size_t count) {
+    std::vector<zanfer::api::ZanferFile> files(count);
     for (std::size_t i = 0; i < count; ++i) {
         auto& file = files[i];
         file.id = numbered("f", 1'000'000 + i);
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
                     zanfer::gui::RepaintHandle{}, [](const zanfer::Settings&) -> std::optional<std::string> { return std::nullopt; });
     app.tab = zanfer::gui::Tab::Files;
     app.files = sample_files(file_count);
-    app.quota = zanfer::QuotaInfo{"tester", 512ULL * 1024 * 1024, 1024, 100};
+    app.quota = zanfer::api::QuotaInfo{"tester", 512ULL * 1024 * 1024, 1024, 100};
 
     run_frames(app, 10, false);  // windows settle, the clipper learns the row height
     std::printf("file table: %zu files, %d frames each, 1100 x 640, CPU time per frame\n", file_count, frames);

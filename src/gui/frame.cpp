@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "api/folder_archive.h"
+#include "api/zip/folder_archive.h"
 #include "core/version.h"
 #include "gui/fonts/glyph_coverage.h"
 #include "gui/fonts/points.h"
@@ -164,14 +164,14 @@ float draw_top_bar(UploaderApp& app) {
 float draw_status_bar(const UploaderApp& app) {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     const float row = status_row_height();
-    const FailureCause cause = app.status_cause();
+    const api::FailureCause cause = app.status_cause();
     const float height = bar_height(row) + cause_line_height(cause);
     begin_panel("##status_bar", ImVec2(viewport->WorkPos.x, viewport->WorkPos.y + viewport->WorkSize.y - height),
                 ImVec2(viewport->WorkSize.x, height), BAR_FLAGS,
                 ImVec2(ImGui::GetStyle().WindowPadding.x, bar_margin()));
     centre_in_row(bar_margin(), row, ImGui::GetTextLineHeight());
     label(app.status);
-    if (cause != FailureCause::None) {
+    if (cause != api::FailureCause::None) {
         ImGui::SetCursorPosY(bar_margin() + row);
         cause_line(cause);
     }
@@ -300,7 +300,7 @@ void draw_folder_window(UploaderApp& app) {
     ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5F, 0.5F));
     std::optional<FolderAnswer> answer;
     if (ImGui::Begin("##folder_dialog", nullptr, DIALOG_FLAGS | ImGuiWindowFlags_NoTitleBar)) {
-        answer = draw_folder_dialog_view(folder_name(app.folder_questions.front()));
+        answer = draw_folder_dialog_view(api::folder_name(app.folder_questions.front()));
     }
     ImGui::End();
     if (answer) {

@@ -12,8 +12,8 @@
 #include "core/unicode_text.h"
 #include "gui/state/folder_uploads.h"
 #include "gui/state/state_text.h"
-#include "platform/file_status.h"
-#include "platform/send_to.h"
+#include "platform/desktop/send_to.h"
+#include "platform/files/file_status.h"
 
 namespace zanfer::gui {
 namespace {
@@ -109,7 +109,7 @@ void UploaderApp::apply(TaskEvent event) {
                    },
                    [this, current](FileDeleted& deleted) {
                        if (current) {
-                           std::erase_if(files, [&](const ZanferFile& file) { return file.id == deleted.id; });
+                           std::erase_if(files, [&](const api::ZanferFile& file) { return file.id == deleted.id; });
                        }
                        status = "削除しました";
                    },
@@ -143,7 +143,7 @@ void UploaderApp::apply(TaskEvent event) {
                event);
 }
 
-void UploaderApp::show_failure(const std::string& message, FailureCause cause) {
+void UploaderApp::show_failure(const std::string& message, api::FailureCause cause) {
     status = "エラー: " + message;
     status_with_cause_ = status;
     status_cause_ = cause;
@@ -198,7 +198,7 @@ void UploaderApp::make_upload_row(std::filesystem::path path, const DropFields& 
     if (upload_limit && size > *upload_limit) {
         refusal = size_limit_message(*upload_limit);
     }
-    auto entry = std::make_shared<UploadEntry>(local_file_name(path), std::move(refusal));
+    auto entry = std::make_shared<UploadEntry>(api::local_file_name(path), std::move(refusal));
     auto order = std::make_shared<const UploadOrder>(
         UploadOrder{std::move(path), fields.comment, fields.download_password, fields.temporary});
     entry->order = order;
@@ -210,7 +210,7 @@ void UploaderApp::make_upload_row(std::filesystem::path path, const DropFields& 
 
 void UploaderApp::send_upload(const SharedUploadEntry& entry, const UploadOrder& order, std::uint64_t size) {
     batch_.add(entry, size);
-    std::shared_ptr<const FolderArchive> archive;
+    std::shared_ptr<const api::FolderArchive> archive;
     {
         const std::lock_guard lock(entry->mutex);
         archive = entry->archive;
@@ -223,7 +223,7 @@ void UploaderApp::send_upload(const SharedUploadEntry& entry, const UploadOrder&
 }
 
 void UploaderApp::cancel_upload(const SharedUploadEntry& entry) {
-    std::shared_ptr<UploadCancel> cancel;
+    std::shared_ptr<api::UploadCancel> cancel;
     {
         const std::lock_guard lock(entry->mutex);
         if (!can_cancel(*entry)) {
@@ -376,7 +376,7 @@ void UploaderApp::take_paste(ClipboardTaken& taken) {
     }
     platform::Paste& paste = taken.paste;
     if (paste.too_slow) {
-        show_failure(std::string(CLIPBOARD_TOO_SLOW_MESSAGE), FailureCause::None);
+        show_failure(std::string(CLIPBOARD_TOO_SLOW_MESSAGE), api::FailureCause::None);
         return;
     }
     if (paste.empty()) {
@@ -428,18 +428,18 @@ void UploaderApp::empty_and_refresh() {
 void UploaderApp::copy_file_url(const std::string& file_id) {
     auto url = file_url(settings.domain, file_id);
     if (!url) {
-        show_failure(std::string(INVALID_FILE_ID_MESSAGE), FailureCause::None);
+        show_failure(std::string(api::INVALID_FILE_ID_MESSAGE), api::FailureCause::None);
         return;
     }
     copied_text = std::move(*url);
     status = "URLをコピーしました";
 }
 
-void UploaderApp::open_edit(const ZanferFile& file) {
+void UploaderApp::open_edit(const api::ZanferFile& file) {
     edit = EditState{file.id, file.comment, {}, join_ip_allowlist(file.ip_allowlist), false, ++last_edit_form_};
 }
 
-void UploaderApp::ask_delete(const ZanferFile& file) { delete_confirm = DeleteConfirm{file.id, file.filename}; }
+void UploaderApp::ask_delete(const api::ZanferFile& file) { delete_confirm = DeleteConfirm{file.id, file.filename}; }
 
 void UploaderApp::save_edit() {
     if (!edit || edit->saving) {
@@ -447,7 +447,7 @@ void UploaderApp::save_edit() {
     }
     const auto ip_allowlist = parse_ip_allowlist(edit->ip_text);
     edit->saving = true;
-    edit->failure_cause = FailureCause::None;
+    edit->failure_cause = api::FailureCause::None;
     start_update_job(edit->file_id, edit->comment, edit->password, ip_allowlist, edit->form);
 }
 

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "api/failure_cause.h"
-#include "api/records.h"
+#include "api/json/records.h"
 #include "core/runtime.h"
 #include "core/settings.h"
 #include "gui/shell/repaint_handle.h"
 #include "gui/state/jobs.h"
-#include "gui/state/pending_paths.h"
 #include "gui/state/link_text.h"
+#include "gui/state/pending_paths.h"
 #include "gui/state/qr_matrix.h"
 #include "gui/state/task_event.h"
 #include "gui/state/upload_batch.h"
@@ -39,7 +39,7 @@ struct EditState {
     // Tells this form from the ones opened before it: the answer of a save carries the form it came from.
     std::uint64_t form = 0;
     // Why this form's last save failed, when that is known; None again once it saves anew.
-    FailureCause failure_cause = FailureCause::None;
+    api::FailureCause failure_cause = api::FailureCause::None;
 };
 
 // The delete confirmation's question.
@@ -82,11 +82,11 @@ class UploaderApp {
     std::deque<SharedUploadEntry> uploads;  // newest first: new entries go to the front
     std::string upload_comment;
     std::string dl_password;
-    std::vector<ZanferFile> files;
+    std::vector<api::ZanferFile> files;
     std::string status;
     std::string edit_domain;
     std::string edit_api_key;
-    std::optional<QuotaInfo> quota;
+    std::optional<api::QuotaInfo> quota;
     std::optional<EditState> edit;
     std::optional<DeleteConfirm> delete_confirm;
     std::optional<QrDialog> qr;
@@ -113,7 +113,9 @@ class UploaderApp {
 
     // The cause of the failure the status line reports, when known. It belongs to the text it came with: once
     // `status` says anything else, whoever wrote it, there is none.
-    FailureCause status_cause() const { return status == status_with_cause_ ? status_cause_ : FailureCause::None; }
+    api::FailureCause status_cause() const {
+        return status == status_with_cause_ ? status_cause_ : api::FailureCause::None;
+    }
 
     // Text the shell puts on the system clipboard at the end of this frame (the last one set wins).
     std::optional<std::string> copied_text;
@@ -198,8 +200,8 @@ class UploaderApp {
     void copy_file_url(const std::string& file_id);
     // A file row's link menu: its link in that format, named after the file.
     void copy_file_link(LinkFormat format, const std::string& file_id, const std::string& name);
-    void open_edit(const ZanferFile& file);
-    void ask_delete(const ZanferFile& file);
+    void open_edit(const api::ZanferFile& file);
+    void ask_delete(const api::ZanferFile& file);
     // Edit-file dialog: starts the update with the parsed allow-list; the dialog stays open until it is answered.
     void save_edit();
     void close_edit();
@@ -247,7 +249,7 @@ class UploaderApp {
     bool is_current(const JobOrigin& from) const { return from.settings_generation == settings_generation; }
 
     // "エラー: " + the message in the status line, its cause beside it.
-    void show_failure(const std::string& message, FailureCause cause);
+    void show_failure(const std::string& message, api::FailureCause cause);
     // Makes the row of one path and hands its upload over, or refuses it for its size.
     void make_upload_row(std::filesystem::path path, const DropFields& fields);
     // Hands the row's upload to the queue, with the settings in force, as part of the batch in progress; `size`
@@ -257,7 +259,7 @@ class UploaderApp {
     RepaintHandle repaint_;
     SettingsFileWriter save_settings_file_;
     std::string status_with_cause_;  // the status text that status_cause_ belongs to
-    FailureCause status_cause_ = FailureCause::None;
+    api::FailureCause status_cause_ = api::FailureCause::None;
     std::string last_done_url_;  // the URL of the last upload that finished, which went to the clipboard
     UploadQueue upload_queue_;
     UploadBatch batch_;

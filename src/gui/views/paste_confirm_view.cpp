@@ -8,7 +8,7 @@
 #include "gui/views/view_text.h"
 #include "gui/views/views.h"
 #include "imgui.h"
-#include "platform/path_text.h"
+#include "platform/files/path_text.h"
 
 namespace zanfer::gui {
 

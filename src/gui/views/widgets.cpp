@@ -11,7 +11,7 @@
 #include "gui/fonts/text_styles.h"
 #include "imgui.h"
 #include "imgui_internal.h"
-#include "platform/open_url.h"
+#include "platform/process/open_url.h"
 
 namespace zanfer::gui {
 namespace {

@@ -26,8 +26,8 @@ class AnotherJobsFailure : public AppState, public ::testing::WithParamInterface
 
 TEST_P(AnotherJobsFailure, LeavesTheFormWhoseOwnSaveRunsDisabled) {
     auto& state = app(STATE_KEY);
-    service_.script("PATCH", "/f/one/meta", testing::answer(500, ""));
-    service_.script("DELETE", "/f/gone", testing::answer(500, ""));
+    service_.script("PATCH", "/f/one/meta", test_support::answer(500, ""));
+    service_.script("DELETE", "/f/gone", test_support::answer(500, ""));
     if (GetParam().from_a_delete) {
         state.ask_delete(listed("gone", "gone.txt"));
         state.confirm_delete();
@@ -37,8 +37,9 @@ TEST_P(AnotherJobsFailure, LeavesTheFormWhoseOwnSaveRunsDisabled) {
     }
     // The failure waits in the channel while the form of another file opens and saves; that save is held.
     runtime_.handle().wait_idle();
-    service_.script("PATCH", "/f/two/meta",
-                    testing::with_behaviour(testing::answer(200, "{}"), testing::AnswerBehaviour::stall));
+    service_.script(
+        "PATCH", "/f/two/meta",
+        test_support::with_behaviour(test_support::answer(200, "{}"), test_support::AnswerBehaviour::stall));
     state.open_edit(listed("two", "two.txt"));
     state.save_edit();
     ASSERT_TRUE(service_.wait_for_stalled(1, std::chrono::seconds(20)));
@@ -86,7 +87,7 @@ class AnswerFromBeforeASave : public AppState, public ::testing::WithParamInterf
 TEST_P(AnswerFromBeforeASave, ShowsOnlyTheOutcomeOfTheUsersOwnAction) {
     auto& state = app(STATE_KEY);
     state.files = {listed("a", "a.txt")};
-    state.quota = QuotaInfo{"tester", 1, 2, 3};
+    state.quota = api::QuotaInfo{"tester", 1, 2, 3};
     state.edit = EditState{"a", "c", "", "", true, 0};
     state.loading = true;
     const JobOrigin before{state.settings_generation, 0};
@@ -115,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                         [](const UploaderApp& s, const UploadEntry&) { EXPECT_FALSE(s.upload_limit); }},
         StaleAnswerCase{"file_list",
                         [](const SharedUploadEntry&) {
-                            return FileListLoaded{{listed("b", "b.txt")}, QuotaInfo{"old", 9, 9, 9}};
+                            return FileListLoaded{{listed("b", "b.txt")}, api::QuotaInfo{"old", 9, 9, 9}};
                         },
                         [](const UploaderApp& s, const UploadEntry&) {
                             EXPECT_TRUE(s.files.empty());
@@ -164,7 +165,7 @@ TEST_F(AppState, SavingTheSameSettingsAgainKeepsTheAnswersOnTheirWay) {
     state.save_settings();
     EXPECT_EQ(state.settings_generation, generation);
     EXPECT_TRUE(state.loading);
-    send(FileListLoaded{{listed("b", "b.txt")}, QuotaInfo{"tester", 1, 2, 3}, JobOrigin{generation, 0}});
+    send(FileListLoaded{{listed("b", "b.txt")}, api::QuotaInfo{"tester", 1, 2, 3}, JobOrigin{generation, 0}});
     state.drain_events();
     EXPECT_EQ(ids(state.files), (std::vector<std::string>{"b"}));
     EXPECT_FALSE(state.loading);
@@ -172,15 +173,16 @@ TEST_F(AppState, SavingTheSameSettingsAgainKeepsTheAnswersOnTheirWay) {
 
 TEST_F(AppState, AListOnItsWayWhenTheKeyChangesNeitherLandsNorBlocksTheNextLoad) {
     service_.add_account("zf_second_key", "second", 1024, 100);
-    testing::StoredFile old_file;
+    test_support::StoredFile old_file;
     old_file.filename = "old.txt";
     service_.add_file(STATE_KEY, old_file);
-    testing::StoredFile new_file;
+    test_support::StoredFile new_file;
     new_file.filename = "new.txt";
     service_.add_file("zf_second_key", new_file);
     auto& state = app(STATE_KEY);
-    service_.script("GET", "/myfiles",
-                    testing::with_behaviour(testing::answer(200, "[]"), testing::AnswerBehaviour::stall));
+    service_.script(
+        "GET", "/myfiles",
+        test_support::with_behaviour(test_support::answer(200, "[]"), test_support::AnswerBehaviour::stall));
     state.refresh_files();
     ASSERT_TRUE(service_.wait_for_stalled(1, std::chrono::seconds(20)));
 
@@ -204,9 +206,9 @@ TEST_F(AppState, AListOnItsWayWhenTheKeyChangesNeitherLandsNorBlocksTheNextLoad)
 TEST_F(AppState, AnUploadLimitFromBeforeTheKeyChangedIsDropped) {
     service_.add_account("zf_second_key", "second", 1024, 7);
     auto& state = app(STATE_KEY);
-    service_.script(
-        "GET", "/upload_limit",
-        testing::with_behaviour(testing::answer(200, R"({"file_max_mb":1})"), testing::AnswerBehaviour::stall));
+    service_.script("GET", "/upload_limit",
+                    test_support::with_behaviour(test_support::answer(200, R"({"file_max_mb":1})"),
+                                                 test_support::AnswerBehaviour::stall));
     state.fetch_upload_limit();
     ASSERT_TRUE(service_.wait_for_stalled(1, std::chrono::seconds(20)));
 

@@ -58,7 +58,7 @@ TEST_P(UploadDoneEvent, FillsTheEntryCopiesTheUrlAndReloadsOnlyWithAKey) {
     const auto& c = GetParam();
     auto& state = app(c.key);
     state.files = {listed("old", "old.txt")};
-    state.quota = QuotaInfo{"tester", 1, 2, 3};
+    state.quota = api::QuotaInfo{"tester", 1, 2, 3};
     state.loading = c.refresh_running;
     auto entry = std::make_shared<UploadEntry>("a.txt");
     entry->progress = 0.5;
@@ -129,12 +129,12 @@ TEST_F(AppState, UploadFailedReplacesTheErrorAndLeavesTheStatus) {
     auto& state = app();
     state.status = "前の表示";
     auto entry = std::make_shared<UploadEntry>("a.txt", std::string("古い"));
-    send(UploadFailed{"新しい", entry, FailureCause::Folder});
+    send(UploadFailed{"新しい", entry, api::FailureCause::Folder});
     state.drain_events();
     EXPECT_EQ(snapshot(*entry).error, "新しい");
-    EXPECT_EQ(snapshot(*entry).cause, FailureCause::Folder);
+    EXPECT_EQ(snapshot(*entry).cause, api::FailureCause::Folder);
     EXPECT_EQ(state.status, "前の表示");
-    EXPECT_EQ(state.status_cause(), FailureCause::None);
+    EXPECT_EQ(state.status_cause(), api::FailureCause::None);
     EXPECT_FALSE(state.copied_text);
 }
 
@@ -143,10 +143,10 @@ TEST_F(AppState, FileListLoadedReplacesListAndQuotaAndClearsTheStatus) {
     state.files = {listed("old", "old.txt")};
     state.loading = true;
     state.status = "読み込み中...";
-    send(FileListLoaded{{listed("b", "b.txt"), listed("a", "a.txt")}, QuotaInfo{"tester", 10, 20, 5}});
+    send(FileListLoaded{{listed("b", "b.txt"), listed("a", "a.txt")}, api::QuotaInfo{"tester", 10, 20, 5}});
     state.drain_events();
     EXPECT_EQ(ids(state.files), (std::vector<std::string>{"b", "a"}));
-    EXPECT_EQ(state.quota, (QuotaInfo{"tester", 10, 20, 5}));
+    EXPECT_EQ(state.quota, (api::QuotaInfo{"tester", 10, 20, 5}));
     EXPECT_FALSE(state.loading);
     EXPECT_EQ(state.status, "");
 }
@@ -154,38 +154,38 @@ TEST_F(AppState, FileListLoadedReplacesListAndQuotaAndClearsTheStatus) {
 TEST_F(AppState, FileListFailedKeepsWhatWasShown) {
     auto& state = app(STATE_KEY);
     state.files = {listed("a", "a.txt")};
-    state.quota = QuotaInfo{"tester", 1, 2, 3};
+    state.quota = api::QuotaInfo{"tester", 1, 2, 3};
     state.loading = true;
-    send(FileListFailed{"error decoding response body", FailureCause::ApiKeyRejected});
+    send(FileListFailed{"error decoding response body", api::FailureCause::ApiKeyRejected});
     state.drain_events();
     EXPECT_FALSE(state.loading);
     EXPECT_EQ(state.status, "エラー: error decoding response body");
-    EXPECT_EQ(state.status_cause(), FailureCause::ApiKeyRejected);
+    EXPECT_EQ(state.status_cause(), api::FailureCause::ApiKeyRejected);
     EXPECT_EQ(ids(state.files), (std::vector<std::string>{"a"}));
-    EXPECT_EQ(state.quota, (QuotaInfo{"tester", 1, 2, 3}));
+    EXPECT_EQ(state.quota, (api::QuotaInfo{"tester", 1, 2, 3}));
 }
 
 // The cause belongs to the message it came with: whatever replaces the message, through the state's functions or
 // by writing the status line itself, shows without it.
 TEST_F(AppState, TheStatusLinesCauseGoesWithItsMessage) {
     auto& state = app(STATE_KEY);
-    send(FileListFailed{"error decoding response body", FailureCause::ApiKeyRejected});
+    send(FileListFailed{"error decoding response body", api::FailureCause::ApiKeyRejected});
     state.drain_events();
     state.copy_file_url("a");
     EXPECT_EQ(state.status, "URLをコピーしました");
-    EXPECT_EQ(state.status_cause(), FailureCause::None);
+    EXPECT_EQ(state.status_cause(), api::FailureCause::None);
 
-    send(ActionFailed{"Delete failed: 401 Unauthorized", FailureCause::ApiKeyRejected});
+    send(ActionFailed{"Delete failed: 401 Unauthorized", api::FailureCause::ApiKeyRejected});
     send(ActionFailed{"Delete failed: 404 Not Found"});
     state.drain_events();
     EXPECT_EQ(state.status, "エラー: Delete failed: 404 Not Found");
-    EXPECT_EQ(state.status_cause(), FailureCause::None);
+    EXPECT_EQ(state.status_cause(), api::FailureCause::None);
 
-    send(ActionFailed{"Delete failed: 401 Unauthorized", FailureCause::ApiKeyRejected});
+    send(ActionFailed{"Delete failed: 401 Unauthorized", api::FailureCause::ApiKeyRejected});
     state.drain_events();
-    EXPECT_EQ(state.status_cause(), FailureCause::ApiKeyRejected);
+    EXPECT_EQ(state.status_cause(), api::FailureCause::ApiKeyRejected);
     state.status = "設定を保存できませんでした";
-    EXPECT_EQ(state.status_cause(), FailureCause::None);
+    EXPECT_EQ(state.status_cause(), api::FailureCause::None);
 }
 
 struct DeletedCase {
@@ -201,12 +201,12 @@ class FileDeletedEvent : public AppState, public ::testing::WithParamInterface<D
 TEST_P(FileDeletedEvent, RemovesEveryMatchKeepingTheOrder) {
     auto& state = app(STATE_KEY);
     state.files = {listed("a", "a"), listed("b", "b"), listed("c", "c"), listed("b", "b again")};
-    state.quota = QuotaInfo{"tester", 1, 2, 3};
+    state.quota = api::QuotaInfo{"tester", 1, 2, 3};
     send(FileDeleted{GetParam().id});
     state.drain_events();
     EXPECT_EQ(ids(state.files), GetParam().left);
     EXPECT_EQ(state.status, "削除しました");
-    EXPECT_EQ(state.quota, (QuotaInfo{"tester", 1, 2, 3}));
+    EXPECT_EQ(state.quota, (api::QuotaInfo{"tester", 1, 2, 3}));
     EXPECT_EQ(file_list_jobs(), 0U);
 }
 
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Ids, FileDeletedEvent,
 TEST_F(AppState, FileUpdatedClosesTheDialogAndReloads) {
     auto& state = app(STATE_KEY);
     state.files = {listed("a", "a")};
-    state.quota = QuotaInfo{"tester", 1, 2, 3};
+    state.quota = api::QuotaInfo{"tester", 1, 2, 3};
     state.edit = EditState{"a", "c", "p", "", true};
     send(FileUpdated{});
     state.drain_events();
@@ -241,7 +241,7 @@ TEST_F(AppState, FileUpdatedWhileLoadingKeepsItsMessage) {
 
 TEST_F(AppState, ActionFailedReportsAndMakesTheFormWhoseSaveFailedUsableAgain) {
     auto& state = app(STATE_KEY);
-    service_.script("PATCH", "/f/a/meta", testing::answer(401, ""));
+    service_.script("PATCH", "/f/a/meta", test_support::answer(401, ""));
     state.open_edit(listed("a", "a.txt"));
     state.edit->comment = "新しいコメント";
     state.save_edit();
@@ -249,14 +249,14 @@ TEST_F(AppState, ActionFailedReportsAndMakesTheFormWhoseSaveFailedUsableAgain) {
     runtime_.handle().wait_idle();
     state.drain_events();
     EXPECT_EQ(state.status, "エラー: Update failed: 401 Unauthorized");
-    EXPECT_EQ(state.status_cause(), FailureCause::ApiKeyRejected);
+    EXPECT_EQ(state.status_cause(), api::FailureCause::ApiKeyRejected);
     ASSERT_TRUE(state.edit);
     EXPECT_FALSE(state.edit->saving);
     EXPECT_EQ(state.edit->comment, "新しいコメント");
     // The form says why too, until it saves again.
-    EXPECT_EQ(state.edit->failure_cause, FailureCause::ApiKeyRejected);
+    EXPECT_EQ(state.edit->failure_cause, api::FailureCause::ApiKeyRejected);
     state.save_edit();
-    EXPECT_EQ(state.edit->failure_cause, FailureCause::None);
+    EXPECT_EQ(state.edit->failure_cause, api::FailureCause::None);
     runtime_.handle().wait_idle();
 }
 

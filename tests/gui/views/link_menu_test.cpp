@@ -9,7 +9,7 @@
 #include "gui/state/link_text.h"
 #include "gui/support/app_harness.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 namespace link_menu_cases {
 namespace {
 
@@ -100,4 +100,4 @@ TEST_F(LinkMenus, AFileRowsUrlCopyCopiesItsLinkInTheFormatChosen) {
 
 }  // namespace
 }  // namespace link_menu_cases
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -9,7 +9,7 @@
 #include "gui/support/app_harness.h"
 #include "gui/views/views.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 namespace {
 
 class QrCodeWindow : public ::testing::Test {
@@ -69,4 +69,4 @@ TEST_F(QrCodeWindow, AUrlTooLongForACodeStillShowsTheUrl) {
 }
 
 }  // namespace
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -30,7 +30,7 @@
 #include "support/temp_dir.h"
 #include "test_service/test_service.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 namespace {
 
 // The upload tab alone in a full-size panel, with the events applied first as the frame does.
@@ -260,4 +260,4 @@ TEST(UploadRowButtons, CancelRetryCopyEveryUrlAndClear) {
 }
 
 }  // namespace
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -21,7 +21,7 @@
 #include "gui/state/uploader_app.h"
 #include "gui/views/widgets.h"
 #include "imgui.h"
-#include "platform/open_file_limit.h"
+#include "platform/process/open_file_limit.h"
 #include "process_status.h"
 
 namespace {

@@ -33,8 +33,8 @@ std::string numbered(std::string_view prefix, std::size_t n, std::string_view su
     return text;
 }
 
-std::vector<zanfer::ZanferFile> sample_files(std::size_t count) {
-    std::vector<zanfer::ZanferFile> files(count);
+std::vector<zanfer::api::ZanferFile> sample_files(std::size_t count) {
+    std::vector<zanfer::api::ZanferFile> files(count);
     for (std::size_t i = 0; i < count; ++i) {
         auto& file = files[i];
         file.id = numbered("f", 1'000'000 + i);
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
                     [](const zanfer::Settings&) -> std::optional<std::string> { return std::nullopt; });
     // As a loaded list arrives; the tab then shows it without loading it again.
     app.apply(zanfer::gui::FileListLoaded{sample_files(file_count),
-                                          zanfer::QuotaInfo{"tester", 512ULL * 1024 * 1024, 1024, 100}});
+                                          zanfer::api::QuotaInfo{"tester", 512ULL * 1024 * 1024, 1024, 100}});
     app.select_files_tab();
 
     run_frames(app, 10, false);  // windows settle, the clipper learns the row height

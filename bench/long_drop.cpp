@@ -28,7 +28,7 @@
 #include "gui/state/uploader_app.h"
 #include "gui/views/widgets.h"
 #include "imgui.h"
-#include "platform/clipboard_contents.h"
+#include "platform/clipboard/contents.h"
 #include "process_status.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clipboard_contents.h"
-#include "platform/clipboard_formats.h"
+#include "platform/clipboard/contents.h"
+#include "platform/clipboard/formats.h"
 
 namespace {
 

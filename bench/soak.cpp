@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     bool all_succeeded = true;
 
     {
-        const zanfer::ApiClient client = zanfer::ApiClient::from_settings(settings);
+        const zanfer::api::ApiClient client = zanfer::api::ApiClient::from_settings(settings);
         std::size_t succeeded = 0;
         std::printf("%zu uploads one after another, one client:\n", sequential);
         for (std::size_t i = 1; i <= sequential; ++i) {
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     for (const std::size_t count : {std::size_t{10}, at_once, at_once, at_once}) {
         for (std::size_t i = 0; i < count; ++i) {
             handle.spawn([&] {
-                const auto client = zanfer::ApiClient::from_settings(settings);
+                const auto client = zanfer::api::ApiClient::from_settings(settings);
                 const auto result = client.upload_file(file, "", "", no_progress);
                 if (result.ok()) {
                     ++succeeded;

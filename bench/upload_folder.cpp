@@ -6,7 +6,7 @@
 #include <string>
 
 #include "api/api_client.h"
-#include "api/folder_archive.h"
+#include "api/zip/folder_archive.h"
 #include "process_status.h"
 
 int main(int argc, char** argv) {
@@ -14,11 +14,11 @@ int main(int argc, char** argv) {
         std::fputs("usage: upload_folder DOMAIN FOLDER\n", stderr);
         return 2;
     }
-    const auto client = zanfer::ApiClient::from_settings({argv[1], ""});
+    const auto client = zanfer::api::ApiClient::from_settings({argv[1], ""});
     // The upload goes over the connection an earlier request left open, as the window's uploads do.
     (void)client.fetch_upload_limit();
     const auto start = std::chrono::steady_clock::now();
-    const auto archive = zanfer::FolderArchive::list(argv[2]);
+    const auto archive = zanfer::api::FolderArchive::list(argv[2]);
     if (!archive.ok()) {
         std::fprintf(stderr, "listing failed: %s\n", archive.error().c_str());
         return 1;

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
         std::fputs("usage: upload_once DOMAIN FILE\n", stderr);
         return 2;
     }
-    const auto client = zanfer::ApiClient::from_settings({argv[1], ""});
+    const auto client = zanfer::api::ApiClient::from_settings({argv[1], ""});
     // The upload goes over the connection an earlier request left open, as the console's later files do.
     (void)client.fetch_upload_limit();
     const auto start = std::chrono::steady_clock::now();

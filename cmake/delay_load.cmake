@@ -2,7 +2,7 @@
 # executable's imports before the program runs, from the executable's own folder first, and only KnownDLLs always
 # come from the system folder: a DLL of one of these names planted beside a downloaded executable would run in it.
 # So they are delay-loaded: each gets an import library made here with dlltool --output-delaylib, whose functions
-# load the DLL on their first call, and the program's hook (platform/library_search_win32.cpp) loads it from the
+# load the DLL on their first call, and the program's hook (platform/process/library_search_win32.cpp) loads it from the
 # system folder alone. The functions come from mingw-w64's own import library of the DLL, so every one of them is
 # there. zanfer_delay_load(NAME DLL) makes the target zanfer::delay_NAME to link in place of NAME.
 set(ZANFER_DELAY_LOAD_DIR "${CMAKE_BINARY_DIR}/delay_load")

@@ -1,12 +1,12 @@
 // The requests that read the account (quota, file list, upload limit) and change a file (delete, update).
 #include "api/api_client.h"
-#include "api/client_error.h"
-#include "api/describe_status.h"
-#include "api/http_transport.h"
-#include "api/percent_encode.h"
-#include "api/records.h"
+#include "api/http/client_error.h"
+#include "api/http/http_transport.h"
+#include "api/http/percent_encode.h"
+#include "api/json/records.h"
+#include "api/text/describe_status.h"
 
-namespace zanfer {
+namespace zanfer::api {
 namespace {
 
 bool is_success(long status) { return status >= 200 && status <= 299; }
@@ -83,4 +83,4 @@ ApiResult<void> ApiClient::update_file_meta(const std::string& id, const std::st
     return {};
 }
 
-}  // namespace zanfer
+}  // namespace zanfer::api

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "api/client_error.h"
 #include "api/failure_cause.h"
-#include "api/http_transport.h"
-#include "api/url.h"
+#include "api/http/client_error.h"
+#include "api/http/http_transport.h"
+#include "api/http/url.h"
 
-namespace zanfer {
+namespace zanfer::api {
 namespace {
 
 constexpr int MAX_REDIRECTS = 10;
@@ -111,4 +111,4 @@ ApiResult<HttpResponse> ApiClient::exchange(HttpRequest request, bool follow_red
     }
 }
 
-}  // namespace zanfer
+}  // namespace zanfer::api

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "api/api_result.h"
-#include "api/records.h"
+#include "api/json/records.h"
 #include "core/settings.h"
 
-namespace zanfer {
+namespace zanfer::api {
 
 class FolderArchive;
 class HttpTransport;
@@ -108,4 +108,4 @@ class ApiClient {
     std::unique_ptr<HttpTransport> transport_;
 };
 
-}  // namespace zanfer
+}  // namespace zanfer::api

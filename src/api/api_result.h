@@ -8,7 +8,7 @@
 
 #include "api/failure_cause.h"
 
-namespace zanfer {
+namespace zanfer::api {
 
 // Tag for building a failed result: ApiResult<T>{Failure{"builder error"}}, or with its cause,
 // Failure{"error sending request for url (...)", FailureCause::NameNotResolved}.
@@ -57,4 +57,4 @@ class [[nodiscard]] ApiResult<void> {
     Failure failure_;
 };
 
-}  // namespace zanfer
+}  // namespace zanfer::api

@@ -1,6 +1,6 @@
 #include "api/failure_cause.h"
 
-namespace zanfer {
+namespace zanfer::api {
 
 FailureCause cause_of_status(long status) {
     switch (status) {
@@ -13,4 +13,4 @@ FailureCause cause_of_status(long status) {
     }
 }
 
-}  // namespace zanfer
+}  // namespace zanfer::api

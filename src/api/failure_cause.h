@@ -2,7 +2,7 @@
 // which stays in the words of whatever produced it, so that a face can say the cause in its own language.
 #pragma once
 
-namespace zanfer {
+namespace zanfer::api {
 
 enum class FailureCause {
     None,             // nothing known beyond the message
@@ -20,4 +20,4 @@ enum class FailureCause {
 // not given (407); None for any other status.
 FailureCause cause_of_status(long status);
 
-}  // namespace zanfer
+}  // namespace zanfer::api

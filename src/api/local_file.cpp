@@ -1,10 +1,10 @@
 #include "api/local_file.h"
 
-#include "api/unicode_decode.h"
-#include "platform/file_status.h"
-#include "platform/path_text.h"
+#include "api/text/unicode_decode.h"
+#include "platform/files/file_status.h"
+#include "platform/files/path_text.h"
 
-namespace zanfer {
+namespace zanfer::api {
 
 std::string local_file_name(const std::filesystem::path& path) {
     const auto name = path.filename();
@@ -19,4 +19,4 @@ std::uint64_t local_file_size(const std::filesystem::path& path) {
     return status ? status->size : 0;
 }
 
-}  // namespace zanfer
+}  // namespace zanfer::api

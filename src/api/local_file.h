@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-namespace zanfer {
+namespace zanfer::api {
 
 // The last path component as text, bytes that are not UTF-8 replaced by U+FFFD; empty when the path names no
 // last component ("." or "..").
@@ -14,4 +14,4 @@ std::string local_file_name(const std::filesystem::path& path);
 // The length from the file's metadata, links followed; 0 when it cannot be read (the open then says why).
 std::uint64_t local_file_size(const std::filesystem::path& path);
 
-}  // namespace zanfer
+}  // namespace zanfer::api

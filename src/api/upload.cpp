@@ -6,19 +6,19 @@
 #include <memory>
 
 #include "api/api_client.h"
-#include "api/body_text.h"
-#include "api/http_transport.h"
-#include "api/json_error.h"
+#include "api/http/http_transport.h"
+#include "api/http/percent_encode.h"
+#include "api/json/json_error.h"
 #include "api/local_file.h"
-#include "api/percent_encode.h"
+#include "api/text/body_text.h"
 #include "api/upload_body.h"
 #include "api/upload_cancel.h"
-#include "platform/file_reader.h"
-#include "platform/file_status.h"
+#include "platform/files/file_reader.h"
+#include "platform/files/file_status.h"
 #include "platform/os_error.h"
-#include "platform/web_url.h"
+#include "platform/process/web_url.h"
 
-namespace zanfer {
+namespace zanfer::api {
 namespace {
 
 std::optional<nlohmann::json> parse_json(const std::string& text) {
@@ -203,4 +203,4 @@ ApiResult<std::string> ApiClient::upload_body(UploadBody body, const std::string
     return accepted_url(text);
 }
 
-}  // namespace zanfer
+}  // namespace zanfer::api

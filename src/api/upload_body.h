@@ -11,7 +11,7 @@
 
 #include "api/api_result.h"
 
-namespace zanfer {
+namespace zanfer::api {
 
 struct UploadBody {
     std::string name;  // sent as "X-Filename"
@@ -24,4 +24,4 @@ struct UploadBody {
     std::function<std::optional<Failure>()> failure;
 };
 
-}  // namespace zanfer
+}  // namespace zanfer::api

@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-namespace zanfer {
+namespace zanfer::api {
 
 class UploadCancel {
   public:
@@ -33,4 +33,4 @@ class UploadCancel {
     std::atomic<int> state_{OPEN};
 };
 
-}  // namespace zanfer
+}  // namespace zanfer::api

@@ -17,10 +17,10 @@
 #include "core/settings.h"
 #include "core/upload_list.h"
 #include "gui/gui_run.h"
-#include "platform/command_line.h"
-#include "platform/library_search.h"
-#include "platform/open_file_limit.h"
-#include "platform/running_mutex.h"
+#include "platform/process/command_line.h"
+#include "platform/process/library_search.h"
+#include "platform/process/open_file_limit.h"
+#include "platform/process/running_mutex.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "core/settings.h"
 #include "core/upload_list.h"
 #include "core/version.h"
-#include "platform/path_text.h"
-#include "platform/settings_folder.h"
+#include "platform/files/path_text.h"
+#include "platform/files/settings_folder.h"
 
 namespace zanfer::app {
 

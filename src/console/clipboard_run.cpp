@@ -6,10 +6,11 @@
 #include "console/console_output.h"
 #include "console/console_run.h"
 #include "console/console_text.h"
-#include "platform/clipboard_contents.h"
-#include "platform/console.h"
-#include "platform/console_window.h"
-#include "platform/interrupt_removal.h"
+#include "console/console_window.h"
+#include "platform/clipboard/contents.h"
+#include "platform/console/terminal.h"
+#include "platform/desktop/notification.h"
+#include "platform/process/interrupt_removal.h"
 
 namespace zanfer::console {
 namespace {
@@ -43,7 +44,7 @@ int run_clipboard(const RuntimeHandle& runtime, const Settings& settings) {
     // Started from a desktop key there is no terminal: a terminal window runs the program again with the same
     // option, and that run reads the clipboard.
     const auto window = open_console({std::filesystem::path(CLIPBOARD_OPTION)});
-    if (window == platform::ConsoleWindow::handed_over || window == platform::ConsoleWindow::taken_back) {
+    if (window == ConsoleWindow::handed_over || window == ConsoleWindow::taken_back) {
         return 0;
     }
     if (refuse_without_domain(settings, window)) {
@@ -57,9 +58,9 @@ int run_clipboard(const RuntimeHandle& runtime, const Settings& settings) {
     if (const auto refused = clipboard_refusal(paste)) {
         const std::string& message = *refused;
         write_stdout(message + "\n");
-        if (window == platform::ConsoleWindow::own) {
+        if (window == ConsoleWindow::own) {
             platform::prompt_for_key(KEY_PROMPT);
-        } else if (window == platform::ConsoleWindow::unseen) {
+        } else if (window == ConsoleWindow::unseen) {
             platform::notify_desktop("Zanfer Uploader", message);
         }
         return 1;

@@ -7,29 +7,30 @@
 #include "console/console_output.h"
 #include "console/console_run.h"
 #include "console/console_text.h"
+#include "console/console_window.h"
 #include "core/domain.h"
-#include "platform/clipboard.h"
-#include "platform/console.h"
-#include "platform/console_window.h"
+#include "platform/clipboard/text_out.h"
+#include "platform/console/terminal.h"
+#include "platform/desktop/notification.h"
 
 namespace zanfer::console {
 
-platform::ConsoleWindow open_console(const std::vector<std::filesystem::path>& files) {
-    const auto window = platform::open_console_window(files);
-    if (window == platform::ConsoleWindow::unclaimed) {
+ConsoleWindow open_console(const std::vector<std::filesystem::path>& files) {
+    const auto window = open_console_window(files);
+    if (window == ConsoleWindow::unclaimed) {
         write_stdout(std::string(UNCLAIMED_HAND_OFF) + "\n");
     }
     return window;
 }
 
-bool refuse_without_domain(const Settings& settings, platform::ConsoleWindow window) {
+bool refuse_without_domain(const Settings& settings, ConsoleWindow window) {
     if (!names_placeholder(settings.domain)) {
         return false;
     }
     write_stdout(std::string(NO_SERVICE_DOMAIN) + "\n");
-    if (window == platform::ConsoleWindow::own) {
+    if (window == ConsoleWindow::own) {
         platform::prompt_for_key(KEY_PROMPT);
-    } else if (window == platform::ConsoleWindow::unseen) {
+    } else if (window == ConsoleWindow::unseen) {
         platform::notify_desktop("Zanfer Uploader", NO_SERVICE_DOMAIN);
     }
     return true;
@@ -47,7 +48,7 @@ int run(RuntimeHandle runtime, std::vector<std::filesystem::path> uploads, Setti
         full_paths.push_back(error ? path : std::move(full));
     }
     const auto window = open_console(full_paths);
-    if (window == platform::ConsoleWindow::handed_over || window == platform::ConsoleWindow::taken_back) {
+    if (window == ConsoleWindow::handed_over || window == ConsoleWindow::taken_back) {
         return 0;
     }
     if (refuse_without_domain(settings, window)) {
@@ -58,28 +59,28 @@ int run(RuntimeHandle runtime, std::vector<std::filesystem::path> uploads, Setti
 }
 
 void run_shown(const RuntimeHandle& runtime, const std::vector<std::filesystem::path>& uploads,
-               const Settings& settings, platform::ConsoleWindow window) {
-    const ApiClient client = ApiClient::from_settings(settings);
+               const Settings& settings, ConsoleWindow window) {
+    const api::ApiClient client = api::ApiClient::from_settings(settings);
 
     RunServices services;
     // The upload, and with it every progress call, runs on a runtime thread while this one waits.
     services.upload = [&runtime, &client](const std::filesystem::path& path,
-                                          const ProgressCallback& on_progress) -> ApiResult<std::string> {
+                                          const api::ProgressCallback& on_progress) -> api::ApiResult<std::string> {
         try {
             return runtime
                 .submit([&client, &path, &on_progress] { return client.upload_file(path, {}, {}, on_progress); })
                 .get();
         } catch (const std::exception& error) {
-            return Failure{error.what()};
+            return api::Failure{error.what()};
         }
     };
     services.write = write_stdout;
     services.copy_to_clipboard = [](const std::string& url) { return platform::copy_to_clipboard(url); };
-    services.open_own_console = [window] { return window == platform::ConsoleWindow::own; };
+    services.open_own_console = [window] { return window == ConsoleWindow::own; };
     services.prompt_for_key = platform::prompt_for_key;
 
     const RunOutcome outcome = run_with(uploads, settings, services);
-    if (window == platform::ConsoleWindow::unseen) {
+    if (window == ConsoleWindow::unseen) {
         platform::notify_desktop("Zanfer Uploader",
                                  notification_text(outcome.succeeded, outcome.failed, uploads.size(), outcome.failures,
                                                    outcome.last_url, outcome.copied));

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "platform/console.h"
+#include "platform/console/terminal.h"
 
 namespace zanfer::console {
 

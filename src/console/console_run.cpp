@@ -20,12 +20,12 @@ RunOutcome run_with(const std::vector<std::filesystem::path>& uploads, const Set
     std::size_t failed = 0;
     std::vector<FailedUpload> failures;
     std::optional<std::string> last_url;
-    const ProgressCallback progress = [&services](double fraction) { services.write(progress_line(fraction)); };
+    const api::ProgressCallback progress = [&services](double fraction) { services.write(progress_line(fraction)); };
 
     for (std::size_t index = 1; index <= total; ++index) {
         const auto& path = uploads[index - 1];
-        std::string name = local_file_name(path);
-        services.write(file_line(index, total, name, local_file_size(path)));
+        std::string name = api::local_file_name(path);
+        services.write(file_line(index, total, name, api::local_file_size(path)));
         auto result = services.upload(path, progress);
         services.write("\n");
         if (result.ok()) {

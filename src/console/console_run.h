@@ -12,16 +12,16 @@
 #include "api/api_client.h"
 #include "api/api_result.h"
 #include "console/console_text.h"
+#include "console/console_window.h"
 #include "core/runtime.h"
 #include "core/settings.h"
-#include "platform/console_window.h"
 
 namespace zanfer::console {
 
 // Everything the run does to the world outside, so the run itself can be exercised without a network or terminal.
 struct RunServices {
     // Uploads one file with an empty comment and password; blocks until the answer.
-    std::function<ApiResult<std::string>(const std::filesystem::path&, const ProgressCallback&)> upload;
+    std::function<api::ApiResult<std::string>(const std::filesystem::path&, const api::ProgressCallback&)> upload;
     // Writes and flushes one piece of output as a unit; called from the upload's thread too.
     std::function<void(std::string_view)> write;
     // True when the URL reached the clipboard.
@@ -50,16 +50,16 @@ RunOutcome run_with(const std::vector<std::filesystem::path>& uploads, const Set
 // domain is set, which the run says, sending nothing.
 int run(RuntimeHandle runtime, std::vector<std::filesystem::path> uploads, Settings settings);
 
-// platform::open_console_window, first saying so when the run's mark of a terminal window named no run handing
-// files over (platform::ConsoleWindow::unclaimed): it then runs as any other.
-platform::ConsoleWindow open_console(const std::vector<std::filesystem::path>& files);
+// open_console_window, first saying so when the run's mark of a terminal window named no run handing
+// files over (ConsoleWindow::unclaimed): it then runs as any other.
+ConsoleWindow open_console(const std::vector<std::filesystem::path>& files);
 
 // True, once the run has said NO_SERVICE_DOMAIN where `window` shows it (and, in a window of its own, waited for a
 // key), when the settings' domain is the placeholder: nothing may be sent then, not even a name lookup.
-bool refuse_without_domain(const Settings& settings, platform::ConsoleWindow window);
+bool refuse_without_domain(const Settings& settings, ConsoleWindow window);
 
-// The same once `window` tells where the run shows (platform::open_console_window, not handed over).
+// The same once `window` tells where the run shows (open_console_window, not handed over).
 void run_shown(const RuntimeHandle& runtime, const std::vector<std::filesystem::path>& uploads,
-               const Settings& settings, platform::ConsoleWindow window);
+               const Settings& settings, ConsoleWindow window);
 
 }  // namespace zanfer::console

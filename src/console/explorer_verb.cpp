@@ -5,7 +5,7 @@
 
 #include "console/console_run.h"
 #include "core/upload_list.h"
-#include "platform/selection_hand_off.h"
+#include "platform/process/selection_hand_off.h"
 
 namespace zanfer::console {
 

@@ -20,8 +20,8 @@ inline constexpr std::string_view EXPLORER_VERB_OPTION = "--explorer-verb";
 std::optional<std::vector<std::filesystem::path>> explorer_verb_files(
     const std::vector<std::filesystem::path>& arguments);
 
-// Gathers the selection (platform/selection_hand_off.h) and uploads it when it is this run's; a run that handed its
-// files over ends at once. Files that name no existing non-directory are dropped, as on a plain command line.
+// Gathers the selection (platform/process/selection_hand_off.h) and uploads it when it is this run's; a run that handed
+// its files over ends at once. Files that name no existing non-directory are dropped, as on a plain command line.
 void run_explorer_verb(RuntimeHandle runtime, const std::vector<std::filesystem::path>& files, Settings settings);
 
 }  // namespace zanfer::console

@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "core/settings.h"
-#include "platform/leftovers.h"
-#include "platform/private_file.h"
+#include "platform/files/leftovers.h"
+#include "platform/files/private_file.h"
 
 namespace zanfer {
 

@@ -4,7 +4,7 @@
 namespace zanfer {
 
 // Removes what they left: their temporary folders (a pasted image) and the temporary files of their settings saves
-// beside the settings file, and beside the file it leads to when it is a link (see platform/leftovers.h). Silent.
+// beside the settings file, and beside the file it leads to when it is a link (see platform/files/leftovers.h). Silent.
 void remove_earlier_runs_leftovers();
 
 }  // namespace zanfer

@@ -8,8 +8,8 @@
 
 #include "core/domain.h"
 #include "core/unicode_text.h"
+#include "platform/files/private_file.h"
 #include "platform/os_error.h"
-#include "platform/private_file.h"
 
 namespace zanfer {
 

@@ -3,8 +3,8 @@
 #include <system_error>
 
 #include "core/settings.h"
-#include "platform/executable_path.h"
-#include "platform/settings_folder.h"
+#include "platform/files/executable_path.h"
+#include "platform/files/settings_folder.h"
 
 namespace zanfer {
 

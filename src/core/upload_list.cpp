@@ -1,6 +1,6 @@
 #include "core/upload_list.h"
 
-#include "platform/file_status.h"
+#include "platform/files/file_status.h"
 
 namespace zanfer {
 

@@ -169,20 +169,20 @@ void apply(UploaderApp& app, const TopBarClicks& clicks) {
 }
 
 // A failure whose cause is known gets its cause line under the row, and the bar grows to hold it.
-float status_bar_height(FailureCause cause) { return bar_height(status_row_height()) + cause_line_height(cause); }
+float status_bar_height(api::FailureCause cause) { return bar_height(status_row_height()) + cause_line_height(cause); }
 
 // Step 5.
 float draw_status_bar(const UploaderApp& app) {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     const float row = status_row_height();
-    const FailureCause cause = app.status_cause();
+    const api::FailureCause cause = app.status_cause();
     const float height = status_bar_height(cause);
     begin_panel("##status_bar", ImVec2(viewport->WorkPos.x, viewport->WorkPos.y + viewport->WorkSize.y - height),
                 ImVec2(viewport->WorkSize.x, height), BAR_FLAGS,
                 ImVec2(ImGui::GetStyle().WindowPadding.x, bar_margin()));
     centre_in_row(bar_margin(), row, ImGui::GetTextLineHeight());
     label(app.state().status.text);
-    if (cause != FailureCause::None) {
+    if (cause != api::FailureCause::None) {
         ImGui::SetCursorPosY(bar_margin() + row);
         cause_line(cause);
     }

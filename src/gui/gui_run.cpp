@@ -19,7 +19,7 @@
 #include "gui/views/password_field.h"
 #include "gui/views/widgets.h"
 #include "imgui.h"
-#include "platform/error_message.h"
+#include "platform/desktop/error_message.h"
 
 namespace zanfer::gui {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/os_error.h"
-#include "platform/utf16.h"
+#include "platform/text/utf16.h"
 
 namespace zanfer::platform {
 

@@ -13,22 +13,22 @@
 #include <string>
 #include <string_view>
 
-#include "api/http_transport.h"
-#include "api/percent_encode.h"
-#include "platform/web_url.h"
+#include "api/http/http_transport.h"
+#include "api/http/percent_encode.h"
+#include "platform/process/web_url.h"
 #include "support/service_trust.h"
 #include "support/temp_dir.h"
 #include "support/under_wine.h"
 #include "support/waits.h"
 #include "test_service/test_service.h"
 
-namespace zanfer {
+namespace zanfer::api {
 namespace {
 
-using testing::AnswerBehaviour;
-using testing::AnswerRepeat;
-using testing::ScriptedAnswer;
-using testing::TestService;
+using test_support::AnswerBehaviour;
+using test_support::AnswerRepeat;
+using test_support::ScriptedAnswer;
+using test_support::TestService;
 using namespace std::chrono_literals;
 
 class ApiClientTest : public ::testing::Test {
@@ -168,21 +168,21 @@ TEST_F(ApiClientTest, UploadFailuresBecomeTheirMessages) {
         std::string expected;  // empty: success with "https://x/f/1"
         FailureCause cause = FailureCause::None;
     } cases[] = {
-        {testing::answer(200, R"({"url":"https://x/f/1"})"), ""},
-        {testing::answer(201, R"({"url":"https://x/f/1","id":"1"})"), ""},
-        {testing::answer(200, R"({"link":"https://x/f/1"})"), "URL not found in response"},
-        {testing::answer(200, R"({"url":5})"), "URL not found in response"},
-        {testing::answer(200, R"(["https://x/f/1"])"), "URL not found in response"},
-        {testing::answer(200, ""), "EOF while parsing a value at line 1 column 0"},
-        {testing::answer(200, "<html>", "text/html"), "expected value at line 1 column 1"},
-        {testing::answer(413, R"({"detail":"File too large"})"), "File too large"},
-        {testing::answer(413, R"({"detail":413})"), R"({"detail":413})"},
-        {testing::answer(500, "<h1>Oops</h1>", "text/html"), "<h1>Oops</h1>"},
-        {testing::answer(400, ""), ""},
-        {testing::answer(403, "\x82\xA0", "text/plain; charset=Shift_JIS"), "あ"},
-        {testing::answer(302, "", ""), ""},
-        {testing::answer(401, R"({"detail":"Invalid API key"})"), "Invalid API key", FailureCause::ApiKeyRejected},
-        {testing::answer(407, ""), "", FailureCause::Proxy},
+        {test_support::answer(200, R"({"url":"https://x/f/1"})"), ""},
+        {test_support::answer(201, R"({"url":"https://x/f/1","id":"1"})"), ""},
+        {test_support::answer(200, R"({"link":"https://x/f/1"})"), "URL not found in response"},
+        {test_support::answer(200, R"({"url":5})"), "URL not found in response"},
+        {test_support::answer(200, R"(["https://x/f/1"])"), "URL not found in response"},
+        {test_support::answer(200, ""), "EOF while parsing a value at line 1 column 0"},
+        {test_support::answer(200, "<html>", "text/html"), "expected value at line 1 column 1"},
+        {test_support::answer(413, R"({"detail":"File too large"})"), "File too large"},
+        {test_support::answer(413, R"({"detail":413})"), R"({"detail":413})"},
+        {test_support::answer(500, "<h1>Oops</h1>", "text/html"), "<h1>Oops</h1>"},
+        {test_support::answer(400, ""), ""},
+        {test_support::answer(403, "\x82\xA0", "text/plain; charset=Shift_JIS"), "あ"},
+        {test_support::answer(302, "", ""), ""},
+        {test_support::answer(401, R"({"detail":"Invalid API key"})"), "Invalid API key", FailureCause::ApiKeyRejected},
+        {test_support::answer(407, ""), "", FailureCause::Proxy},
     };
     for (const auto& c : cases) {
         service.script("POST", "/upload/raw", c.answer);
@@ -236,7 +236,7 @@ TEST_F(ApiClientTest, AnAnswersUrlIsTakenOnlyAsAWebLink) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url.substr(0, 80));
-        service.script("POST", "/upload/raw", testing::answer(200, nlohmann::json{{"url", c.url}}.dump()));
+        service.script("POST", "/upload/raw", test_support::answer(200, nlohmann::json{{"url", c.url}}.dump()));
         const auto result = client().upload_file(path, "", "", {});
         if (c.expected.empty()) {
             ASSERT_TRUE(result.ok()) << result.error();
@@ -270,20 +270,20 @@ TEST_F(ApiClientTest, AnAnswerWithoutEndFailsAtItsLimit) {
         FailureCause cause = FailureCause::None;
     } cases[] = {
         {"upload answer", "POST", "/upload/raw",
-         with_behaviour(testing::answer(200, R"({"url":"https://x/f/)"), AnswerBehaviour::endless_body),
+         with_behaviour(test_support::answer(200, R"({"url":"https://x/f/)"), AnswerBehaviour::endless_body),
          [&] { return outcome(alice.upload_file(path, "", "", {})); }},
         {"upload answer in a trickle", "POST", "/upload/raw",
-         with_behaviour(testing::answer(200, "          "), AnswerBehaviour::endless_trickle),
+         with_behaviour(test_support::answer(200, "          "), AnswerBehaviour::endless_trickle),
          [&] { return outcome(alice.upload_file(path, "", "", {})); }},
         {"upload refusal", "POST", "/upload/raw",
-         with_behaviour(testing::answer(413, "<p>Too large</p>", "text/html"), AnswerBehaviour::endless_body),
+         with_behaviour(test_support::answer(413, "<p>Too large</p>", "text/html"), AnswerBehaviour::endless_body),
          [&] { return outcome(alice.upload_file(path, "", "", {})); }},
-        {"file list", "GET", "/myfiles", with_behaviour(testing::answer(200, "[ "), AnswerBehaviour::endless_body),
+        {"file list", "GET", "/myfiles", with_behaviour(test_support::answer(200, "[ "), AnswerBehaviour::endless_body),
          [&] { return outcome(alice.list_files()); }},
         {"refused quota in a trickle", "GET", "/quota",
-         with_behaviour(testing::answer(401, R"({"detail":"Invalid API key"})"), AnswerBehaviour::endless_trickle),
+         with_behaviour(test_support::answer(401, R"({"detail":"Invalid API key"})"), AnswerBehaviour::endless_trickle),
          [&] { return outcome(alice.fetch_quota()); }, FailureCause::ApiKeyRejected},
-        {"delete", "DELETE", "/f/abc", with_behaviour(testing::answer(200, "{}"), AnswerBehaviour::endless_body),
+        {"delete", "DELETE", "/f/abc", with_behaviour(test_support::answer(200, "{}"), AnswerBehaviour::endless_body),
          [&] { return outcome(alice.delete_file("abc")); }},
     };
     for (const auto& c : cases) {
@@ -306,15 +306,15 @@ TEST_F(ApiClientTest, AnswersAreReadWholeUpToTheirLimit) {
     const ApiClient guest = client();
     const std::string limit_json = R"({"file_max_mb":5})";
     const auto padded = [](std::string json, std::size_t size) { return json + std::string(size - json.size(), ' '); };
-    service.script("GET", "/upload_limit", testing::answer(200, padded(limit_json, ANSWER_BODY_LIMIT)));
+    service.script("GET", "/upload_limit", test_support::answer(200, padded(limit_json, ANSWER_BODY_LIMIT)));
     const auto whole = guest.fetch_upload_limit();
     ASSERT_TRUE(whole.ok()) << whole.error();
     EXPECT_EQ(whole.value().file_max_mb, 5U);
-    service.script("GET", "/upload_limit", testing::answer(200, padded(limit_json, ANSWER_BODY_LIMIT + 1)));
+    service.script("GET", "/upload_limit", test_support::answer(200, padded(limit_json, ANSWER_BODY_LIMIT + 1)));
     EXPECT_EQ(outcome(guest.fetch_upload_limit()).message,
               "response body too large for url (" + url("/upload_limit") + ")");
 
-    service.script("GET", "/myfiles", testing::answer(200, padded("[]", 2 * ANSWER_BODY_LIMIT)));
+    service.script("GET", "/myfiles", test_support::answer(200, padded("[]", 2 * ANSWER_BODY_LIMIT)));
     const auto list = guest.list_files();
     ASSERT_TRUE(list.ok()) << list.error();
     EXPECT_TRUE(list.value().empty());
@@ -344,7 +344,8 @@ TEST_F(ApiClientTest, AFileThatCannotBeOpenedReportsTheSystemErrorAndItsCause) {
 
 TEST_F(ApiClientTest, ADroppedConnectionFailsWithTheUrl) {
     const auto path = dir.write("big.bin", std::string(3 * 1024 * 1024, 'x'));
-    service.script("POST", "/upload/raw", with_behaviour(testing::answer(200, ""), AnswerBehaviour::close_connection));
+    service.script("POST", "/upload/raw",
+                   with_behaviour(test_support::answer(200, ""), AnswerBehaviour::close_connection));
     const auto result = client().upload_file(path, "", "", {});
     EXPECT_EQ(result.error(), "error sending request for url (" + url("/upload/raw") + ")");
     EXPECT_EQ(result.cause(), FailureCause::None);
@@ -358,7 +359,7 @@ TEST_F(ApiClientTest, AnUnreachableServiceFailsWithTheUrl) {
 }
 
 TEST_F(ApiClientTest, AServiceWithACertificateFromAnUnknownCaIsRefused) {
-    testing::TestServiceOptions options;
+    test_support::TestServiceOptions options;
     options.unknown_ca = true;
     const TestService stranger(options);
     const auto result = ApiClient::from_settings({stranger.domain(), ""}).fetch_quota();
@@ -370,7 +371,7 @@ TEST_F(ApiClientTest, AServiceWithACertificateFromAnUnknownCaIsRefused) {
 TEST_F(ApiClientTest, ASilentServerIsWaitedForWithoutTimeout) {
     const auto path = dir.write("a.txt", "abc");
     service.script("POST", "/upload/raw",
-                   with_behaviour(testing::answer(200, R"({"url":"https://x/f/late"})"), AnswerBehaviour::stall));
+                   with_behaviour(test_support::answer(200, R"({"url":"https://x/f/late"})"), AnswerBehaviour::stall));
     const ApiClient uploader = client();
     auto pending = std::async(std::launch::async, [&] { return uploader.upload_file(path, "", "", {}); });
     ASSERT_TRUE(service.wait_for_stalled(1, 30s));
@@ -403,15 +404,15 @@ TEST_F(ApiClientTest, ReadingRequestsDecodeRecordsWhateverTheStatus) {
     const auto unknown = client("unknown").fetch_quota();
     EXPECT_EQ(unknown.error(), "error decoding response body");
     EXPECT_EQ(unknown.cause(), FailureCause::ApiKeyRejected);
-    service.script("GET", "/myfiles", testing::answer(200, R"({"detail":"nope"})"));
+    service.script("GET", "/myfiles", test_support::answer(200, R"({"detail":"nope"})"));
     const auto undecodable = alice.list_files();
     EXPECT_EQ(undecodable.error(), "error decoding response body");
     EXPECT_EQ(undecodable.cause(), FailureCause::None);
-    service.script("GET", "/upload_limit", testing::answer(200, R"({"file_max_mb":0})"));
+    service.script("GET", "/upload_limit", test_support::answer(200, R"({"file_max_mb":0})"));
     const auto limit = alice.fetch_upload_limit();
     ASSERT_TRUE(limit.ok()) << limit.error();
     EXPECT_EQ(limit.value().file_max_mb, 0U);
-    service.script("GET", "/quota", testing::answer(500, "<html>", "text/html"));
+    service.script("GET", "/quota", test_support::answer(500, "<html>", "text/html"));
     EXPECT_EQ(alice.fetch_quota().error(), "error decoding response body");
 }
 
@@ -434,22 +435,22 @@ TEST_F(ApiClientTest, ChangingRequestsAreJudgedByStatusAlone) {
     for (const auto& c : cases) {
         // A 204 carries no body by definition; the others carry a detail that must not be shown.
         service.script("DELETE", "/f/abc",
-                       testing::answer(c.status, c.status == 204 ? "" : R"({"detail":"not shown"})"));
+                       test_support::answer(c.status, c.status == 204 ? "" : R"({"detail":"not shown"})"));
         const auto result = deleter.delete_file("abc");
         EXPECT_EQ(result.ok() ? "" : result.error(), c.expected) << c.status;
         EXPECT_EQ(result.ok() ? FailureCause::None : result.cause(), c.cause) << c.status;
     }
-    service.script("PATCH", "/f/abc/meta", testing::answer(409, ""));
+    service.script("PATCH", "/f/abc/meta", test_support::answer(409, ""));
     EXPECT_EQ(deleter.update_file_meta("abc", "", "", {}).error(), "Update failed: 409 Conflict");
-    service.script("PATCH", "/f/abc/meta", testing::answer(401, ""));
+    service.script("PATCH", "/f/abc/meta", test_support::answer(401, ""));
     const auto refused = deleter.update_file_meta("abc", "", "", {});
     EXPECT_EQ(refused.error(), "Update failed: 401 Unauthorized");
     EXPECT_EQ(refused.cause(), FailureCause::ApiKeyRejected);
 }
 
 TEST_F(ApiClientTest, UpdateSendsCompactJsonInMemberOrder) {
-    service.script("PATCH", "/f/abc/meta", testing::answer(200, "{}"));
-    service.script("PATCH", "/f/abc/meta", testing::answer(200, "{}"));
+    service.script("PATCH", "/f/abc/meta", test_support::answer(200, "{}"));
+    service.script("PATCH", "/f/abc/meta", test_support::answer(200, "{}"));
     const ApiClient editor = client("key-1");
     ASSERT_TRUE(editor.update_file_meta("abc", "", "", {}).ok());
     ASSERT_TRUE(editor.update_file_meta("abc", "行1\n\"引用\"", "pw", {"10.0.0.1", "192.168.0.0/24"}).ok());
@@ -529,7 +530,7 @@ TEST_F(ApiClientTest, ListedIdsAreEncodedIntoTheirPathOrRefused) {
                                           "ファイル",
                                           std::string(MAX_FILE_ID_SEGMENT_LENGTH, 'i')};
     for (const auto& id : ids) {
-        testing::StoredFile file;
+        test_support::StoredFile file;
         file.id = id;
         file.filename = "f.txt";
         service.add_file("key-1", file);
@@ -573,12 +574,12 @@ TEST_F(ApiClientTest, RedirectsKeepTheKeyOnTheServiceAndDropItElsewhere) {
     trust_services({&service, &other});
     other.add_account("key-1", "alice", 1, 1);
     service.script("GET", "/quota", [&] {
-        auto a = testing::answer(302, "");
+        auto a = test_support::answer(302, "");
         a.headers = {{"Location", "/quota-moved"}};
         return a;
     }());
     service.script("GET", "/quota-moved", [&] {
-        auto a = testing::answer(307, "");
+        auto a = test_support::answer(307, "");
         a.headers = {{"Location", "https://" + other.domain() + "/quota"}};
         return a;
     }());
@@ -593,18 +594,18 @@ TEST_F(ApiClientTest, RedirectsKeepTheKeyOnTheServiceAndDropItElsewhere) {
 }
 
 TEST_F(ApiClientTest, RedirectLoopsAndPlainHttpAreRefused) {
-    auto loop = testing::answer(302, "");
+    auto loop = test_support::answer(302, "");
     loop.headers = {{"Location", "/myfiles"}};
     loop.repeat = AnswerRepeat::always;
     service.script("GET", "/myfiles", loop);
     EXPECT_EQ(client().list_files().error(), "error following redirect for url (" + url("/myfiles") + ")");
     EXPECT_EQ(service.requests().size(), 11U);
 
-    auto downgrade = testing::answer(301, "");
+    auto downgrade = test_support::answer(301, "");
     downgrade.headers = {{"Location", "http://" + service.domain() + "/quota"}};
     service.script("GET", "/quota", downgrade);
     EXPECT_EQ(client().fetch_quota().error(), "error following redirect for url (" + url("/quota") + ")");
 }
 
 }  // namespace
-}  // namespace zanfer
+}  // namespace zanfer::api

@@ -1,8 +1,8 @@
-#include "api/body_text.h"
+#include "api/text/body_text.h"
 
 #include <gtest/gtest.h>
 
-namespace zanfer {
+namespace zanfer::api {
 namespace {
 
 struct Case {
@@ -161,4 +161,4 @@ TEST(BodyText, DecodesOtherWebEncodings) {
 }
 
 }  // namespace
-}  // namespace zanfer
+}  // namespace zanfer::api

@@ -1,8 +1,8 @@
-#include "api/client_error.h"
+#include "api/http/client_error.h"
 
 #include <gtest/gtest.h>
 
-namespace zanfer {
+namespace zanfer::api {
 namespace {
 
 TEST(ClientError, NamesTheKindAndTheUrlWhereThereIsOne) {
@@ -26,4 +26,4 @@ TEST(ClientError, NamesTheKindAndTheUrlWhereThereIsOne) {
 }
 
 }  // namespace
-}  // namespace zanfer
+}  // namespace zanfer::api

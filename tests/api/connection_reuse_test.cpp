@@ -16,11 +16,11 @@
 #include "support/temp_dir.h"
 #include "test_service/test_service.h"
 
-namespace zanfer {
+namespace zanfer::api {
 namespace {
 
-using testing::AnswerBehaviour;
-using testing::TestService;
+using test_support::AnswerBehaviour;
+using test_support::TestService;
 
 // The failure message, or empty for a success.
 template <typename T>
@@ -177,7 +177,7 @@ TEST_F(ConnectionReuseTest, AConnectionDyingUnderAnUploadIsRetriedOnlyIfTheServi
         const std::size_t uploads_before = uploads_received();
         const std::size_t files_before = service.files().size();
         service.script("POST", "/upload/raw",
-                       with_behaviour(testing::answer(200, ""), AnswerBehaviour::close_connection));
+                       with_behaviour(test_support::answer(200, ""), AnswerBehaviour::close_connection));
 
         std::vector<double> fractions;
         const auto result = alice.upload_file(path, "", "", [&](double f) { fractions.push_back(f); });
@@ -198,4 +198,4 @@ TEST_F(ConnectionReuseTest, AConnectionDyingUnderAnUploadIsRetriedOnlyIfTheServi
 }
 
 }  // namespace
-}  // namespace zanfer
+}  // namespace zanfer::api

@@ -1,8 +1,8 @@
-#include "api/describe_status.h"
+#include "api/text/describe_status.h"
 
 #include <gtest/gtest.h>
 
-namespace zanfer {
+namespace zanfer::api {
 namespace {
 
 TEST(DescribeStatus, GivesCodeAndRegisteredPhrase) {
@@ -49,4 +49,4 @@ TEST(DescribeStatus, MarksCodesWithoutPhraseAsUnknown) {
 }
 
 }  // namespace
-}  // namespace zanfer
+}  // namespace zanfer::api

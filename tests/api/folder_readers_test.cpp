@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "api/api_client.h"
-#include "api/folder_archive.h"
+#include "api/zip/folder_archive.h"
 #include "support/service_trust.h"
 #include "support/temp_dir.h"
 #include "support/zip_readers.h"
 #include "test_service/test_service.h"
 
-namespace zanfer {
+namespace zanfer::api {
 namespace folder_readers_cases {
 namespace {
 
@@ -66,8 +66,8 @@ void sparse(const std::filesystem::path& dir) {
     write(dir / "f" / "z after.txt", "after the big one");
 }
 
-testing::TestServiceOptions unlimited() {
-    testing::TestServiceOptions options;
+test_support::TestServiceOptions unlimited() {
+    test_support::TestServiceOptions options;
     options.upload_limit_mb = 0;
     return options;
 }
@@ -76,7 +76,7 @@ class FolderReadBack : public ::testing::TestWithParam<ReadersCase> {
   protected:
     void SetUp() override { trust_services({&service}); }
 
-    testing::TestService service{unlimited()};
+    test_support::TestService service{unlimited()};
     TempDir dir;
 };
 
@@ -149,4 +149,4 @@ TEST(FolderReadBackLinks, ALinkedFileKeepsItsTargetsBytes) {
 
 }  // namespace
 }  // namespace folder_readers_cases
-}  // namespace zanfer
+}  // namespace zanfer::api

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "api/api_client.h"
-#include "api/folder_archive.h"
+#include "api/zip/folder_archive.h"
 #include "support/service_trust.h"
 #include "support/temp_dir.h"
 #include "support/zip_central.h"
 #include "test_service/test_service.h"
 
-namespace zanfer {
+namespace zanfer::api {
 namespace folder_upload_cases {
 namespace {
 
@@ -67,7 +67,7 @@ class FolderUpload : public ::testing::TestWithParam<FolderCase> {
 
     ApiClient client() const { return ApiClient::from_settings({service.domain(), ""}); }
 
-    testing::TestService service;
+    test_support::TestService service;
     TempDir dir;
 };
 
@@ -149,7 +149,7 @@ class FolderChanged : public ::testing::Test {
         return ApiClient::from_settings({service.domain(), ""}).upload_archive(*archive.value(), "", "", {});
     }
 
-    testing::TestService service;
+    test_support::TestService service;
     TempDir dir;
     std::filesystem::path root = dir / "docs";
 };
@@ -185,4 +185,4 @@ TEST(FolderListing, ATrailingSeparatorNamesTheFolderAllTheSame) {
 
 }  // namespace
 }  // namespace folder_upload_cases
-}  // namespace zanfer
+}  // namespace zanfer::api

@@ -1,10 +1,10 @@
-#include "api/json_error.h"
+#include "api/json/json_error.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace zanfer {
+namespace zanfer::api {
 namespace {
 
 std::string nested_lists(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
@@ -81,4 +81,4 @@ TEST(JsonSyntaxError, WordsEachFailureWithItsPosition) {
 }
 
 }  // namespace
-}  // namespace zanfer
+}  // namespace zanfer::api

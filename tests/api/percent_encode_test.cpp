@@ -1,8 +1,8 @@
-#include "api/percent_encode.h"
+#include "api/http/percent_encode.h"
 
 #include <gtest/gtest.h>
 
-namespace zanfer {
+namespace zanfer::api {
 namespace {
 
 TEST(PercentEncode, EncodesEverythingButTheUnreservedSet) {
@@ -23,4 +23,4 @@ TEST(PercentEncode, EncodesEverythingButTheUnreservedSet) {
 }
 
 }  // namespace
-}  // namespace zanfer
+}  // namespace zanfer::api

@@ -19,13 +19,13 @@
 #include "test_service/scripted_answer.h"
 #include "test_service/test_service.h"
 
-namespace zanfer {
+namespace zanfer::api {
 namespace {
 
-using testing::AnswerRepeat;
-using testing::ProxyExchange;
-using testing::ProxyLogon;
-using testing::TestService;
+using test_support::AnswerRepeat;
+using test_support::ProxyExchange;
+using test_support::ProxyLogon;
+using test_support::TestService;
 using namespace std::chrono_literals;
 
 const std::string LOGON_KEY = "zf_proxy_logon_key";
@@ -203,7 +203,7 @@ TEST_F(ProxyLogonTest, TheServicesOwn407GetsNoLogonAndIsItsRefusal) {
 #endif
         }
         const SystemProxyFor system_proxy(proxy);
-        auto refused = testing::answer(407, R"({"detail":")" + refusal + R"("})");
+        auto refused = test_support::answer(407, R"({"detail":")" + refusal + R"("})");
         refused.headers = {{"Proxy-Authenticate", row.challenge}};
         refused.repeat = AnswerRepeat::always;
         service.clear_scripts();
@@ -233,4 +233,4 @@ TEST_F(ProxyLogonTest, TheServicesOwn407GetsNoLogonAndIsItsRefusal) {
 }
 
 }  // namespace
-}  // namespace zanfer
+}  // namespace zanfer::api

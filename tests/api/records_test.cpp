@@ -1,4 +1,4 @@
-#include "api/records.h"
+#include "api/json/records.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace zanfer {
+namespace zanfer::api {
 namespace {
 
 const ZanferFile SAMPLE{
@@ -214,4 +214,4 @@ TEST(EncodeUpdateBody, WritesCompactMembersInOrder) {
 }
 
 }  // namespace
-}  // namespace zanfer
+}  // namespace zanfer::api

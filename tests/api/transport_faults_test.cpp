@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "api/api_client.h"
-#include "api/http_transport.h"
+#include "api/http/http_transport.h"
 #include "support/scoped_env.h"
 #include "support/service_trust.h"
 #include "support/temp_dir.h"
@@ -18,11 +18,11 @@
 #include "support/waits.h"
 #include "test_service/test_service.h"
 
-namespace zanfer {
+namespace zanfer::api {
 namespace {
 
-using testing::AnswerBehaviour;
-using testing::TestService;
+using test_support::AnswerBehaviour;
+using test_support::TestService;
 using namespace std::chrono_literals;
 
 const std::string TRANSPORT_KEY = "zf_transport_key";
@@ -50,8 +50,9 @@ struct TransportFault {
 
 void PrintTo(const TransportFault& fault, std::ostream* out) { *out << fault.name; }
 
-testing::ScriptedAnswer early(int status, const std::string& detail) {
-    return with_behaviour(testing::answer(status, R"({"detail":")" + detail + R"("})"), AnswerBehaviour::answer_early);
+test_support::ScriptedAnswer early(int status, const std::string& detail) {
+    return with_behaviour(test_support::answer(status, R"({"detail":")" + detail + R"("})"),
+                          AnswerBehaviour::answer_early);
 }
 
 // A loopback address where nothing listens: a service's, just stopped.
@@ -68,8 +69,9 @@ std::string proxy_of_a_stopped_service() {
 }
 
 // Another service beside `first`, showing `certificate`, whose CA the client trusts.
-Scene another_showing(TestService& first, std::optional<TestService>& other, testing::ServerCertificate certificate) {
-    testing::TestServiceOptions options;
+Scene another_showing(TestService& first, std::optional<TestService>& other,
+                      test_support::ServerCertificate certificate) {
+    test_support::TestServiceOptions options;
     options.certificate = certificate;
     other.emplace(options);
     trust_services({&first, &*other});
@@ -144,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         // ends the wait.
         TransportFault{"stalled_handshake",
                        [](TestService&, std::optional<TestService>& other) {
-                           testing::TestServiceOptions options;
+                           test_support::TestServiceOptions options;
                            options.silent = true;
                            other.emplace(options);
                            return Scene{other->domain()};
@@ -159,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "error sending request for url ({url})", FailureCause::NameNotResolved},
         TransportFault{"certificate_from_an_unknown_ca",
                        [](TestService&, std::optional<TestService>& other) {
-                           testing::TestServiceOptions options;
+                           test_support::TestServiceOptions options;
                            options.unknown_ca = true;
                            other.emplace(options);
                            return Scene{other->domain()};
@@ -167,12 +169,12 @@ INSTANTIATE_TEST_SUITE_P(
                        "error sending request for url ({url})", FailureCause::Certificate},
         TransportFault{"expired_certificate",
                        [](TestService& s, std::optional<TestService>& other) {
-                           return another_showing(s, other, testing::ServerCertificate::expired);
+                           return another_showing(s, other, test_support::ServerCertificate::expired);
                        },
                        "error sending request for url ({url})", FailureCause::Certificate},
         TransportFault{"certificate_for_another_host",
                        [](TestService& s, std::optional<TestService>& other) {
-                           return another_showing(s, other, testing::ServerCertificate::other_host);
+                           return another_showing(s, other, test_support::ServerCertificate::other_host);
                        },
                        "error sending request for url ({url})", FailureCause::Certificate},
         TransportFault{"proxy_that_cannot_be_reached",
@@ -196,7 +198,7 @@ TEST(SetUpLimit, DoesNotBoundARunningExchange) {
     const TempDir dir;
     const auto path = dir.write("a.bin", std::string(300'000, 'a'));
     service.script("POST", "/upload/raw",
-                   with_behaviour(testing::answer(200, R"({"url":"https://x/f/late"})"), AnswerBehaviour::stall));
+                   with_behaviour(test_support::answer(200, R"({"url":"https://x/f/late"})"), AnswerBehaviour::stall));
     const ApiClient client(service.domain(), TRANSPORT_KEY, make_default_transport(SHORT_SET_UP_LIMIT));
     auto pending = std::async(std::launch::async, [&] { return client.upload_file(path, "", "", {}); });
     ASSERT_TRUE(service.wait_for_stalled(1, HANG));
@@ -255,4 +257,4 @@ TEST_F(SystemProxy, HostsInNoProxyAreReachedDirectly) {
 #endif
 
 }  // namespace
-}  // namespace zanfer
+}  // namespace zanfer::api

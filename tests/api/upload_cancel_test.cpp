@@ -17,10 +17,10 @@
 #include "support/waits.h"
 #include "test_service/test_service.h"
 
-namespace zanfer {
+namespace zanfer::api {
 namespace {
 
-using testing::AnswerBehaviour;
+using test_support::AnswerBehaviour;
 using namespace std::chrono_literals;
 
 // Well past what the loopback sockets' buffers of both ends hold, so that a body the service takes in slowly is
@@ -45,7 +45,7 @@ class UploadCancelled : public ::testing::TestWithParam<CancelCase> {
   protected:
     void SetUp() override { trust_services({&service}); }
 
-    testing::TestService service;
+    test_support::TestService service;
     TempDir dir;
 };
 
@@ -55,10 +55,11 @@ TEST_P(UploadCancelled, StopsOnlyWhileTheBodyIsStillGoingOut) {
     std::size_t size = 200'000;
     if (c.moment == Moment::mid_body) {
         service.script("POST", "/upload/raw",
-                       with_behaviour(testing::answer(200, url_answer), AnswerBehaviour::read_slowly));
+                       with_behaviour(test_support::answer(200, url_answer), AnswerBehaviour::read_slowly));
         size = SLOW_BODY;
     } else if (c.moment == Moment::answer_pending) {
-        service.script("POST", "/upload/raw", with_behaviour(testing::answer(200, url_answer), AnswerBehaviour::stall));
+        service.script("POST", "/upload/raw",
+                       with_behaviour(test_support::answer(200, url_answer), AnswerBehaviour::stall));
     }
     const auto path = dir.write("cancelled.bin", std::string(size, 'c'));
     const ApiClient client = ApiClient::from_settings({service.domain(), ""});
@@ -123,4 +124,4 @@ INSTANTIATE_TEST_SUITE_P(Moments, UploadCancelled,
                          });
 
 }  // namespace
-}  // namespace zanfer
+}  // namespace zanfer::api

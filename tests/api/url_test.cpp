@@ -1,9 +1,9 @@
 // The URL reader that redirects and the transports rely on.
-#include "api/url.h"
+#include "api/http/url.h"
 
 #include <gtest/gtest.h>
 
-namespace zanfer {
+namespace zanfer::api {
 namespace {
 
 TEST(Url, ReadsSchemeAuthorityAndPort) {
@@ -66,4 +66,4 @@ TEST(Url, ResolvesRedirectLocations) {
 }
 
 }  // namespace
-}  // namespace zanfer
+}  // namespace zanfer::api

@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "api/zip_layout.h"
-#include "api/zip_stream.h"
+#include "api/zip/zip_layout.h"
+#include "api/zip/zip_stream.h"
 #include "support/temp_dir.h"
 #include "support/zip_readers.h"
 
-namespace zanfer {
+namespace zanfer::api {
 namespace zip_stream_cases {
 namespace {
 
@@ -285,4 +285,4 @@ TEST(ZipStream, FoldersAreNeverOpened) {
 
 }  // namespace
 }  // namespace zip_stream_cases
-}  // namespace zanfer
+}  // namespace zanfer::api

@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(ConsoleClipboard, APipedRunEndsAtItsSummaryAndTheUrlOutlivesItsProcessGroup) {
-    testing::TestService service;
+    test_support::TestService service;
     TempDir dir;
     const auto executable = dir / "zanfer-uploader";
     fs::copy_file(ZANFER_UPLOADER_PATH, executable);

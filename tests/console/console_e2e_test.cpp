@@ -34,8 +34,8 @@ namespace zanfer {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScriptedAnswer;
-using testing::TestService;
+using test_support::ScriptedAnswer;
+using test_support::TestService;
 
 std::string banner(const std::string& domain, bool authenticated) {
     return DOUBLE_RULE + "  Zanfer Uploader\n" + DOUBLE_RULE + "\n  Domain : " + domain +
@@ -43,7 +43,7 @@ std::string banner(const std::string& domain, bool authenticated) {
 }
 
 ScriptedAnswer answer(int status, std::string body,
-                      testing::AnswerBehaviour behaviour = testing::AnswerBehaviour::normal) {
+                      test_support::AnswerBehaviour behaviour = test_support::AnswerBehaviour::normal) {
     ScriptedAnswer scripted;
     scripted.status = status;
     scripted.body = std::move(body);
@@ -205,8 +205,8 @@ class Installation {
 
 // A Windows program under Wine trusts the CA kept in its prefix (and no other test CA), and reaches the service by
 // the name "localhost": Wine's WinHTTP matches certificates by host names only.
-testing::TestServiceOptions service_options(const Face& face) {
-    testing::TestServiceOptions options;
+test_support::TestServiceOptions service_options(const Face& face) {
+    test_support::TestServiceOptions options;
     if (face.windows && !windows_build().empty()) {
         options.ca_dir = fs::path(windows_build()) / "wine-prefix" / "zanfer-test-ca";
         options.host_name = "localhost";
@@ -319,7 +319,7 @@ TEST_P(ConsoleEndToEnd, EmptyFileAndJapaneseNameWithoutClipboardHelper) {
 TEST_P(ConsoleEndToEnd, FileRemovedAfterStartIsListedEmptyAndFails) {
     // The first answer is held back until the second file is gone, so the program has already checked it.
     service.script("POST", "/upload/raw",
-                   answer(200, R"({"url":"https://u.example/f/kept"})", testing::AnswerBehaviour::stall));
+                   answer(200, R"({"url":"https://u.example/f/kept"})", test_support::AnswerBehaviour::stall));
     const Installation app(Settings{service.domain(), ""}, Clipboard::recorder, GetParam());
     const auto kept = app.write("kept.txt", "k");
     const auto gone = app.write("gone.txt", "g");

@@ -14,7 +14,7 @@ namespace {
 
 // Scripted world for one run: answers per file name, fractions to report, and everything the run did.
 struct FakeWorld {
-    std::map<std::string, ApiResult<std::string>> answers;
+    std::map<std::string, api::ApiResult<std::string>> answers;
     std::vector<double> fractions;
     bool has_terminal = true;
     bool clipboard_works = true;
@@ -26,7 +26,7 @@ struct FakeWorld {
 
     RunServices services() {
         RunServices s;
-        s.upload = [this](const std::filesystem::path& path, const ProgressCallback& progress) {
+        s.upload = [this](const std::filesystem::path& path, const api::ProgressCallback& progress) {
             uploaded.push_back(path.filename().string());
             for (const double f : fractions) {
                 progress(f);
@@ -88,7 +88,7 @@ TEST_F(ConsoleRun, FailureInTheMiddleKeepsGoingAndCopiesTheLastSuccess) {
     const auto b = dir.write("b", "2");
     const auto c = dir.write("c", "3");
     world.answers.emplace("a", std::string("https://u/1"));
-    world.answers.emplace("b", Failure{"File too large"});
+    world.answers.emplace("b", api::Failure{"File too large"});
     world.answers.emplace("c", std::string("https://u/3"));
     world.clipboard_works = false;
 
@@ -113,8 +113,8 @@ TEST_F(ConsoleRun, FailureInTheMiddleKeepsGoingAndCopiesTheLastSuccess) {
 TEST_F(ConsoleRun, AllFailedSkipsClipboard) {
     const auto a = dir / "gone";
     const auto b = dir.write("b", "");
-    world.answers.emplace("gone", Failure{"No such file or directory (os error 2)"});
-    world.answers.emplace("b", Failure{""});
+    world.answers.emplace("gone", api::Failure{"No such file or directory (os error 2)"});
+    world.answers.emplace("b", api::Failure{""});
 
     run_with({a, b}, Settings{"up.example", "key"}, world.services());
 

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "console/console_window.h"
 #include "core/settings.h"
-#include "platform/console_window.h"
 #include "support/command_output.h"
 #include "support/console_layout.h"
 #include "support/temp_dir.h"
@@ -29,7 +29,7 @@ namespace zanfer {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TestService;
+using test_support::TestService;
 
 // Quotes, a blank, a command substitution and a semicolon: harmless only when no shell ever reads the name.
 const std::string AWKWARD_NAME = "it's \"a\" $(touch pwned);.txt";
@@ -136,7 +136,7 @@ class Desktop {
             variables.push_back("XDG_CURRENT_DESKTOP=" + options.desktop);
         }
         if (!mark_.empty()) {
-            variables.push_back(std::string(platform::OWN_WINDOW_VARIABLE) + "=" + mark_);
+            variables.push_back(std::string(console::OWN_WINDOW_VARIABLE) + "=" + mark_);
         }
         std::string command = "cd " + shell_quoted(dir_.path().string()) + " && ulimit -S -n " +
                               std::to_string(starting_limit()) + " && setsid ";

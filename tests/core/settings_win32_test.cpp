@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "core/settings.h"
-#include "platform/settings_folder.h"
+#include "platform/files/settings_folder.h"
 #include "support/settings_files.h"
 #include "support/temp_dir.h"
 

@@ -11,7 +11,7 @@
 
 #include "api/local_file.h"
 #include "core/upload_list.h"
-#include "platform/file_reader.h"
+#include "platform/files/file_reader.h"
 #include "support/temp_dir.h"
 
 namespace zanfer {
@@ -48,7 +48,7 @@ TEST(UploadListWin32, AFileWithALongPathIsListedSizedAndRead) {
     { std::ofstream(fs::path(extended) / L"\u9577\u3044.txt", std::ios::binary) << "long path"; }
 
     EXPECT_EQ(filter_upload_list({file}), std::vector<fs::path>{file});
-    EXPECT_EQ(local_file_size(file), 9U);
+    EXPECT_EQ(api::local_file_size(file), 9U);
     auto opened = platform::FileReader::open(file);
     ASSERT_TRUE(std::holds_alternative<platform::FileReader>(opened));
     std::string buffer(32, '\0');
@@ -71,7 +71,7 @@ TEST(UploadListWin32, LinksAreFollowedAndDanglingOnesDropped) {
     fs::create_symlink(dir / "gone.txt", dir / "dangling", error);
     ASSERT_FALSE(error) << error.message();
     EXPECT_EQ(filter_upload_list({dir / "to-file", dir / "dangling"}), std::vector<fs::path>{dir / "to-file"});
-    EXPECT_EQ(local_file_size(dir / "to-file"), 1U);
+    EXPECT_EQ(api::local_file_size(dir / "to-file"), 1U);
 }
 
 TEST(LocalFileWin32, NamesAreUtf8WithUnpairedSurrogatesReplaced) {
@@ -84,7 +84,7 @@ TEST(LocalFileWin32, NamesAreUtf8WithUnpairedSurrogatesReplaced) {
         {L"bad\xD800.txt", "bad\xEF\xBF\xBD.txt"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(local_file_name(fs::path(L"C:\\files") / c.name), c.shown);
+        EXPECT_EQ(api::local_file_name(fs::path(L"C:\\files") / c.name), c.shown);
     }
 }
 

@@ -3,7 +3,7 @@
 // only where the bitmap has one; a bitmap that holds a PNG gives bytes that at least start as one.
 // The input is read both as a DIB and as a BMP file.
 #include "fuzz/fuzz_check.h"
-#include "platform/clipboard_formats.h"
+#include "platform/clipboard/formats.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,7 +2,7 @@
 // every file is a whole absolute path without a NUL, and written back as a file URI it reads as the same file.
 // The input is the clipboard's text; it is read as each form, and as a single URI.
 #include "fuzz/fuzz_check.h"
-#include "platform/clipboard_formats.h"
+#include "platform/clipboard/formats.h"
 
 #include <cstdint>
 #include <filesystem>

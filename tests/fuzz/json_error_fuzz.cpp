@@ -5,7 +5,7 @@
 //   - byte-order mark: nlohmann skips a leading UTF-8 mark, the reporter sees a byte that starts no value;
 //   - NUL byte: nlohmann takes a NUL outside a string for the end of the input, the reporter reads on;
 //   - range edge: a number within rounding of the largest double may be judged either way.
-#include "api/json_error.h"
+#include "api/json/json_error.h"
 #include "fuzz/fuzz_check.h"
 
 #include <nlohmann/json.hpp>
@@ -124,7 +124,7 @@ bool lies_inside(std::string_view text, Position position) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const std::optional<std::string> error = zanfer::json_syntax_error(text);
+    const std::optional<std::string> error = zanfer::api::json_syntax_error(text);
     const bool nlohmann_accepts = nlohmann::json::accept(text);
     const std::string detail = error.value_or("accepted") + (nlohmann_accepts ? " / nlohmann accepts" : "");
 
@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // trailing characters. On the text before the NUL the two agree.
     const std::size_t nul = text.find('\0');
     const bool nul_ends_input =
-        error && nul != std::string_view::npos && !zanfer::json_syntax_error(text.substr(0, nul));
+        error && nul != std::string_view::npos && !zanfer::api::json_syntax_error(text.substr(0, nul));
     FUZZ_CHECK(nesting || byte_order_mark || range_edge || nul_ends_input, detail);
     return 0;
 }

@@ -1,7 +1,7 @@
 // Percent-encoding of file names and comments (header values) and of file ids (path segments): the result
 // holds only unreserved characters and "%" escapes with upper-case hex digits, and decoding it gives the input
 // back. A path segment is never "." or "..".
-#include "api/percent_encode.h"
+#include "api/http/percent_encode.h"
 #include "fuzz/fuzz_check.h"
 
 #include <cstdint>
@@ -53,11 +53,11 @@ std::optional<std::string> decode(std::string_view encoded) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
 
-    const std::string encoded = zanfer::percent_encode(input);
+    const std::string encoded = zanfer::api::percent_encode(input);
     FUZZ_CHECK(decode(encoded) == input, encoded);
     FUZZ_CHECK(encoded.size() <= 3 * input.size(), encoded);
 
-    const std::string segment = zanfer::path_segment(input);
+    const std::string segment = zanfer::api::path_segment(input);
     FUZZ_CHECK(decode(segment) == input, segment);
     FUZZ_CHECK(segment != "." && segment != "..", segment);
     return 0;

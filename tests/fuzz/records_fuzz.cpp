@@ -1,6 +1,6 @@
 // The service's records from any answer body: a record or a failure, never a crash. A record that decodes is
 // taken from well-formed JSON, and written back as JSON it decodes to the same record.
-#include "api/records.h"
+#include "api/json/records.h"
 #include "fuzz/fuzz_check.h"
 
 #include <nlohmann/json.hpp>
@@ -12,14 +12,14 @@ namespace {
 
 using Json = nlohmann::json;
 
-Json to_json(const zanfer::QuotaInfo& quota) {
+Json to_json(const zanfer::api::QuotaInfo& quota) {
     return {{"username", quota.username},
             {"used_bytes", quota.used_bytes},
             {"max_mb", quota.max_mb},
             {"file_max_mb", quota.file_max_mb}};
 }
 
-Json to_json(const zanfer::ZanferFile& file) {
+Json to_json(const zanfer::api::ZanferFile& file) {
     return {{"id", file.id},
             {"filename", file.filename},
             {"size", file.size},
@@ -33,7 +33,7 @@ Json to_json(const zanfer::ZanferFile& file) {
             {"ip_allowlist", file.ip_allowlist}};
 }
 
-Json to_json(const std::vector<zanfer::ZanferFile>& files) {
+Json to_json(const std::vector<zanfer::api::ZanferFile>& files) {
     Json list = Json::array();
     for (const auto& file : files) {
         list.push_back(to_json(file));
@@ -41,7 +41,7 @@ Json to_json(const std::vector<zanfer::ZanferFile>& files) {
     return list;
 }
 
-Json to_json(const zanfer::UploadLimit& limit) { return {{"file_max_mb", limit.file_max_mb}}; }
+Json to_json(const zanfer::api::UploadLimit& limit) { return {{"file_max_mb", limit.file_max_mb}}; }
 
 template <typename Decode>
 void check(std::string_view text, Decode decode) {
@@ -58,8 +58,8 @@ void check(std::string_view text, Decode decode) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    check(text, zanfer::decode_quota);
-    check(text, zanfer::decode_file_list);
-    check(text, zanfer::decode_upload_limit);
+    check(text, zanfer::api::decode_quota);
+    check(text, zanfer::api::decode_file_list);
+    check(text, zanfer::api::decode_upload_limit);
     return 0;
 }

@@ -11,7 +11,7 @@ namespace zanfer::gui {
 namespace {
 
 TEST(DisplayScale, SizesFollowTheLatestScaleFromTheSizesAtOne) {
-    testing::UiDriver driver;
+    test_support::UiDriver driver;
     const ImGuiStyle defaults;
 
     apply_display_scale(2.0F);

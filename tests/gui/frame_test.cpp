@@ -52,7 +52,7 @@ class Frame : public ::testing::Test {
         return window != nullptr && window->Active ? window : nullptr;
     }
 
-    testing::TestService service_;
+    test_support::TestService service_;
     bool trusted_ = (trust_services({&service_}), true);
     TempDir dir_;
     Runtime runtime_;
@@ -64,16 +64,16 @@ class Frame : public ::testing::Test {
                      RepaintHandle{},
                      [](const Settings&) { return std::nullopt; }};
     FrameInput input_;
-    testing::UiDriver driver_;
-    testing::UiDriver::Body body_ = [this] { draw_frame(app_, input_); };
+    test_support::UiDriver driver_;
+    test_support::UiDriver::Body body_ = [this] { draw_frame(app_, input_); };
 };
 
 TEST_F(Frame, TheFilesTabLoadsAnEmptyListOnceWhileALoadRuns) {
     service_.script("GET", "/quota",
-                    testing::with_behaviour(testing::answer(200, R"({"username":"tester",)"
-                                                                 R"("used_bytes":0,"max_mb":1024,)"
-                                                                 R"("file_max_mb":100})"),
-                                            testing::AnswerBehaviour::stall));
+                    test_support::with_behaviour(test_support::answer(200, R"({"username":"tester",)"
+                                                                           R"("used_bytes":0,"max_mb":1024,)"
+                                                                           R"("file_max_mb":100})"),
+                                                 test_support::AnswerBehaviour::stall));
     driver_.frame(body_);
     ASSERT_TRUE(driver_.click("📄 ファイル一覧", body_));
     EXPECT_EQ(app_.state().tab, Tab::Files);

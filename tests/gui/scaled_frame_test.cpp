@@ -33,7 +33,7 @@ constexpr float WIDTH = 1100.0F;
 constexpr float HEIGHT = 760.0F;
 
 SharedUploadEntry entry(const char* name, double progress, const char* url = nullptr, const char* error = nullptr,
-                        FailureCause cause = FailureCause::None, bool cancelled = false) {
+                        api::FailureCause cause = api::FailureCause::None, bool cancelled = false) {
     auto row = std::make_shared<UploadEntry>(name);
     row->progress = progress;
     if (url != nullptr) {
@@ -49,9 +49,9 @@ SharedUploadEntry entry(const char* name, double progress, const char* url = nul
     return row;
 }
 
-ZanferFile file(const char* id, const char* name, std::uint64_t size, bool expired, bool password,
-                std::vector<std::string> allowlist) {
-    ZanferFile f;
+api::ZanferFile file(const char* id, const char* name, std::uint64_t size, bool expired, bool password,
+                     std::vector<std::string> allowlist) {
+    api::ZanferFile f;
     f.id = id;
     f.filename = name;
     f.size = size;
@@ -67,27 +67,28 @@ ZanferFile file(const char* id, const char* name, std::uint64_t size, bool expir
 // Every part of the window shown at once: rows in each state (a failure with its cause line among them, and two
 // uploading through `uploads`, held after their first piece, so that the batch line shows), the status line (on the
 // files tab with a cause line), the quota line and a table, and the three dialogs.
-void fill(UploaderApp& app, Tab tab, testing::FakeUploads& uploads, const TempDir& dir) {
+void fill(UploaderApp& app, Tab tab, test_support::FakeUploads& uploads, const TempDir& dir) {
     set_up(app).tab = tab;
     if (tab == Tab::Files) {
-        app.apply(FileListFailed{"error decoding response body", FailureCause::ApiKeyRejected});
+        app.apply(FileListFailed{"error decoding response body", api::FailureCause::ApiKeyRejected});
     } else {
         set_up(app).status = {"2件のURLをコピーしました"};
     }
     app.drafts().upload_comment = "メモ";
     app.drafts().download_password = "secret";
     for (const char* name : {"動画.mov", "写真.jpg"}) {
-        uploads.hold(name, testing::Hold::body);
+        uploads.hold(name, test_support::Hold::body);
         app.start_uploads({dir.write(name, std::string(200'000, 'v'))});
     }
-    ASSERT_TRUE(uploads.wait_until([](const testing::FakeUploads& f) { return f.held() == 2; }));
-    set_up(app).uploads.insert(app.state().uploads.end(),
-                               {entry("中断.zip", 0.2, nullptr, nullptr, FailureCause::None, true),
-                                entry("報告書.pdf", 1.0, "https://files.example/f/abc"),
-                                entry("議事録.txt", 1.0, "https://files.example/f/def"),
-                                entry("大きい.iso", 0.0, nullptr, "ファイルが大きすぎます（最大100MB）"),
-                                entry("資料", 0.0, nullptr, "Is a directory (os error 21)", FailureCause::Folder)});
-    set_up(app).quota = QuotaInfo{"tester", 12U << 20U, 1024, 100};
+    ASSERT_TRUE(uploads.wait_until([](const test_support::FakeUploads& f) { return f.held() == 2; }));
+    set_up(app).uploads.insert(
+        app.state().uploads.end(),
+        {entry("中断.zip", 0.2, nullptr, nullptr, api::FailureCause::None, true),
+         entry("報告書.pdf", 1.0, "https://files.example/f/abc"),
+         entry("議事録.txt", 1.0, "https://files.example/f/def"),
+         entry("大きい.iso", 0.0, nullptr, "ファイルが大きすぎます（最大100MB）"),
+         entry("資料", 0.0, nullptr, "Is a directory (os error 21)", api::FailureCause::Folder)});
+    set_up(app).quota = api::QuotaInfo{"tester", 12U << 20U, 1024, 100};
     set_up(app).files = {file("a1", "写真.jpg", 2'000'000, false, true, {"10.0.0.1", "10.0.0.2"}),
                          file("b2", "old.txt", 512, true, false, {})};
     set_up(app).show_settings = true;
@@ -95,13 +96,13 @@ void fill(UploaderApp& app, Tab tab, testing::FakeUploads& uploads, const TempDi
     app.drafts().settings.api_key = "zf_key";
     set_up(app).edit = EditState{"a1", false};
     app.drafts().edit = EditDraft{"会議資料", "", "10.0.0.1\n10.0.0.2"};
-    set_up(app).edit->failure_cause = FailureCause::CannotConnect;
+    set_up(app).edit->failure_cause = api::FailureCause::CannotConnect;
     set_up(app).delete_confirm = DeleteConfirm{"b2", "old.txt"};
 }
 
 // Whether ImGui drew the item for its own implicit "Debug" window (its title bar and collapse button), which
 // stands at a fixed place in pixels and holds nothing of the program's.
-bool of_debug_window(const testing::DrawnItem& item) {
+bool of_debug_window(const test_support::DrawnItem& item) {
     const ImGuiWindow* window = ImGui::FindWindowByName("Debug##Default");
     return window != nullptr &&
            (item.id == ImHashStr("#MOVE", 0, window->ID) || item.id == ImHashStr("#COLLAPSE", 0, window->ID));
@@ -110,15 +111,15 @@ bool of_debug_window(const testing::DrawnItem& item) {
 // The items (widgets and texts) of the settled frame of one tab at one scale. The scale reaches the style and the
 // views as gui::run gives it; the fonts, which the window bakes at the scale, are ImGui's default font drawn at
 // the scale here.
-std::vector<testing::DrawnItem> items_at(float scale, Tab tab) {
-    testing::UiDriver driver;
+std::vector<test_support::DrawnItem> items_at(float scale, Tab tab) {
+    test_support::UiDriver driver;
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(WIDTH * scale, HEIGHT * scale);
     io.FontGlobalScale = scale;
     scale_style(ImGui::GetStyle(), scale);
     set_points_scale(scale);
 
-    testing::FakeUploads uploads;
+    test_support::FakeUploads uploads;
     const TempDir dir;
     Runtime runtime;
     auto [tx, rx] = make_channel<TaskEvent>();
@@ -129,15 +130,15 @@ std::vector<testing::DrawnItem> items_at(float scale, Tab tab) {
     // The dialogs size themselves to their content over their first frames.
     driver.frames(4, [&] { draw_frame(app, FrameInput{}); });
     set_points_scale(1.0F);
-    std::vector<testing::DrawnItem> items;
+    std::vector<test_support::DrawnItem> items;
     std::copy_if(driver.items().begin(), driver.items().end(), std::back_inserter(items),
-                 [](const testing::DrawnItem& item) { return !of_debug_window(item); });
+                 [](const test_support::DrawnItem& item) { return !of_debug_window(item); });
     uploads.release();
     runtime.handle().wait_idle();
     return items;
 }
 
-const testing::DrawnItem* find(const std::vector<testing::DrawnItem>& items, const std::string& label) {
+const test_support::DrawnItem* find(const std::vector<test_support::DrawnItem>& items, const std::string& label) {
     for (const auto& item : items) {
         if (item.has_info && item.label == label) {
             return &item;
@@ -146,7 +147,7 @@ const testing::DrawnItem* find(const std::vector<testing::DrawnItem>& items, con
     return nullptr;
 }
 
-float width(const testing::DrawnItem& item) { return item.max.x - item.min.x; }
+float width(const test_support::DrawnItem& item) { return item.max.x - item.min.x; }
 
 }  // namespace
 
@@ -157,8 +158,8 @@ namespace {
 class ScaledFrame : public ::testing::TestWithParam<Tab> {};
 
 TEST_P(ScaledFrame, EveryWidgetAtScale2IsItsBoxAtScale1TwiceAsLarge) {
-    const std::vector<testing::DrawnItem> one = items_at(1.0F, GetParam());
-    const std::vector<testing::DrawnItem> two = items_at(2.0F, GetParam());
+    const std::vector<test_support::DrawnItem> one = items_at(1.0F, GetParam());
+    const std::vector<test_support::DrawnItem> two = items_at(2.0F, GetParam());
     ASSERT_GT(one.size(), 20U);
     ASSERT_EQ(one.size(), two.size());
     for (std::size_t i = 0; i < one.size(); ++i) {
@@ -181,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Tabs, ScaledFrame, ::testing::Values(Tab::Upload, Tab::
 TEST(ScaledFrameUploadRows, ShowTheirTextsAtEveryScale) {
     for (const float scale : {1.0F, 2.0F}) {
         SCOPED_TRACE("scale " + std::to_string(scale));
-        const std::vector<testing::DrawnItem> items = items_at(scale, Tab::Upload);
+        const std::vector<test_support::DrawnItem> items = items_at(scale, Tab::Upload);
         // Rows are numbered from the oldest: the two uploading, the cancelled and the two failed ones.
         for (const char* text :
              {"キャンセル##6", "キャンセル##5", "再試行##4", "再試行##1", "再試行##0", "すべてのURLをコピー",
@@ -195,11 +196,11 @@ TEST(ScaledFrameUploadRows, ShowTheirTextsAtEveryScale) {
 TEST(ScaledFrameFields, AreAsManyPointsWideAtEveryScale) {
     for (const float scale : {1.0F, 2.0F}) {
         SCOPED_TRACE("scale " + std::to_string(scale));
-        const std::vector<testing::DrawnItem> items = items_at(scale, Tab::Upload);
+        const std::vector<test_support::DrawnItem> items = items_at(scale, Tab::Upload);
         for (const auto& [label, points_wide] :
              {std::pair{"##upload_comment", 260.0F}, std::pair{"##domain", 240.0F}, std::pair{"##api_key", 240.0F},
               std::pair{"##comment", 260.0F}, std::pair{"##ip_allowlist", 260.0F}}) {
-            const testing::DrawnItem* item = find(items, label);
+            const test_support::DrawnItem* item = find(items, label);
             ASSERT_NE(item, nullptr) << label;
             EXPECT_FLOAT_EQ(width(*item), points_wide * scale) << label;
         }

@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 namespace {
 
 TEST(UiDriver, ClicksTheItemWithTheVisibleLabelOnceAcrossFrames) {
@@ -86,4 +86,4 @@ TEST(UiDriver, ClosesAWindowThroughItsTitleBarButton) {
 }
 
 }  // namespace
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/clipboard_contents.h"
+#include "platform/clipboard/contents.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 

@@ -1,6 +1,6 @@
 // The clipboard's formats as data: copied files in the file managers' three forms, the pasted image's name, and
 // Windows bitmaps made into PNG (decoded again here and compared pixel for pixel).
-#include "platform/clipboard_formats.h"
+#include "platform/clipboard/formats.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/clipboard_contents.h"
-#include "platform/temporary_file.h"
+#include "platform/clipboard/contents.h"
+#include "platform/files/temporary_file.h"
 
 namespace zanfer::platform {
 namespace {

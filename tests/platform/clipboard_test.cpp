@@ -1,4 +1,4 @@
-#include "platform/clipboard.h"
+#include "platform/clipboard/text_out.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/file_picker.h"
+#include "platform/desktop/file_picker.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "platform/font_lookup.h"
-#include "platform/mapped_file.h"
+#include "platform/desktop/font_lookup.h"
+#include "platform/files/mapped_file.h"
 
 namespace zanfer::platform {
 namespace {

@@ -1,7 +1,7 @@
 // Waits for one key between two lines, so a test can type into it through a pseudo-terminal.
 #include <cstdio>
 
-#include "platform/console.h"
+#include "platform/console/terminal.h"
 
 int main() {
     std::fputs("waiting\n", stdout);

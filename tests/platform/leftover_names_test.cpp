@@ -1,5 +1,5 @@
 // The names of the program's temporaries, read back: exactly the shapes it makes, and nothing else.
-#include "platform/leftover_names.h"
+#include "platform/files/leftover_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // What killed runs left, removed at a later run's start: only the program's own names, the user's alone, no
 // links, made before the run by a process that is gone. Everything else in the folders stays.
-#include "platform/leftovers.h"
+#include "platform/files/leftovers.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

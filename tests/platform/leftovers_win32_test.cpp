@@ -1,7 +1,7 @@
 // What killed runs left in the Windows temporary folder and beside the settings file, removed at a later run's
 // start: only the program's own names, made with the user's own access list alone, before the run, by a process
 // that is gone.
-#include "platform/leftovers.h"
+#include "platform/files/leftovers.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/leftover_names.h"
-#include "platform/owner_only_win32.h"
+#include "platform/files/leftover_names.h"
+#include "platform/win32/owner_only.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 

@@ -1,5 +1,5 @@
 // A mapped file's pages: read through the mapping, given back to the system, and read again unchanged.
-#include "platform/mapped_file.h"
+#include "platform/files/mapped_file.h"
 
 #include <gtest/gtest.h>
 

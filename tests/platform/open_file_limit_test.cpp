@@ -1,6 +1,6 @@
 // The open-file limit raised at start: a soft limit below the hard one goes up to it, and the programs started
 // afterwards get the limit the program started with.
-#include "platform/open_file_limit.h"
+#include "platform/process/open_file_limit.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -11,9 +11,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/clipboard.h"
-#include "platform/file_picker.h"
-#include "platform/open_url.h"
+#include "platform/clipboard/text_out.h"
+#include "platform/desktop/file_picker.h"
+#include "platform/process/open_url.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 

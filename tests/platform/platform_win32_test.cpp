@@ -12,12 +12,12 @@
 #include <string>
 #include <variant>
 
-#include "platform/clipboard.h"
-#include "platform/clipboard_contents.h"
-#include "platform/console.h"
-#include "platform/executable_path.h"
-#include "platform/file_reader.h"
-#include "platform/mapped_file.h"
+#include "platform/clipboard/contents.h"
+#include "platform/clipboard/text_out.h"
+#include "platform/console/terminal.h"
+#include "platform/files/executable_path.h"
+#include "platform/files/file_reader.h"
+#include "platform/files/mapped_file.h"
 #include "platform/os_error.h"
 #include "support/temp_dir.h"
 

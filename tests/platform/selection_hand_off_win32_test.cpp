@@ -12,9 +12,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/selection_hand_off.h"
-#include "platform/selection_message.h"
-#include "platform/utf16.h"
+#include "platform/process/selection_hand_off.h"
+#include "platform/process/selection_message.h"
+#include "platform/text/utf16.h"
 
 namespace zanfer::platform {
 namespace {

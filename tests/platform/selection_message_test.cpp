@@ -1,6 +1,6 @@
 // The messages the runs of one Explorer selection hand their files over in, and the gathering run's bounds and
 // timing, with the clock in the test's hand.
-#include "platform/selection_message.h"
+#include "platform/process/selection_message.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/executable_path.h"
-#include "platform/send_to.h"
+#include "platform/desktop/send_to.h"
+#include "platform/files/executable_path.h"
 #include "support/temp_dir.h"
 
 namespace zanfer::platform {

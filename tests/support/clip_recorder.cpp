@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/executable_path.h"
+#include "platform/files/executable_path.h"
 
 int main() {
     ::_setmode(::_fileno(stdin), _O_BINARY);

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/text_clipboard.h"
+#include "platform/clipboard/window_text_win32.h"
 
 #include <windows.h>
 

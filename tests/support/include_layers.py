@@ -4,8 +4,10 @@
 Layers, lowest first: platform, core, api, then the two faces console and gui, and app on top, the only one that
 may know both faces. Inside gui the same holds for its rooms, lowest first: shell (the window, its input and the
 repaint handle), fonts (with points, the unit sizes are given in), state, views, and the root files (the frame,
-the display scale and gui::run), where the rooms meet. Prints each include that points upward or sideways and
-exits 1 when there is one.
+the display scale and gui::run), where the rooms meet. The platform's folders are one library: they include each
+other freely, but win32/ and posix/ hold the layer's own helpers, which nothing outside src/platform includes; the
+API layer's folders (http, json, text, zip) are one library too.
+Prints each include that points upward or sideways, or into those private folders, and exits 1 when there is one.
 
 usage: include_layers.py SRC_DIR
 """
@@ -30,12 +32,18 @@ GUI_ROOMS = {
     "views": {"shell", "fonts", "state", "views"},
     "": {"shell", "fonts", "state", "views", ""},
 }
+# The platform's folders, "" its root; and those of them private to the layer.
+PLATFORM_ROOMS = {"clipboard", "console", "desktop", "files", "net", "process", "text", "win32", "posix", ""}
+PLATFORM_PRIVATE = {"win32", "posix"}
+# The API layer's folders, "" its root (the requests).
+API_ROOMS = {"http", "json", "text", "zip", ""}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/([^"]*)"')
 
 
-def gui_room(path_below_gui):
-    """The room of a path below src/gui (or of an include below "gui/"): its first folder, or "" at the root."""
-    parts = path_below_gui.split("/")
+def first_folder(path_below_layer):
+    """The room of a path below a layer's folder (or of an include's path below the layer's name): its first
+    folder, or "" at the root."""
+    parts = path_below_layer.split("/")
     return parts[0] if len(parts) > 1 else ""
 
 
@@ -44,8 +52,16 @@ def fault_of(layer, room, included_layer, included_rest):
         return None
     if included_layer not in ALLOWED[layer]:
         return "%s includes" % layer
+    if included_layer == "platform":
+        included_room = first_folder(included_rest)
+        if included_room not in PLATFORM_ROOMS:
+            return "%s includes a platform folder that is no known one:" % layer
+        if included_room in PLATFORM_PRIVATE and layer != "platform":
+            return "%s includes a helper private to the platform:" % layer
+    if included_layer == "api" and first_folder(included_rest) not in API_ROOMS:
+        return "%s includes an API folder that is no known one:" % layer
     if layer == "gui" and included_layer == "gui":
-        included_room = gui_room(included_rest)
+        included_room = first_folder(included_rest)
         if included_room not in GUI_ROOMS:
             return "gui/%s includes a room that is no known room:" % room
         if included_room not in GUI_ROOMS[room]:
@@ -63,8 +79,14 @@ def main(argv):
             continue
         for folder, _, names in os.walk(os.path.join(src, layer)):
             room = None
+            known = {"platform": PLATFORM_ROOMS, "api": API_ROOMS}.get(layer)
+            if known is not None:
+                layer_room = first_folder(os.path.relpath(os.path.join(folder, "x"), os.path.join(src, layer)))
+                if layer_room not in known:
+                    faults.append("%s/%s: a folder that is no known one" % (layer, layer_room))
+                    continue
             if layer == "gui":
-                room = gui_room(os.path.relpath(os.path.join(folder, "x"), os.path.join(src, "gui")))
+                room = first_folder(os.path.relpath(os.path.join(folder, "x"), os.path.join(src, "gui")))
                 if room not in GUI_ROOMS:
                     faults.append("gui/%s: a folder that is no known room" % room)
                     continue

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/library_search.h"
+#include "platform/process/library_search.h"
 
 #include <windows.h>
 

@@ -13,10 +13,10 @@ namespace zanfer {
 #ifdef _WIN32
 // The Windows programs' services all sign with the kept CA that the Wine prefix's certificate store already
 // trusts (scripts/with-test-service).
-inline void trust_services(std::initializer_list<const testing::TestService*> /*services*/) {}
+inline void trust_services(std::initializer_list<const test_support::TestService*> /*services*/) {}
 #else
 // Set before any request starts: the variable is read when a connection's TLS context is made.
-inline void trust_services(std::initializer_list<const testing::TestService*> services) {
+inline void trust_services(std::initializer_list<const test_support::TestService*> services) {
     // Beside the first service's own CA, so test processes running side by side never share the file.
     const auto bundle = (*services.begin())->ca_path().parent_path() / "trusted-bundle.pem";
     std::ofstream out(bundle, std::ios::trunc);

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 namespace {
 
 using namespace std::chrono_literals;
@@ -275,4 +275,4 @@ TEST(TestService, CountsTheUploadsItServesAtOnce) {
 }
 
 }  // namespace
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 struct BodyRecorder::Digest {
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
@@ -52,4 +52,4 @@ void BodyRecorder::finish_into(RecordedRequest& record) {
     reset();
 }
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -9,7 +9,7 @@
 
 #include "test_service/recorded_request.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 class BodyRecorder {
   public:
@@ -31,4 +31,4 @@ class BodyRecorder {
     bool keeping_ = true;
 };
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 namespace {
 
 struct KeyFree {
@@ -186,4 +186,4 @@ CertificateFiles write_test_certificates(const std::filesystem::path& dir, Serve
     return files;
 }
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

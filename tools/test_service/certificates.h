@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 enum class ServerCertificate {
     valid,       // for 127.0.0.1 and localhost, valid from a day ago for 30 days
@@ -28,4 +28,4 @@ CertificateFiles write_test_certificates(const std::filesystem::path& dir,
                                          ServerCertificate kind = ServerCertificate::valid,
                                          const std::filesystem::path& ca_dir = {});
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 class ControlChannel {
   public:
@@ -25,4 +25,4 @@ class ControlChannel {
     std::unique_ptr<Socket> socket_;
 };
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

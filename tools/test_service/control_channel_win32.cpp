@@ -6,7 +6,7 @@
 #include "test_service/control_channel.h"
 #include "test_service/remote_codec.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 namespace {
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error("test service control channel: " + what); }
@@ -85,4 +85,4 @@ nlohmann::json ControlChannel::call(const nlohmann::json& request) {
     return std::move(reply.at("result"));
 }
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

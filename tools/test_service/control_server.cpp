@@ -15,7 +15,7 @@
 #include "test_service/remote_codec.h"
 #include "test_service/test_service.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 namespace {
 
 using nlohmann::json;
@@ -186,4 +186,4 @@ void ControlServer::serve(int socket) const {
     }
 }
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 class ControlServer {
   public:
@@ -39,4 +39,4 @@ class ControlServer {
     std::thread acceptor_;
 };
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -7,7 +7,7 @@
 
 #include "test_service/handler_support.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 void handle_upload(HandlerContext& ctx, const httplib::Request& req, httplib::Response& res, BodyReader reader);
 void handle_quota(HandlerContext& ctx, const httplib::Request& req, httplib::Response& res);
@@ -20,4 +20,4 @@ void handle_update_meta(HandlerContext& ctx, const httplib::Request& req, httpli
 // Percent-decoding of header values; malformed escapes are kept as they are.
 std::string percent_decode(std::string_view text);
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

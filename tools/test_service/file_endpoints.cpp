@@ -4,7 +4,7 @@
 
 #include "test_service/endpoints.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 namespace {
 
 const char* const UNKNOWN_KEY = "Invalid or missing API key";
@@ -96,4 +96,4 @@ void handle_update_meta(HandlerContext& ctx, const httplib::Request& req, httpli
     answer_json(res, 200, file_json(*ctx.data.file(id)));
 }
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

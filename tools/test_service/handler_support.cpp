@@ -2,7 +2,7 @@
 
 #include "test_service/tls_server.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 bool read_body(const httplib::Request& req, BodyReader reader, const std::function<bool(std::string_view)>& sink) {
     Connection* connection = TlsServer::current();
@@ -59,4 +59,4 @@ nlohmann::ordered_json file_json(const StoredFile& file) {
     };
 }
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -12,7 +12,7 @@
 
 #include "test_service/service_data.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 struct HandlerContext {
     ServiceData& data;
@@ -36,4 +36,4 @@ void answer_detail(httplib::Response& res, int status, const std::string& detail
 
 nlohmann::ordered_json file_json(const StoredFile& file);
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <mutex>
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 class InFlight {
   public:
@@ -48,4 +48,4 @@ class InFlight {
     std::size_t peak_ = 0;
 };
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -15,7 +15,7 @@
 
 #include "test_service/loopback_socket.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 namespace {
 
 constexpr std::size_t MAX_HEAD = 64 * 1024;
@@ -275,4 +275,4 @@ void LogonProxy::record(const RecordedRequest& request, int status) {
     exchanges_.push_back(ProxyExchange{request, status});
 }
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

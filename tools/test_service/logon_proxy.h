@@ -11,7 +11,7 @@
 
 #include "test_service/proxy_records.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 class LogonProxy {
   public:
@@ -49,4 +49,4 @@ class LogonProxy {
     std::thread acceptor_;
 };
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

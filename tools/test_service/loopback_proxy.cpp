@@ -20,7 +20,7 @@
 
 extern char** environ;  // NOLINT(readability-redundant-declaration): posix_spawn takes it
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 namespace {
 
 constexpr auto START_LIMIT = std::chrono::seconds(10);
@@ -113,4 +113,4 @@ std::size_t LoopbackProxy::tunnels_to(int target_port) const {
     return count;
 }
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

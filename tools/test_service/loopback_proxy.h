@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 class LoopbackProxy {
   public:
@@ -28,4 +28,4 @@ class LoopbackProxy {
     pid_t child_ = -1;
 };
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

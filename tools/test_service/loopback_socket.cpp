@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 sockaddr_in loopback_address(int port) {
     sockaddr_in address{};
@@ -47,4 +47,4 @@ LoopbackListener listen_on_loopback(const char* what) {
     return {fd, ntohs(address.sin_port)};
 }
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 // 127.0.0.1:`port` (0: any port).
 sockaddr_in loopback_address(int port);
@@ -25,4 +25,4 @@ struct LoopbackListener {
 // `what` when it cannot.
 LoopbackListener listen_on_loopback(const char* what);
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

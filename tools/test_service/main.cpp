@@ -72,7 +72,7 @@ bool stdin_can_close() {
 }
 
 // Prints each request once it is recorded, until `stop` is set.
-void log_requests(const zanfer::testing::TestService& service, const std::atomic<bool>& stop) {
+void log_requests(const zanfer::test_support::TestService& service, const std::atomic<bool>& stop) {
     std::size_t printed = 0;
     while (!stop.load()) {
         if (!service.wait_for_requests(printed + 1, std::chrono::milliseconds(50))) continue;
@@ -86,7 +86,7 @@ void log_requests(const zanfer::testing::TestService& service, const std::atomic
 }
 
 // A few files of every kind the file list shows: plain, commented, protected, allow-listed, expired.
-void add_sample_files(zanfer::testing::TestService& service, const std::string& key) {
+void add_sample_files(zanfer::test_support::TestService& service, const std::string& key) {
     struct Sample {
         const char* name;
         std::uint64_t size;
@@ -105,7 +105,7 @@ void add_sample_files(zanfer::testing::TestService& service, const std::string& 
         {"데이터 분석.xlsx", 2'201'993, 29, false, 1, "", "", {"198.51.100.7"}},
     };
     for (const auto& sample : samples) {
-        zanfer::testing::StoredFile file;
+        zanfer::test_support::StoredFile file;
         file.filename = sample.name;
         file.size = sample.size;
         file.uploaded_at = "2026-12-01T09:30:00";
@@ -137,7 +137,7 @@ void wait_for_stop(const sigset_t& stop_signals) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    zanfer::testing::TestServiceOptions options;
+    zanfer::test_support::TestServiceOptions options;
     std::vector<AccountOption> accounts;
     bool stall_uploads = false;
     unsigned long slow_uploads = 0;
@@ -161,9 +161,9 @@ int main(int argc, char** argv) {
         } else if (arg == "--certificate" && has_value) {
             const std::string kind = argv[++i];
             if (kind == "expired") {
-                options.certificate = zanfer::testing::ServerCertificate::expired;
+                options.certificate = zanfer::test_support::ServerCertificate::expired;
             } else if (kind == "other-host") {
-                options.certificate = zanfer::testing::ServerCertificate::other_host;
+                options.certificate = zanfer::test_support::ServerCertificate::other_host;
             } else if (kind != "valid") {
                 std::cerr << "zanfer-test-service: bad --certificate value\n" << USAGE;
                 return 2;
@@ -200,31 +200,32 @@ int main(int argc, char** argv) {
 
     try {
         if (control) {
-            const zanfer::testing::ControlServer server(options.ca_dir);
+            const zanfer::test_support::ControlServer server(options.ca_dir);
             std::cout << "control=127.0.0.1:" << server.port() << "\n";
             if (!options.ca_dir.empty()) {
-                std::cout << "ca=" << zanfer::testing::keep_test_ca(options.ca_dir).string() << "\n";
+                std::cout << "ca=" << zanfer::test_support::keep_test_ca(options.ca_dir).string() << "\n";
             }
             std::cout << "ready" << std::endl;
             wait_for_stop(stop_signals);
             return 0;
         }
-        zanfer::testing::TestService service(options);
+        zanfer::test_support::TestService service(options);
         for (const auto& a : accounts) service.add_account(a.key, a.username, a.max_mb, a.file_max_mb);
         for (const auto& key : sample_keys) add_sample_files(service, key);
         if (stall_uploads) {
             // Every upload is received whole and then never answered, like a service that hangs.
-            zanfer::testing::ScriptedAnswer stalled = zanfer::testing::with_behaviour(
-                zanfer::testing::answer(200, "{}"), zanfer::testing::AnswerBehaviour::stall);
-            stalled.repeat = zanfer::testing::AnswerRepeat::always;
+            zanfer::test_support::ScriptedAnswer stalled = zanfer::test_support::with_behaviour(
+                zanfer::test_support::answer(200, "{}"), zanfer::test_support::AnswerBehaviour::stall);
+            stalled.repeat = zanfer::test_support::AnswerRepeat::always;
             service.script("POST", "/upload/raw", stalled);
         }
         // The first COUNT uploads are taken in slowly, a mebibyte a second; the later ones at once.
         for (unsigned long n = 0; n < slow_uploads; ++n) {
-            service.script("POST", "/upload/raw",
-                           zanfer::testing::with_behaviour(
-                               zanfer::testing::answer(200, R"({"url":"https://)" + service.domain() + R"(/f/slow"})"),
-                               zanfer::testing::AnswerBehaviour::read_slowly));
+            service.script(
+                "POST", "/upload/raw",
+                zanfer::test_support::with_behaviour(
+                    zanfer::test_support::answer(200, R"({"url":"https://)" + service.domain() + R"(/f/slow"})"),
+                    zanfer::test_support::AnswerBehaviour::read_slowly));
         }
         std::cout << "domain=" << service.domain() << "\n"
                   << "port=" << service.port() << "\n"

@@ -3,7 +3,7 @@
 
 #include "test_service/recorded_request.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 enum class ProxyLogon {
     // Connection-based, in two steps as NTLM goes: the first CONNECT is refused with "Proxy-Authenticate: NTLM",
@@ -19,4 +19,4 @@ struct ProxyExchange {
     int status = 0;           // the proxy's answer: 407, or 200 for a tunnel opened
 };
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 namespace {
 
 char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
@@ -85,4 +85,4 @@ bool parse_request_head(std::string_view head, RecordedRequest& out) {
     return true;
 }
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 struct RecordedHeader {
     std::string name;  // as the client spelled it
@@ -43,4 +43,4 @@ bool parse_request_head(std::string_view head, RecordedRequest& out);
 
 bool equals_ignoring_case(std::string_view a, std::string_view b);
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -1,6 +1,6 @@
 #include "test_service/remote_codec.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 std::string encode_message(const nlohmann::json& value) {
     std::string message(MESSAGE_HEADER_SIZE, '\0');
@@ -22,4 +22,4 @@ std::size_t payload_length(std::string_view header) {
 
 nlohmann::json decode_payload(std::string_view payload) { return nlohmann::json::from_cbor(payload); }
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -13,7 +13,7 @@
 #include "test_service/scripted_answer.h"
 #include "test_service/service_records.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 // One message: four bytes of payload length, most significant first, then the payload.
 inline constexpr std::size_t MESSAGE_HEADER_SIZE = 4;
@@ -40,4 +40,4 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(RecordedRequest, method, target, version, hea
 NLOHMANN_JSON_SERIALIZE_ENUM(ProxyLogon, {{ProxyLogon::two_step, "two_step"}, {ProxyLogon::basic, "basic"}})
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ProxyExchange, request, status)
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -9,7 +9,7 @@
 #include "test_service/remote_codec.h"
 #include "test_service/test_service.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 namespace {
 
 using nlohmann::json;
@@ -110,4 +110,4 @@ std::uint64_t TestService::connections_accepted() const { return impl_->call("co
 
 bool TestService::close_idle_connections() { return impl_->call("close_idle_connections"); }
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

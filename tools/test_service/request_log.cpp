@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 void RequestLog::append(RecordedRequest request) {
     {
@@ -22,4 +22,4 @@ bool RequestLog::wait_for(std::size_t n, std::chrono::milliseconds timeout) cons
     return changed_.wait_for(lock, timeout, [&] { return requests_.size() >= n; });
 }
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

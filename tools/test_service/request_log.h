@@ -9,7 +9,7 @@
 
 #include "test_service/recorded_request.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 class RequestLog {
   public:
@@ -24,4 +24,4 @@ class RequestLog {
     std::vector<RecordedRequest> requests_;
 };
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -8,7 +8,7 @@
 #include "test_service/scripted.h"
 #include "test_service/tls_server.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 namespace {
 
 const std::string FILE_PREFIX = "/f/";
@@ -106,4 +106,4 @@ void Router::route(const std::string& path, const httplib::Request& req, httplib
     answer_detail(res, 404, "Not Found");
 }
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

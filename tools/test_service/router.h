@@ -7,7 +7,7 @@
 #include "test_service/in_flight.h"
 #include "test_service/script_table.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 class Router {
   public:
@@ -27,4 +27,4 @@ class Router {
     InFlight& uploads_;
 };
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

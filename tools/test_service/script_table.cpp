@@ -1,6 +1,6 @@
 #include "test_service/script_table.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 void ScriptTable::add(const std::string& method, const std::string& path, ScriptedAnswer answer) {
     std::lock_guard lock(mutex_);
@@ -63,4 +63,4 @@ void ScriptTable::stop() {
     changed_.notify_all();
 }
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -14,7 +14,7 @@
 
 #include "test_service/scripted_answer.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 class ScriptTable {
   public:
@@ -42,4 +42,4 @@ class ScriptTable {
     bool stopping_ = false;
 };
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

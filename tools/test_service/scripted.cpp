@@ -8,7 +8,7 @@
 
 #include "test_service/tls_server.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 namespace {
 
 // How much of a body to take before dropping the connection: enough that the client is well into
@@ -130,4 +130,4 @@ void serve_scripted(const ScriptedAnswer& answer, ScriptTable& scripts, const ht
     }
 }
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -7,9 +7,9 @@
 #include "test_service/script_table.h"
 #include "test_service/scripted_answer.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 void serve_scripted(const ScriptedAnswer& answer, ScriptTable& scripts, const httplib::Request& req,
                     httplib::Response& res, BodyReader reader);
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

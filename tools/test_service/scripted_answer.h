@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 enum class AnswerBehaviour {
     normal,            // answer at once
@@ -44,4 +44,4 @@ inline ScriptedAnswer with_behaviour(ScriptedAnswer a, AnswerBehaviour behaviour
     return a;
 }
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

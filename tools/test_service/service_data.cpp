@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 void ServiceData::add_account(const std::string& key, Account account) {
     std::lock_guard lock(mutex_);
@@ -99,4 +99,4 @@ void ServiceData::update_meta(const std::string& id, std::optional<std::string> 
     if (ip_allowlist) it->ip_allowlist = std::move(*ip_allowlist);
 }
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -10,7 +10,7 @@
 
 #include "test_service/service_records.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 enum class FileAccess { allowed, not_found, forbidden };
 
@@ -45,4 +45,4 @@ class ServiceData {
     std::uint64_t next_id_ = 1;
 };
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 struct Account {
     std::string username;
@@ -28,4 +28,4 @@ struct StoredFile {
     std::vector<std::string> ip_allowlist;
 };
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

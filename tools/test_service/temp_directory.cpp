@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 TempDirectory::TempDirectory(std::string_view prefix) {
     std::string pattern = (std::filesystem::temp_directory_path() / prefix).string() + "-XXXXXX";
@@ -21,4 +21,4 @@ TempDirectory::~TempDirectory() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

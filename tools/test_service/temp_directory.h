@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 class TempDirectory {
   public:
@@ -20,4 +20,4 @@ class TempDirectory {
     std::filesystem::path path_;
 };
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -15,7 +15,7 @@
 #include "test_service/temp_directory.h"
 #include "test_service/tls_server.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 namespace {
 
 // Each open connection holds a worker for its whole life; clients under test open a few at most.
@@ -130,9 +130,9 @@ bool TestService::close_idle_connections() {
     return impl_->server->close_idle_connections(std::chrono::seconds(10));
 }
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 int TestService::start_proxy() {
     if (!impl_->proxy) impl_->proxy.emplace(impl_->work.path() / "proxy");
@@ -153,4 +153,4 @@ std::vector<ProxyExchange> TestService::logon_proxy_exchanges() const {
     return impl_->logon_proxy ? impl_->logon_proxy->exchanges() : std::vector<ProxyExchange>{};
 }
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

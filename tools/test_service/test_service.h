@@ -16,7 +16,7 @@
 #include "test_service/scripted_answer.h"
 #include "test_service/service_records.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 struct TestServiceOptions {
     // Where uploaded files are written; empty: a temporary directory removed with the service.
@@ -105,4 +105,4 @@ class TestService {
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

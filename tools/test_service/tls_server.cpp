@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 namespace {
 
 thread_local Connection* current_connection = nullptr;
@@ -161,4 +161,4 @@ void TlsServer::serve_requests(TlsStream& stream, Connection& connection) {
     }
 }
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

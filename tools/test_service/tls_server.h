@@ -18,7 +18,7 @@
 #include "test_service/request_log.h"
 #include "test_service/tls_stream.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 // The request a connection is serving, as its handler sees it.
 class Connection {
@@ -93,4 +93,4 @@ class TlsServer : public httplib::Server {
     std::map<std::uint64_t, Active> active_;
 };
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <climits>
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 namespace {
 
 // Short enough that shutdown is prompt, long enough not to spin.
@@ -112,4 +112,4 @@ void TlsStream::kill() {
     setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof(abort));
 }
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

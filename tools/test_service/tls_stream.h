@@ -8,7 +8,7 @@
 #include <atomic>
 #include <string>
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 class TlsStream final : public httplib::Stream {
   public:
@@ -56,4 +56,4 @@ class TlsStream final : public httplib::Stream {
     std::string captured_;
 };
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

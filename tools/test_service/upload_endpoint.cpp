@@ -11,7 +11,7 @@
 
 #include "test_service/endpoints.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 namespace {
 
 constexpr std::uint64_t MIB = 1024 * 1024;
@@ -132,4 +132,4 @@ void handle_upload(HandlerContext& ctx, const httplib::Request& req, httplib::Re
     answer_json(res, 200, {{"url", "https://" + ctx.domain + "/f/" + id}});
 }
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

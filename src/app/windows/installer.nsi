@@ -28,7 +28,7 @@ SetCompressor /SOLID lzma
 !define VERB_KEY "Software\Classes\*\shell\ZanferUploader"
 !define VERB_LABEL "Zanfer Uploader でアップロード"
 !define SHORTCUT_NAME "Zanfer Uploader.lnk"
-; Held by every run of the program (src/platform/running_mutex.h).
+; Held by every run of the program (src/platform/process/running_mutex.h).
 !define RUNNING_MUTEX "Local\ZanferUploader.Running"
 ; The program's settings folder in %APPDATA% (src/core/CMakeLists.txt).
 !define SETTINGS_FOLDER "Zanfer Uploader"
@@ -111,7 +111,7 @@ Section "-${PRODUCT}"
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
 
-; The same shortcut the settings window's box makes (src/platform/send_to_win32.cpp), so the box shows it ticked.
+; The same shortcut the settings window's box makes (src/platform/desktop/send_to_win32.cpp), so the box shows it ticked.
 Section "送る" SEC_SEND_TO
     SetOutPath "$INSTDIR"
     CreateShortcut "$SENDTO\${SHORTCUT_NAME}" "$INSTDIR\${PROGRAM}"

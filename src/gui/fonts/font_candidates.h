@@ -5,8 +5,8 @@
 #include <optional>
 #include <span>
 
-#include "platform/font_lookup.h"
-#include "platform/mapped_file.h"
+#include "platform/desktop/font_lookup.h"
+#include "platform/files/mapped_file.h"
 
 namespace zanfer::gui {
 

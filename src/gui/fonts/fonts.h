@@ -12,7 +12,7 @@
 
 #include "gui/fonts/text_styles.h"
 #include "imgui.h"
-#include "platform/font_lookup.h"
+#include "platform/desktop/font_lookup.h"
 
 namespace zanfer::gui {
 

@@ -27,12 +27,10 @@
 //  [ ] Platform: whether a file drag is over the window under Wayland (drops still arrive).
 //  [ ] Platform: drawing while the system holds the loop: X11 and Wayland never hold it.
 //  [ ] Renderer: a lost OpenGL context is not made anew.
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +40,7 @@
 #include "gui/shell/desktop_scale.h"
 #include "gui/shell/frame_pacer.h"
 #include "gui/shell/shell.h"
+#include "gui/shell/waker.h"
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl.h"
@@ -55,42 +54,6 @@
 
 namespace zanfer::gui {
 namespace {
-
-// The loop's wake-up, shared by the shell and every RepaintHandle. Jobs may still ask for a repaint after the
-// window is gone, so pushing is guarded by `open` under the same mutex that the shell's teardown takes.
-class Waker {
-  public:
-    explicit Waker(Uint32 event_type) : event_type_(event_type) {}
-
-    Uint32 event_type() const { return event_type_; }
-
-    void wake() {
-        // One queued wake-up is enough however many requests come: upload progress asks after every piece.
-        if (pending_.exchange(true)) {
-            return;
-        }
-        const std::lock_guard lock(mutex_);
-        SDL_Event event{};
-        event.type = event_type_;
-        if (!open_ || SDL_PushEvent(&event) <= 0) {
-            pending_ = false;
-        }
-    }
-
-    // The loop took the wake-up: requests from now on need a new one.
-    void taken() { pending_ = false; }
-
-    void close() {
-        const std::lock_guard lock(mutex_);
-        open_ = false;
-    }
-
-  private:
-    const Uint32 event_type_;
-    std::atomic<bool> pending_{false};
-    std::mutex mutex_;
-    bool open_ = true;
-};
 
 // The XDND client messages that bracket a drag over the window.
 struct DragAtoms {
@@ -238,8 +201,13 @@ class SdlShell final : public Shell {
         sdl_ = true;
 
         const Uint32 user_event = SDL_RegisterEvents(1);
-        waker_ = std::make_shared<Waker>(user_event == static_cast<Uint32>(-1) ? static_cast<Uint32>(SDL_USEREVENT)
-                                                                               : user_event);
+        wake_event_ = user_event == static_cast<Uint32>(-1) ? static_cast<Uint32>(SDL_USEREVENT) : user_event;
+        waker_ = std::make_shared<Waker>();
+        waker_->open([event_type = wake_event_] {
+            SDL_Event event{};
+            event.type = event_type;
+            return SDL_PushEvent(&event) > 0;
+        });
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         SDL_EventState(SDL_DROPFILE, options.accept_dropped_files ? SDL_ENABLE : SDL_DISABLE);
 
@@ -451,7 +419,7 @@ class SdlShell final : public Shell {
                 return true;
             }
             default:
-                if (event.type == waker_->event_type()) {
+                if (event.type == wake_event_) {
                     waker_->taken();
                     return true;
                 }
@@ -496,6 +464,7 @@ class SdlShell final : public Shell {
     bool imgui_sdl_ = false;
     bool imgui_opengl_ = false;
     std::shared_ptr<Waker> waker_;
+    Uint32 wake_event_ = 0;
     DragAtoms drag_;
     float scale_ = 1.0F;
 

@@ -25,28 +25,25 @@
 //  [ ] Platform: the window opens on the primary monitor, wherever the last run's was.
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "gui/shell/d3d11_renderer_win32.h"
 #include "gui/shell/frame_pacer.h"
 #include "gui/shell/shell.h"
-#include "gui/shell/window_icon.h"
+#include "gui/shell/waker.h"
+#include "gui/shell/window_icon_win32.h"
 #include "imgui.h"
 #include "imgui_impl_win32.h"
-#include "platform/file_drop_target.h"
-#include "platform/text_clipboard.h"
-#include "platform/utf16.h"
+#include "platform/clipboard/window_text_win32.h"
+#include "platform/desktop/file_drop_target.h"
+#include "platform/text/utf16.h"
 
 // After the program's own headers: windows.h defines plenty of macros.
 #ifndef WIN32_LEAN_AND_MEAN
@@ -75,88 +72,6 @@ std::string windows_error(const char* step) {
 }
 
 int scaled(float points, float scale) { return static_cast<int>(std::lround(points * scale)); }
-
-// The loop's wake-up, shared by the shell and every RepaintHandle. Jobs may still ask for a repaint after the
-// window is gone, so posting is guarded by the window handle under the same mutex that the shell's teardown takes.
-class Waker {
-  public:
-    void wake() {
-        // One queued wake-up is enough however many requests come: upload progress asks after every piece.
-        if (pending_.exchange(true)) {
-            return;
-        }
-        const std::lock_guard lock(mutex_);
-        if (window_ == nullptr || PostMessageW(window_, WM_REPAINT_REQUEST, 0, 0) == 0) {
-            pending_ = false;
-        }
-    }
-
-    // The loop took the wake-up: requests from now on need a new one.
-    void taken() { pending_ = false; }
-
-    void open(HWND window) {
-        const std::lock_guard lock(mutex_);
-        window_ = window;
-    }
-
-    void close() {
-        const std::lock_guard lock(mutex_);
-        window_ = nullptr;
-    }
-
-  private:
-    std::atomic<bool> pending_{false};
-    std::mutex mutex_;
-    HWND window_ = nullptr;
-};
-
-// A device-independent bitmap of the icon's pixels (top-down BGRA with alpha) and its mask, made into an icon.
-HICON create_icon(const WindowIcon& icon) {
-    if (icon.width <= 0 || icon.height <= 0 ||
-        icon.rgba.size() != static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4) {
-        return nullptr;
-    }
-    BITMAPV5HEADER header{};
-    header.bV5Size = sizeof(header);
-    header.bV5Width = icon.width;
-    header.bV5Height = -icon.height;
-    header.bV5Planes = 1;
-    header.bV5BitCount = 32;
-    header.bV5Compression = BI_BITFIELDS;
-    header.bV5RedMask = 0x00FF0000;
-    header.bV5GreenMask = 0x0000FF00;
-    header.bV5BlueMask = 0x000000FF;
-    header.bV5AlphaMask = 0xFF000000;
-    void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HBITMAP colour = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header),  // NOLINT(*-reinterpret-cast)
-                                      DIB_RGB_COLORS, &bits, nullptr, 0);
-    ReleaseDC(nullptr, screen);
-    if (colour == nullptr || bits == nullptr) {
-        return nullptr;
-    }
-    auto* out = static_cast<std::uint8_t*>(bits);
-    for (std::size_t i = 0; i < icon.rgba.size(); i += 4) {
-        out[i] = icon.rgba[i + 2];
-        out[i + 1] = icon.rgba[i + 1];
-        out[i + 2] = icon.rgba[i];
-        out[i + 3] = icon.rgba[i + 3];
-    }
-    // The alpha channel decides where the system reads it; the all-clear mask shows the colours everywhere else.
-    const std::vector<std::uint8_t> clear_mask(
-        static_cast<std::size_t>((icon.width + 15) / 16 * 2) * static_cast<std::size_t>(icon.height), 0);
-    HBITMAP mask = CreateBitmap(icon.width, icon.height, 1, 1, clear_mask.data());
-    ICONINFO info{};
-    info.fIcon = TRUE;
-    info.hbmColor = colour;
-    info.hbmMask = mask;
-    HICON handle = mask != nullptr ? CreateIconIndirect(&info) : nullptr;
-    DeleteObject(colour);
-    if (mask != nullptr) {
-        DeleteObject(mask);
-    }
-    return handle;
-}
 
 class Win32Shell final : public Shell {
   public:
@@ -204,7 +119,7 @@ class Win32Shell final : public Shell {
             return false;
         }
         if (options.icon) {
-            set_icon(options.icon());
+            icons_ = set_window_icons(window_, options.icon());
         }
 
         IMGUI_CHECKVERSION();
@@ -225,7 +140,7 @@ class Win32Shell final : public Shell {
             // Without a drop target the window still works; files then come only through the picker.
             drop_target_ = platform::FileDropTarget::register_window(window_);
         }
-        waker_->open(window_);
+        waker_->open([window = window_] { return PostMessageW(window, WM_REPAINT_REQUEST, 0, 0) != 0; });
         ShowWindow(window_, SW_SHOWNORMAL);
         UpdateWindow(window_);
         return true;
@@ -527,19 +442,6 @@ class Win32Shell final : public Shell {
         RECT rect{0, 0, client_width, client_height};
         AdjustWindowRectEx(&rect, WINDOW_STYLE, FALSE, 0);
         return SIZE{rect.right - rect.left, rect.bottom - rect.top};
-    }
-
-    void set_icon(const WindowIcon& icon) {
-        // The title bar and the task switcher each want their own size; the system scales from ours otherwise.
-        for (const auto& [which, metric_x, metric_y] :
-             {std::tuple{ICON_BIG, SM_CXICON, SM_CYICON}, std::tuple{ICON_SMALL, SM_CXSMICON, SM_CYSMICON}}) {
-            const int side = std::max(GetSystemMetrics(metric_x), GetSystemMetrics(metric_y));
-            const WindowIcon sized = side > 0 ? resized_icon(icon, side) : icon;
-            if (HICON handle = create_icon(sized)) {
-                icons_.push_back(handle);
-                SendMessageW(window_, WM_SETICON, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(handle));
-            }
-        }
     }
 
     // Milliseconds to wait for a message. Never INFINITE: the queue is looked at again at least every

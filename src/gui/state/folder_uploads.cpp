@@ -4,23 +4,23 @@
 #include <mutex>
 #include <utility>
 
-#include "api/folder_archive.h"
 #include "api/local_file.h"
+#include "api/zip/folder_archive.h"
 #include "gui/state/state_text.h"
 #include "gui/state/uploader_app.h"
-#include "platform/file_status.h"
-#include "platform/folder_listing.h"
+#include "platform/files/file_status.h"
+#include "platform/files/folder_listing.h"
 #include "platform/os_error.h"
 
 namespace zanfer::gui {
 
 std::uint64_t upload_size(const UploadEntry& entry, const std::filesystem::path& path) {
-    std::shared_ptr<const FolderArchive> archive;
+    std::shared_ptr<const api::FolderArchive> archive;
     {
         const std::lock_guard lock(entry.mutex);
         archive = entry.archive;
     }
-    return archive ? archive->length() : local_file_size(path);
+    return archive ? archive->length() : api::local_file_size(path);
 }
 
 void UploaderApp::answer_folder(FolderAnswer answer) {
@@ -38,8 +38,8 @@ void UploaderApp::answer_folder(FolderAnswer answer) {
 
 void UploaderApp::upload_folder_archive(const std::filesystem::path& folder) {
     batch_.close_if_over();
-    auto listed = FolderArchive::list(folder);
-    auto entry = std::make_shared<UploadEntry>(folder_name(folder) + ".zip");
+    auto listed = api::FolderArchive::list(folder);
+    auto entry = std::make_shared<UploadEntry>(api::folder_name(folder) + ".zip");
     entry->order = std::make_shared<const UploadOrder>(
         UploadOrder{folder, drafts_.upload_comment, drafts_.download_password, nullptr});
     state_.uploads.push_front(entry);
@@ -70,9 +70,9 @@ void UploaderApp::upload_folder_files(const std::filesystem::path& folder) {
     start_uploads(paths);
     // What could not be listed is said in a row of its own, so that no file goes missing unseen.
     for (const auto& problem : listing.problems) {
-        auto row = std::make_shared<UploadEntry>(folder_name(folder / problem.relative),
+        auto row = std::make_shared<UploadEntry>(api::folder_name(folder / problem.relative),
                                                  platform::describe_os_error(problem.error));
-        row->cause = FailureCause::UnreadableFile;
+        row->cause = api::FailureCause::UnreadableFile;
         state_.uploads.push_front(std::move(row));
     }
 }
@@ -84,7 +84,7 @@ bool UploaderApp::relist_archive(const SharedUploadEntry& entry, const UploadOrd
             return true;
         }
     }
-    auto listed = FolderArchive::list(order.path);
+    auto listed = api::FolderArchive::list(order.path);
     const std::lock_guard lock(entry->mutex);
     if (!listed) {
         entry->error = listed.error();

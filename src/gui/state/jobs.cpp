@@ -15,7 +15,7 @@ template <typename Work, typename Fail>
 void start(const RuntimeHandle& runtime, const Settings& settings, EventSender events, JobOrigin origin,
            RepaintHandle repaint, Work work, Fail fail) {
     // The client is move-only and the runtime takes copyable jobs: the job owns it through a shared pointer.
-    auto client = std::make_shared<ApiClient>(ApiClient::from_settings(settings));
+    auto client = std::make_shared<api::ApiClient>(api::ApiClient::from_settings(settings));
     const JobSender tx(std::move(events), origin);
     auto job = [client, tx, repaint, work = std::move(work), fail]() mutable {
         try {
@@ -42,7 +42,7 @@ void spawn_upload_limit_job(const RuntimeHandle& runtime, const Settings& settin
     // The window learns nothing of a failure here, and needs no repaint: the next frame picks the event up.
     start(
         runtime, settings, std::move(tx), origin, RepaintHandle(),
-        [](const ApiClient& client, const JobSender& sender) {
+        [](const api::ApiClient& client, const JobSender& sender) {
             auto limit = client.fetch_upload_limit();
             if (limit.ok()) {
                 sender.send(UploadLimitLoaded{limit.value().file_max_mb});
@@ -55,7 +55,7 @@ void spawn_file_list_job(const RuntimeHandle& runtime, const Settings& settings,
                          JobOrigin origin) {
     start(
         runtime, settings, std::move(tx), origin, std::move(repaint),
-        [](const ApiClient& client, const JobSender& sender) {
+        [](const api::ApiClient& client, const JobSender& sender) {
             // Both requests are always made, one after the other; the quota's failure wins.
             auto quota = client.fetch_quota();
             auto files = client.list_files();
@@ -73,7 +73,7 @@ void spawn_file_list_job(const RuntimeHandle& runtime, const Settings& settings,
 void spawn_upload_job(UploadQueue& uploads, const Settings& settings, std::filesystem::path path, std::string comment,
                       std::string download_password, SharedUploadEntry entry, JobOrigin origin,
                       std::shared_ptr<const platform::TemporaryFile> temporary,
-                      std::shared_ptr<const FolderArchive> archive) {
+                      std::shared_ptr<const api::FolderArchive> archive) {
     uploads.push(PendingUpload{settings, std::move(path), std::move(comment), std::move(download_password),
                                std::move(entry), origin, nullptr, std::move(temporary), std::move(archive)});
 }
@@ -122,7 +122,7 @@ void spawn_delete_job(const RuntimeHandle& runtime, const Settings& settings, Ev
                       std::string file_id, JobOrigin origin) {
     start(
         runtime, settings, std::move(tx), origin, std::move(repaint),
-        [id = std::move(file_id)](const ApiClient& client, const JobSender& sender) {
+        [id = std::move(file_id)](const api::ApiClient& client, const JobSender& sender) {
             auto result = client.delete_file(id);
             if (result.ok()) {
                 sender.send(FileDeleted{id});
@@ -139,7 +139,7 @@ void spawn_update_job(const RuntimeHandle& runtime, const Settings& settings, Ev
     start(
         runtime, settings, std::move(tx), origin, std::move(repaint),
         [id = std::move(file_id), comment = std::move(comment), password = std::move(download_password),
-         ips = std::move(ip_allowlist)](const ApiClient& client, const JobSender& sender) {
+         ips = std::move(ip_allowlist)](const api::ApiClient& client, const JobSender& sender) {
             auto result = client.update_file_meta(id, comment, password, ips);
             if (result.ok()) {
                 sender.send(FileUpdated{});

@@ -10,14 +10,14 @@
 #include <utility>
 #include <vector>
 
-#include "api/folder_archive.h"
+#include "api/zip/folder_archive.h"
 #include "core/runtime.h"
 #include "core/settings.h"
 #include "gui/shell/repaint_handle.h"
 #include "gui/state/event_channel.h"
 #include "gui/state/task_event.h"
-#include "platform/clipboard_contents.h"
-#include "platform/temporary_file.h"
+#include "platform/clipboard/contents.h"
+#include "platform/files/temporary_file.h"
 
 namespace zanfer::gui {
 
@@ -52,7 +52,7 @@ void spawn_file_list_job(const RuntimeHandle& runtime, const Settings& settings,
 void spawn_upload_job(UploadQueue& uploads, const Settings& settings, std::filesystem::path path, std::string comment,
                       std::string download_password, SharedUploadEntry entry, JobOrigin origin = {},
                       std::shared_ptr<const platform::TemporaryFile> temporary = {},
-                      std::shared_ptr<const FolderArchive> archive = {});
+                      std::shared_ptr<const api::FolderArchive> archive = {});
 
 // Reads the clipboard (files, or an image written to a temporary file) with an image held to `image_cap` bytes;
 // sends one ClipboardTaken.

@@ -14,7 +14,7 @@ void UploaderApp::copy_upload_link(LinkFormat format, const std::string& url, co
 void UploaderApp::copy_file_link(LinkFormat format, const std::string& file_id, const std::string& name) {
     const auto url = file_url(state_.settings.domain, file_id);
     if (!url) {
-        show_failure(std::string(INVALID_FILE_ID_MESSAGE), FailureCause::None);
+        show_failure(std::string(api::INVALID_FILE_ID_MESSAGE), api::FailureCause::None);
         return;
     }
     state_.copied_text = link_text(format, *url, name);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/temporary_file.h"
+#include "platform/files/temporary_file.h"
 
 namespace zanfer::gui {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "api/percent_encode.h"
+#include "api/http/percent_encode.h"
 #include "core/format_size.h"
 #include "core/unicode_text.h"
 
@@ -24,7 +24,7 @@ std::string size_limit_message(std::uint64_t limit_bytes) {
 std::optional<std::string> file_url(std::string_view domain, std::string_view id) {
     // The id is the service's, and the address goes to the clipboard and into a QR code: a "/", "?", "#" or a
     // control character in it must not make another address of it.
-    const auto segment = file_id_segment(id);
+    const auto segment = api::file_id_segment(id);
     if (!segment) {
         return std::nullopt;
     }

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "api/failure_cause.h"
-#include "api/records.h"
+#include "api/json/records.h"
 #include "gui/state/upload_entry.h"
-#include "platform/clipboard_contents.h"
+#include "platform/clipboard/contents.h"
 
 namespace zanfer::gui {
 
@@ -34,19 +34,19 @@ struct UploadDone {
 struct UploadFailed {
     std::string message;
     SharedUploadEntry entry;
-    FailureCause cause = FailureCause::None;
+    api::FailureCause cause = api::FailureCause::None;
     JobOrigin origin{};
 };
 
 struct FileListLoaded {
-    std::vector<ZanferFile> files;
-    QuotaInfo quota;
+    std::vector<api::ZanferFile> files;
+    api::QuotaInfo quota;
     JobOrigin origin{};
 };
 
 struct FileListFailed {
     std::string message;
-    FailureCause cause = FailureCause::None;
+    api::FailureCause cause = api::FailureCause::None;
     JobOrigin origin{};
 };
 
@@ -61,7 +61,7 @@ struct FileUpdated {
 
 struct ActionFailed {
     std::string message;
-    FailureCause cause = FailureCause::None;
+    api::FailureCause cause = api::FailureCause::None;
     JobOrigin origin{};
 };
 

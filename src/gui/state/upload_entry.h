@@ -8,11 +8,11 @@
 #include <string>
 
 #include "api/failure_cause.h"
-#include "api/folder_archive.h"
 #include "api/upload_cancel.h"
+#include "api/zip/folder_archive.h"
 #include "core/settings.h"
 #include "gui/state/transfer_rate.h"
-#include "platform/temporary_file.h"
+#include "platform/files/temporary_file.h"
 
 namespace zanfer::gui {
 
@@ -35,17 +35,17 @@ struct UploadOrder {
 struct UploadEntry {
     mutable std::mutex mutex;
     std::string file_name;
-    std::optional<std::string> url;           // finished
-    std::optional<std::string> error;         // failed
-    FailureCause cause = FailureCause::None;  // why it failed, when that is known
-    bool cancelled = false;                   // stopped by the user before its body was sent
-    double progress = 0.0;                    // fraction of the file handed to the HTTP client
+    std::optional<std::string> url;                     // finished
+    std::optional<std::string> error;                   // failed
+    api::FailureCause cause = api::FailureCause::None;  // why it failed, when that is known
+    bool cancelled = false;                             // stopped by the user before its body was sent
+    double progress = 0.0;                              // fraction of the file handed to the HTTP client
     // Stops the upload under way (or waiting); a fresh one for every attempt, none for a row refused at once.
-    std::shared_ptr<UploadCancel> cancel;
+    std::shared_ptr<api::UploadCancel> cancel;
     // Null only for rows made without one (tests): such a row offers no retry.
     std::shared_ptr<const UploadOrder> order;
     // A folder sent as one ZIP archive (the order's path is the folder): its listing as the upload sends it.
-    std::shared_ptr<const FolderArchive> archive;
+    std::shared_ptr<const api::FolderArchive> archive;
     // The bytes the upload sends, as known when it was handed over, and how fast they go: the job samples the
     // progress as it writes it.
     std::uint64_t size = 0;
@@ -78,7 +78,7 @@ struct UploadEntryView {
     std::string file_name;
     std::optional<std::string> url;
     std::optional<std::string> error;
-    FailureCause cause = FailureCause::None;
+    api::FailureCause cause = api::FailureCause::None;
     double progress = 0.0;
     bool cancelled = false;
 };

@@ -23,7 +23,7 @@ struct UploadSlots {
           repaint(std::move(repaint_handle)),
           count(std::max<std::size_t>(slots, 1)),
           make_client(client_maker ? std::move(client_maker) : [](const Settings& settings) {
-              return std::make_unique<ApiClient>(ApiClient::from_settings(settings));
+              return std::make_unique<api::ApiClient>(api::ApiClient::from_settings(settings));
           }) {
         in_flight.reserve(count);
     }
@@ -39,7 +39,7 @@ struct UploadSlots {
     std::size_t running = 0;                   // slots with a job
     std::vector<SharedUploadEntry> in_flight;  // the row of each upload a slot runs now
     // Clients of slots whose job has ended, with their kept-alive connections, for the next job to take up.
-    std::vector<std::unique_ptr<ApiClient>> idle_clients;
+    std::vector<std::unique_ptr<api::ApiClient>> idle_clients;
 };
 
 }  // namespace detail
@@ -47,7 +47,7 @@ struct UploadSlots {
 namespace {
 
 using detail::UploadSlots;
-using ClientHolder = std::unique_ptr<ApiClient>;
+using ClientHolder = std::unique_ptr<api::ApiClient>;
 
 bool serves(const ClientHolder& client, const Settings& settings) {
     return client && client->domain() == settings.domain && client->api_key() == settings.api_key;
@@ -102,12 +102,12 @@ void request_repaint(const UploadSlots& slots) noexcept {
 
 // The upload job proper: one upload on `client`, reported by one event. An exception that escapes it is the
 // caller's to report.
-void run_upload(const ApiClient& client, const PendingUpload& upload, const EventSender& tx,
+void run_upload(const api::ApiClient& client, const PendingUpload& upload, const EventSender& tx,
                 const RepaintHandle& repaint) {
     const JobSender sender(tx, upload.origin);
     const SharedUploadEntry& entry = upload.entry;
     try {
-        const ProgressCallback progress = [&entry, &repaint](double fraction) {
+        const api::ProgressCallback progress = [&entry, &repaint](double fraction) {
             {
                 const std::lock_guard lock(entry->mutex);
                 entry->progress = fraction;
@@ -194,7 +194,7 @@ void run_slot(const std::shared_ptr<UploadSlots>& slots) noexcept {
 // Stores the upload's cancel in its row, for the row's "キャンセル".
 void hand_cancel_to_row(PendingUpload& upload) {
     if (!upload.cancel) {
-        upload.cancel = std::make_shared<UploadCancel>();
+        upload.cancel = std::make_shared<api::UploadCancel>();
     }
     const std::lock_guard lock(upload.entry->mutex);
     upload.entry->cancel = upload.cancel;

@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "api/api_client.h"
-#include "api/folder_archive.h"
 #include "api/upload_cancel.h"
+#include "api/zip/folder_archive.h"
 #include "core/runtime.h"
 #include "core/settings.h"
 #include "gui/shell/repaint_handle.h"
 #include "gui/state/jobs.h"
 #include "gui/state/task_event.h"
 #include "gui/state/upload_entry.h"
-#include "platform/temporary_file.h"
+#include "platform/files/temporary_file.h"
 
 namespace zanfer::gui {
 
@@ -30,7 +30,7 @@ inline constexpr std::size_t MAX_PARALLEL_UPLOADS = 6;
 
 // Makes the client a slot sends its uploads with: ApiClient::from_settings, unless a test puts a transport of its
 // own behind it.
-using UploadClientMaker = std::function<std::unique_ptr<ApiClient>(const Settings&)>;
+using UploadClientMaker = std::function<std::unique_ptr<api::ApiClient>(const Settings&)>;
 
 // One upload as it was handed over: the settings, comment and password it goes out with are fixed here.
 struct PendingUpload {
@@ -41,11 +41,11 @@ struct PendingUpload {
     SharedUploadEntry entry;
     JobOrigin origin;
     // Stops it; made by the queue when none is given.
-    std::shared_ptr<UploadCancel> cancel;
+    std::shared_ptr<api::UploadCancel> cancel;
     // The file's holder when it was written for this upload (a pasted image): it goes once the upload has ended.
     std::shared_ptr<const platform::TemporaryFile> temporary;
     // When set, `path` is a folder sent as this ZIP archive.
-    std::shared_ptr<const FolderArchive> archive;
+    std::shared_ptr<const api::FolderArchive> archive;
 };
 
 namespace detail {

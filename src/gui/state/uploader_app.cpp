@@ -110,7 +110,7 @@ void UploaderApp::apply(TaskEvent event) {
             },
             [this, current](FileDeleted& deleted) {
                 if (current) {
-                    std::erase_if(state_.files, [&](const ZanferFile& file) { return file.id == deleted.id; });
+                    std::erase_if(state_.files, [&](const api::ZanferFile& file) { return file.id == deleted.id; });
                 }
                 show_status("削除しました");
             },
@@ -145,7 +145,7 @@ void UploaderApp::apply(TaskEvent event) {
         event);
 }
 
-void UploaderApp::show_failure(const std::string& message, FailureCause cause) {
+void UploaderApp::show_failure(const std::string& message, api::FailureCause cause) {
     state_.status = StatusLine{"エラー: " + message, cause};
 }
 

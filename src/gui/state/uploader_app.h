@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "api/failure_cause.h"
-#include "api/records.h"
+#include "api/json/records.h"
 #include "core/runtime.h"
 #include "core/settings.h"
 #include "gui/shell/repaint_handle.h"
@@ -25,7 +25,7 @@
 #include "gui/state/upload_entry.h"
 #include "gui/state/upload_queue.h"
 #include "gui/state/uploader_state.h"
-#include "platform/file_picker.h"
+#include "platform/desktop/file_picker.h"
 
 namespace zanfer::gui {
 
@@ -46,7 +46,7 @@ class UploaderApp {
     Drafts& drafts() { return drafts_; }
     const Drafts& drafts() const { return drafts_; }
     // The cause of the failure the status line reports, when known.
-    FailureCause status_cause() const { return state_.status.cause; }
+    api::FailureCause status_cause() const { return state_.status.cause; }
 
     // The text to put on the system clipboard, taken once: the shell puts it there at the end of the frame.
     std::optional<std::string> take_copied_text();
@@ -137,8 +137,8 @@ class UploaderApp {
     void copy_file_url(const std::string& file_id);
     // A file row's link menu: its link in that format, named after the file.
     void copy_file_link(LinkFormat format, const std::string& file_id, const std::string& name);
-    void open_edit(const ZanferFile& file);
-    void ask_delete(const ZanferFile& file);
+    void open_edit(const api::ZanferFile& file);
+    void ask_delete(const api::ZanferFile& file);
     // Edit-file dialog: starts the update with the parsed allow-list; the dialog stays open until it is answered.
     void save_edit();
     void close_edit();
@@ -191,7 +191,7 @@ class UploaderApp {
     // The status line says `text`, with no cause.
     void show_status(std::string_view text) { state_.status = StatusLine{std::string(text)}; }
     // "エラー: " + the message in the status line, its cause beside it.
-    void show_failure(const std::string& message, FailureCause cause);
+    void show_failure(const std::string& message, api::FailureCause cause);
     void clear_status() { state_.status = StatusLine{}; }
     // The edit dialog closes, its fields emptied.
     void end_edit();

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "api/failure_cause.h"
-#include "api/records.h"
+#include "api/json/records.h"
 #include "core/settings.h"
 #include "gui/state/qr_matrix.h"
 #include "gui/state/upload_entry.h"
@@ -23,7 +23,7 @@ enum class Tab { Upload = 0, Files = 1 };
 // replaces the text replaces the cause with it.
 struct StatusLine {
     std::string text;
-    FailureCause cause = FailureCause::None;
+    api::FailureCause cause = api::FailureCause::None;
 };
 
 // The edit-file dialog, apart from its fields (EditDraft).
@@ -33,7 +33,7 @@ struct EditState {
     // Tells this form from the ones opened before it: the answer of a save carries the form it came from.
     std::uint64_t form = 0;
     // Why this form's last save failed, when that is known; None again once it saves anew.
-    FailureCause failure_cause = FailureCause::None;
+    api::FailureCause failure_cause = api::FailureCause::None;
 };
 
 // The delete confirmation's question.
@@ -85,8 +85,8 @@ struct UploaderState {
     Settings settings;
     std::optional<std::uint64_t> upload_limit;  // bytes
     std::deque<SharedUploadEntry> uploads;      // newest first: new entries go to the front
-    std::vector<ZanferFile> files;
-    std::optional<QuotaInfo> quota;
+    std::vector<api::ZanferFile> files;
+    std::optional<api::QuotaInfo> quota;
     StatusLine status;
     Tab tab = Tab::Upload;
     bool show_api_key = false;

@@ -7,14 +7,14 @@
 
 namespace zanfer::gui {
 
-void cause_line(FailureCause cause) {
+void cause_line(api::FailureCause cause) {
     const std::string_view text = cause_text(cause);
     if (!text.empty()) {
         label(text, TextStyle::Note, grey());
     }
 }
 
-float cause_line_height(FailureCause cause) {
+float cause_line_height(api::FailureCause cause) {
     if (cause_text(cause).empty()) {
         return 0.0F;
     }

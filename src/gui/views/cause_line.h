@@ -7,9 +7,9 @@
 namespace zanfer::gui {
 
 // Draws the cause's line; nothing for a cause that is not known.
-void cause_line(FailureCause cause);
+void cause_line(api::FailureCause cause);
 
 // The height the line takes, in pixels; 0 for a cause that is not known.
-float cause_line_height(FailureCause cause);
+float cause_line_height(api::FailureCause cause);
 
 }  // namespace zanfer::gui

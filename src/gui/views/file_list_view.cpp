@@ -16,7 +16,7 @@
 #include "gui/views/view_text.h"
 #include "gui/views/widgets.h"
 #include "imgui.h"
-#include "platform/open_url.h"
+#include "platform/process/open_url.h"
 
 namespace zanfer::gui {
 namespace {
@@ -35,7 +35,7 @@ void draw_load_control(const UploaderApp& app, FileListClicks& clicks) {
     }
 }
 
-void draw_quota_line(const QuotaInfo& quota, FileListClicks& clicks) {
+void draw_quota_line(const api::QuotaInfo& quota, FileListClicks& clicks) {
     group_frame([&] {
         ImGui::AlignTextToFramePadding();
         label(quota.username, TextStyle::Strong);
@@ -70,7 +70,7 @@ void one_line_cell(const std::string& text, std::optional<ImVec4> colour = std::
     }
 }
 
-void draw_file_row(const ZanferFile& file, int row, FileListClicks& clicks) {
+void draw_file_row(const api::ZanferFile& file, int row, FileListClicks& clicks) {
     ImGui::TableNextRow();
 
     ImGui::TableNextColumn();
@@ -120,7 +120,7 @@ void draw_file_row(const ZanferFile& file, int row, FileListClicks& clicks) {
     const bool remove = row_button("削除", row);
     ImGui::PopStyleColor();
     if (remove) {
-        clicks.remove = ZanferFile{};
+        clicks.remove = api::ZanferFile{};
         clicks.remove->id = file.id;
         clicks.remove->filename = file.filename;
     }
@@ -128,7 +128,7 @@ void draw_file_row(const ZanferFile& file, int row, FileListClicks& clicks) {
 
 void draw_table(const UploaderApp& app, FileListClicks& clicks) {
     // The table draws from its own copy, so nothing it leads to can change the list under it.
-    const std::vector<ZanferFile> files = app.state().files;
+    const std::vector<api::ZanferFile> files = app.state().files;
 
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, grid_cell_padding(8.0F, 4.0F));
     if (ImGui::BeginTable("##files", static_cast<int>(COLUMN_TITLES.size()),

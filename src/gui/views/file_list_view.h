@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "api/records.h"
+#include "api/json/records.h"
 #include "gui/state/uploader_app.h"
 #include "gui/views/link_menu.h"
 
@@ -24,8 +24,8 @@ struct FileListClicks {
     std::optional<std::string> copy_url_of;  // id of the file whose "URLコピー" was clicked
     std::optional<std::string> qr_of;        // id of the file whose "QR" was clicked
     std::optional<FileLinkPick> link;        // a file row's link menu
-    std::optional<ZanferFile> edit;          // the file whose "編集" was clicked
-    std::optional<ZanferFile> remove;        // the file whose "削除" was clicked
+    std::optional<api::ZanferFile> edit;     // the file whose "編集" was clicked
+    std::optional<api::ZanferFile> remove;   // the file whose "削除" was clicked
 };
 
 // Draws the tab from the state; changes nothing.

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "api/folder_archive.h"
+#include "api/zip/folder_archive.h"
 #include "gui/fonts/bidi_text.h"
 #include "gui/fonts/glyph_coverage.h"
 #include "gui/fonts/text_styles.h"
@@ -64,7 +64,7 @@ FolderDialogClicks draw_folder_dialog_view(const UploaderApp& app) {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5F, 0.5F));
     if (ImGui::Begin("##folder_dialog", nullptr, DIALOG_FLAGS | ImGuiWindowFlags_NoTitleBar)) {
-        clicks.answer = draw_folder_question(folder_name(app.state().folder_questions.front()));
+        clicks.answer = draw_folder_question(api::folder_name(app.state().folder_questions.front()));
     }
     ImGui::End();
     return clicks;

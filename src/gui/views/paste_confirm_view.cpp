@@ -9,7 +9,7 @@
 #include "gui/views/view_layout.h"
 #include "gui/views/view_text.h"
 #include "imgui.h"
-#include "platform/path_text.h"
+#include "platform/files/path_text.h"
 
 namespace zanfer::gui {
 

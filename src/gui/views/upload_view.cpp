@@ -23,7 +23,7 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "imgui_stdlib.h"
-#include "platform/open_url.h"
+#include "platform/process/open_url.h"
 
 namespace zanfer::gui {
 namespace {
@@ -338,7 +338,7 @@ class RowHeights {
         const float line = ImGui::GetTextLineHeight();
         float body = line + style.ItemSpacing.y + (shape == RowShape::in_progress ? ImGui::GetFrameHeight() : line);
         if (shape == RowShape::failed_with_cause) {
-            body += style.ItemSpacing.y + cause_line_height(FailureCause::CannotConnect);
+            body += style.ItemSpacing.y + cause_line_height(api::FailureCause::CannotConnect);
         }
         return body + points(GROUP_FRAME_MARGIN) * 2.0F + style.ItemSpacing.y;
     }

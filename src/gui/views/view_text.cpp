@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "api/unicode_decode.h"
+#include "api/text/unicode_decode.h"
 #include "core/format_size.h"
 #include "core/unicode_text.h"
 
@@ -58,25 +58,25 @@ std::string shortest_float(float value) {
 
 }  // namespace
 
-std::string_view cause_text(FailureCause cause) {
+std::string_view cause_text(api::FailureCause cause) {
     switch (cause) {
-        case FailureCause::None:
+        case api::FailureCause::None:
             return {};
-        case FailureCause::NameNotResolved:
+        case api::FailureCause::NameNotResolved:
             return "ドメイン名が見つかりません。設定のドメインを確認してください";
-        case FailureCause::CannotConnect:
+        case api::FailureCause::CannotConnect:
             return "サーバーに接続できません";
-        case FailureCause::Certificate:
+        case api::FailureCause::Certificate:
             return "サーバーの証明書を確認できません";
-        case FailureCause::ConnectTimeout:
+        case api::FailureCause::ConnectTimeout:
             return "接続がタイムアウトしました";
-        case FailureCause::Proxy:
+        case api::FailureCause::Proxy:
             return "プロキシに接続できません";
-        case FailureCause::ApiKeyRejected:
+        case api::FailureCause::ApiKeyRejected:
             return "APIキーが正しくありません。設定を確認してください";
-        case FailureCause::Folder:
+        case api::FailureCause::Folder:
             return "フォルダはアップロードできません";
-        case FailureCause::UnreadableFile:
+        case api::FailureCause::UnreadableFile:
             return "ファイルを読み取れません";
     }
     return {};
@@ -108,14 +108,14 @@ bool keep_printable_ascii(std::string& text) {
     return removed != 0;
 }
 
-std::string quota_text(const QuotaInfo& quota) {
+std::string quota_text(const api::QuotaInfo& quota) {
     const float used = static_cast<float>(quota.used_bytes) * (1.0F / static_cast<float>(MIB));
     char text[64];
     std::snprintf(text, sizeof(text), "%.0f", static_cast<double>(used));
     return std::string(text) + " / " + shortest_float(static_cast<float>(quota.max_mb)) + " MB";
 }
 
-float quota_fraction(const QuotaInfo& quota) {
+float quota_fraction(const api::QuotaInfo& quota) {
     const float used = static_cast<float>(quota.used_bytes) * (1.0F / static_cast<float>(MIB));
     if (quota.max_mb == 0) {
         // Nothing may be stored: any use fills the bar, none leaves it empty.
@@ -147,7 +147,7 @@ std::string paste_more_text(std::size_t files) {
 }
 
 std::string pasted_path_line(std::string_view path) {
-    const std::u32string characters = utf8_code_points(decode_utf8(path)).value_or(std::u32string());
+    const std::u32string characters = utf8_code_points(api::decode_utf8(path)).value_or(std::u32string());
     std::u32string shown;
     for (std::size_t at = 0; at < characters.size(); ++at) {
         const char32_t c = characters[at];
@@ -157,7 +157,7 @@ std::string pasted_path_line(std::string_view path) {
                 ++at;
             }
         } else {
-            shown.push_back(hides_or_reorders(c) ? REPLACEMENT : c);
+            shown.push_back(hides_or_reorders(c) ? api::REPLACEMENT : c);
         }
     }
     if (shown.size() > PASTE_PATH_LENGTH) {
@@ -166,7 +166,7 @@ std::string pasted_path_line(std::string_view path) {
     }
     std::string line;
     for (const char32_t c : shown) {
-        zanfer::append_utf8(line, c);
+        api::append_utf8(line, c);
     }
     return line;
 }

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "api/failure_cause.h"
-#include "api/records.h"
+#include "api/json/records.h"
 
 namespace zanfer::gui {
 
 // The line under a failure that says its cause in the window's language; empty when the cause is not known.
-std::string_view cause_text(FailureCause cause);
+std::string_view cause_text(api::FailureCause cause);
 
 // A progress bar's text: "最終処理中..." once the fraction (as a 32-bit float) reaches 1, else "37%".
 std::string progress_text(double fraction);
@@ -28,8 +28,8 @@ std::string masked_key(std::string_view api_key);
 bool keep_printable_ascii(std::string& text);
 
 // The quota bar's text and fill, "12 / 1024 MB" and min(used / max, 1), always a number from 0 to 1.
-std::string quota_text(const QuotaInfo& quota);
-float quota_fraction(const QuotaInfo& quota);
+std::string quota_text(const api::QuotaInfo& quota);
+float quota_fraction(const api::QuotaInfo& quota);
 
 // The file table's cells.
 std::string remaining_days_text(std::int64_t days);   // "3日"

@@ -23,7 +23,7 @@
 #include "gui/fonts/text_styles.h"
 #include "gui/support/ui_driver.h"
 #include "imgui.h"
-#include "platform/font_lookup.h"
+#include "platform/desktop/font_lookup.h"
 #include "support/temp_dir.h"
 
 #define STBTT_STATIC
@@ -34,7 +34,7 @@ namespace zanfer::gui {
 namespace {
 
 using platform::FontFace;
-using testing::UiDriver;
+using test_support::UiDriver;
 
 // The Windows candidates, as the choice sees them: the file system is the reader's business.
 const std::vector<FontFace> CANDIDATES = {

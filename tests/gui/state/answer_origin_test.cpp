@@ -27,8 +27,8 @@ class AnotherJobsFailure : public AppState, public ::testing::WithParamInterface
 
 TEST_P(AnotherJobsFailure, LeavesTheFormWhoseOwnSaveRunsDisabled) {
     auto& uploader = app(STATE_KEY);
-    service_.script("PATCH", "/f/one/meta", testing::answer(500, ""));
-    service_.script("DELETE", "/f/gone", testing::answer(500, ""));
+    service_.script("PATCH", "/f/one/meta", test_support::answer(500, ""));
+    service_.script("DELETE", "/f/gone", test_support::answer(500, ""));
     if (GetParam().from_a_delete) {
         uploader.ask_delete(listed("gone", "gone.txt"));
         uploader.confirm_delete();
@@ -38,8 +38,9 @@ TEST_P(AnotherJobsFailure, LeavesTheFormWhoseOwnSaveRunsDisabled) {
     }
     // The failure waits in the channel while the form of another file opens and saves; that save is held.
     runtime_.handle().wait_idle();
-    service_.script("PATCH", "/f/two/meta",
-                    testing::with_behaviour(testing::answer(200, "{}"), testing::AnswerBehaviour::stall));
+    service_.script(
+        "PATCH", "/f/two/meta",
+        test_support::with_behaviour(test_support::answer(200, "{}"), test_support::AnswerBehaviour::stall));
     uploader.open_edit(listed("two", "two.txt"));
     uploader.save_edit();
     ASSERT_TRUE(service_.wait_for_stalled(1, std::chrono::seconds(20)));
@@ -87,7 +88,7 @@ class AnswerFromBeforeASave : public AppState, public ::testing::WithParamInterf
 TEST_P(AnswerFromBeforeASave, ShowsOnlyTheOutcomeOfTheUsersOwnAction) {
     auto& uploader = app(STATE_KEY);
     set_up(uploader).files = {listed("a", "a.txt")};
-    set_up(uploader).quota = QuotaInfo{"tester", 1, 2, 3};
+    set_up(uploader).quota = api::QuotaInfo{"tester", 1, 2, 3};
     set_up(uploader).edit = EditState{"a", true, 0};
     uploader.drafts().edit = EditDraft{"c", "", ""};
     set_up(uploader).loading = true;
@@ -117,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                         [](const UploaderApp& s, const UploadEntry&) { EXPECT_FALSE(s.state().upload_limit); }},
         StaleAnswerCase{"file_list",
                         [](const SharedUploadEntry&) {
-                            return FileListLoaded{{listed("b", "b.txt")}, QuotaInfo{"old", 9, 9, 9}};
+                            return FileListLoaded{{listed("b", "b.txt")}, api::QuotaInfo{"old", 9, 9, 9}};
                         },
                         [](const UploaderApp& s, const UploadEntry&) {
                             EXPECT_TRUE(s.state().files.empty());
@@ -168,7 +169,7 @@ TEST_F(AppState, SavingTheSameSettingsAgainKeepsTheAnswersOnTheirWay) {
     uploader.save_settings();
     EXPECT_EQ(uploader.state().settings_generation, generation);
     EXPECT_TRUE(uploader.state().loading);
-    send(FileListLoaded{{listed("b", "b.txt")}, QuotaInfo{"tester", 1, 2, 3}, JobOrigin{generation, 0}});
+    send(FileListLoaded{{listed("b", "b.txt")}, api::QuotaInfo{"tester", 1, 2, 3}, JobOrigin{generation, 0}});
     uploader.drain_events();
     EXPECT_EQ(ids(uploader.state().files), (std::vector<std::string>{"b"}));
     EXPECT_FALSE(uploader.state().loading);
@@ -176,15 +177,16 @@ TEST_F(AppState, SavingTheSameSettingsAgainKeepsTheAnswersOnTheirWay) {
 
 TEST_F(AppState, AListOnItsWayWhenTheKeyChangesNeitherLandsNorBlocksTheNextLoad) {
     service_.add_account("zf_second_key", "second", 1024, 100);
-    testing::StoredFile old_file;
+    test_support::StoredFile old_file;
     old_file.filename = "old.txt";
     service_.add_file(STATE_KEY, old_file);
-    testing::StoredFile new_file;
+    test_support::StoredFile new_file;
     new_file.filename = "new.txt";
     service_.add_file("zf_second_key", new_file);
     auto& uploader = app(STATE_KEY);
-    service_.script("GET", "/myfiles",
-                    testing::with_behaviour(testing::answer(200, "[]"), testing::AnswerBehaviour::stall));
+    service_.script(
+        "GET", "/myfiles",
+        test_support::with_behaviour(test_support::answer(200, "[]"), test_support::AnswerBehaviour::stall));
     uploader.refresh_files();
     ASSERT_TRUE(service_.wait_for_stalled(1, std::chrono::seconds(20)));
 
@@ -208,9 +210,9 @@ TEST_F(AppState, AListOnItsWayWhenTheKeyChangesNeitherLandsNorBlocksTheNextLoad)
 TEST_F(AppState, AnUploadLimitFromBeforeTheKeyChangedIsDropped) {
     service_.add_account("zf_second_key", "second", 1024, 7);
     auto& uploader = app(STATE_KEY);
-    service_.script(
-        "GET", "/upload_limit",
-        testing::with_behaviour(testing::answer(200, R"({"file_max_mb":1})"), testing::AnswerBehaviour::stall));
+    service_.script("GET", "/upload_limit",
+                    test_support::with_behaviour(test_support::answer(200, R"({"file_max_mb":1})"),
+                                                 test_support::AnswerBehaviour::stall));
     uploader.fetch_upload_limit();
     ASSERT_TRUE(service_.wait_for_stalled(1, std::chrono::seconds(20)));
 

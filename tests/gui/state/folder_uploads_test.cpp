@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "api/folder_archive.h"
+#include "api/zip/folder_archive.h"
 #include "core/format_size.h"
 #include "gui/state/uploader_app.h"
 #include "gui/support/app_state.h"
@@ -47,9 +47,9 @@ class FolderUploads : public AppState {
         app_->drain_events();
     }
 
-    std::vector<testing::RecordedRequest> uploads_seen() {
+    std::vector<test_support::RecordedRequest> uploads_seen() {
         runtime_.handle().wait_idle();
-        std::vector<testing::RecordedRequest> seen;
+        std::vector<test_support::RecordedRequest> seen;
         for (auto& request : service_.requests()) {
             if (request.path() == "/upload/raw") {
                 seen.push_back(std::move(request));
@@ -141,12 +141,12 @@ TEST_F(FolderUploads, AFolderThatCannotBeListedIsAFailedRow) {
     EXPECT_EQ(row.file_name, "album.zip");
     ASSERT_TRUE(row.error);
     EXPECT_TRUE(row.error->starts_with("album: ")) << *row.error;
-    EXPECT_EQ(row.cause, FailureCause::UnreadableFile);
+    EXPECT_EQ(row.cause, api::FailureCause::UnreadableFile);
     EXPECT_EQ(uploads_seen().size(), 0U);
 }
 
 TEST(FolderRetry, AFailedArchiveIsListedAnewWhenSentAgain) {
-    testing::FakeUploads uploads;
+    test_support::FakeUploads uploads;
     TempDir dir;
     Runtime runtime;
     put(dir / "docs" / "big.bin", std::string(200'000, 'b'));
@@ -155,10 +155,10 @@ TEST(FolderRetry, AFailedArchiveIsListedAnewWhenSentAgain) {
     UploaderApp app(
         runtime.handle(), std::move(tx), std::move(rx), Settings{"127.0.0.1:1", ""}, RepaintHandle{},
         [](const Settings&) { return std::nullopt; }, uploads.maker());
-    uploads.hold("docs.zip", testing::Hold::body);
+    uploads.hold("docs.zip", test_support::Hold::body);
     app.take_dropped_files({dir / "docs"});
     app.answer_folder(FolderAnswer::Archive);
-    ASSERT_TRUE(uploads.wait_until([](const testing::FakeUploads& f) { return f.held() == 1; }));
+    ASSERT_TRUE(uploads.wait_until([](const test_support::FakeUploads& f) { return f.held() == 1; }));
     // Written to after the listing and before the archive reaches it.
     std::ofstream(dir / "docs" / "z.txt", std::ios::app) << " and more";
     uploads.release();
@@ -166,7 +166,7 @@ TEST(FolderRetry, AFailedArchiveIsListedAnewWhenSentAgain) {
     app.drain_events();
     const SharedUploadEntry row = app.state().uploads.front();
     EXPECT_EQ(snapshot(*row).error, "docs/z.txt changed while it was read");
-    EXPECT_EQ(snapshot(*row).cause, FailureCause::UnreadableFile);
+    EXPECT_EQ(snapshot(*row).cause, api::FailureCause::UnreadableFile);
 
     app.retry_upload(row);
     runtime.handle().wait_idle();
@@ -174,7 +174,7 @@ TEST(FolderRetry, AFailedArchiveIsListedAnewWhenSentAgain) {
     EXPECT_TRUE(snapshot(*row).url) << snapshot(*row).error.value_or("");
     const auto sent = uploads.uploads_of("docs.zip");
     ASSERT_EQ(sent.size(), 2U);
-    EXPECT_EQ(sent[1].received, FolderArchive::list(dir / "docs").value()->length());
+    EXPECT_EQ(sent[1].received, api::FolderArchive::list(dir / "docs").value()->length());
 }
 
 }  // namespace

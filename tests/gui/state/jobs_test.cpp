@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "api/api_client.h"
-#include "api/percent_encode.h"
+#include "api/http/percent_encode.h"
 #include "core/runtime.h"
 #include "gui/state/event_channel.h"
 #include "gui/state/pending_paths.h"
@@ -34,10 +34,10 @@
 namespace zanfer::gui {
 namespace {
 
-using testing::answer;
-using testing::AnswerBehaviour;
-using testing::AnswerRepeat;
-using testing::with_behaviour;
+using test_support::answer;
+using test_support::AnswerBehaviour;
+using test_support::AnswerRepeat;
+using test_support::with_behaviour;
 
 constexpr const char* JOBS_KEY = "zf_jobs_key";
 // Any origin: the jobs carry it and never look at it.
@@ -56,7 +56,7 @@ class JobRun : public ::testing::Test {
     Settings settings() const { return Settings{service_.domain(), JOBS_KEY}; }
 
     std::string stored_file(const std::string& name) {
-        testing::StoredFile file;
+        test_support::StoredFile file;
         file.filename = name;
         file.size = 3;
         return service_.add_file(JOBS_KEY, file);
@@ -81,8 +81,8 @@ class JobRun : public ::testing::Test {
         return events;
     }
 
-    std::vector<testing::RecordedRequest> requests_to(const std::string& path) const {
-        std::vector<testing::RecordedRequest> found;
+    std::vector<test_support::RecordedRequest> requests_to(const std::string& path) const {
+        std::vector<test_support::RecordedRequest> found;
         for (auto& request : service_.requests()) {
             if (request.path() == path) {
                 found.push_back(std::move(request));
@@ -91,7 +91,7 @@ class JobRun : public ::testing::Test {
         return found;
     }
 
-    testing::TestService service_;
+    test_support::TestService service_;
     bool trusted_ = (trust_services({&service_}), true);
     TempDir dir_;
     Runtime runtime_;
@@ -110,11 +110,11 @@ struct JobCase {
     std::function<void(JobRun&)> start;
     std::optional<std::size_t> event;  // the TaskEvent alternative sent; nothing: no event at all
     bool repaints;
-    FailureCause cause = FailureCause::None;  // a failure's, as its event carries it
+    api::FailureCause cause = api::FailureCause::None;  // a failure's, as its event carries it
 };
 
 // The cause a failure event carries; None for the other events.
-FailureCause cause_of(const TaskEvent& event) {
+api::FailureCause cause_of(const TaskEvent& event) {
     if (const auto* upload = std::get_if<UploadFailed>(&event)) {
         return upload->cause;
     }
@@ -124,7 +124,7 @@ FailureCause cause_of(const TaskEvent& event) {
     if (const auto* action = std::get_if<ActionFailed>(&event)) {
         return action->cause;
     }
-    return FailureCause::None;
+    return api::FailureCause::None;
 }
 
 void PrintTo(const JobCase& c, std::ostream* out) { *out << c.name; }
@@ -193,10 +193,10 @@ std::vector<JobCase> job_cases() {
              r.script_failure("GET", "/quota", 401);
              list(r);
          },
-         3, true, FailureCause::ApiKeyRejected},
+         3, true, api::FailureCause::ApiKeyRejected},
         {"upload", [=](JobRun& r) { r.upload(write(r, "a.bin", 200'000)); }, 0, true},
         {"upload_missing_file", [](JobRun& r) { r.upload("/nonexistent/zanfer/file.bin"); }, 1, true,
-         FailureCause::UnreadableFile},
+         api::FailureCause::UnreadableFile},
         {"delete", [=](JobRun& r) { remove(r, r.stored_file("a.txt")); }, 4, true},
         {"delete_failing",
          [=](JobRun& r) {
@@ -210,7 +210,7 @@ std::vector<JobCase> job_cases() {
              r.script_failure("PATCH", "/f/gone/meta", 401);
              update(r, "gone");
          },
-         6, true, FailureCause::ApiKeyRejected},
+         6, true, api::FailureCause::ApiKeyRejected},
     };
 }
 
@@ -256,7 +256,7 @@ TEST_F(JobRun, AFailedQuotaFailsTheListEvenWhenTheListSucceeds) {
 
     // The message is the quota request's own, word for word.
     service_.script("GET", "/quota", broken);
-    const auto expected = ApiClient::from_settings(settings()).fetch_quota();
+    const auto expected = api::ApiClient::from_settings(settings()).fetch_quota();
     ASSERT_FALSE(expected.ok());
 
     ASSERT_EQ(events.size(), 1U);
@@ -296,13 +296,13 @@ TEST_F(JobRun, ARunningUploadKeepsTheSettingsItStartedWith) {
 }
 
 // Answers every upload only when released, so that the uploads a test starts pile up in the service.
-void hold_every_upload(testing::TestService& service) {
+void hold_every_upload(test_support::TestService& service) {
     auto held = with_behaviour(answer(200, R"({"url":"https://x/f/held"})"), AnswerBehaviour::stall);
     held.repeat = AnswerRepeat::always;
     service.script("POST", "/upload/raw", held);
 }
 
-std::vector<std::string> uploaded_names(const std::vector<testing::RecordedRequest>& uploads) {
+std::vector<std::string> uploaded_names(const std::vector<test_support::RecordedRequest>& uploads) {
     std::vector<std::string> names;
     for (const auto& request : uploads) {
         names.push_back(request.header("X-Filename").value_or("?"));
@@ -440,7 +440,7 @@ TEST_F(JobRun, TwoThousandFilesDroppedAtOnceAllUploadUnderALowOpenFileLimit) {
     // Among them, one that cannot be opened: it fails alone, with the system's words.
     const auto missing = dir_ / "missing.txt";
     paths.insert(paths.begin() + FILES / 2, missing);
-    const auto expected_failure = ApiClient::from_settings(settings()).upload_file(missing, "", "", {});
+    const auto expected_failure = api::ApiClient::from_settings(settings()).upload_file(missing, "", "", {});
     ASSERT_FALSE(expected_failure.ok());
 
     auto [tx, rx] = make_channel<TaskEvent>();
@@ -511,9 +511,9 @@ TEST_F(JobRun, AWaitingUploadKeepsTheCommentAndPasswordItWasDroppedWithAndGoesWi
         std::string key;
     } expected[] = {
         // Not sent before the key changed: it goes with the new one.
-        {"a" + std::to_string(MAX_PARALLEL_UPLOADS) + ".bin", percent_encode("最初"), "pw1", "zf_other_key"},
-        {"a0.bin", percent_encode("最初"), "pw1", JOBS_KEY},
-        {"b.bin", percent_encode("次"), "pw2", "zf_other_key"},
+        {"a" + std::to_string(MAX_PARALLEL_UPLOADS) + ".bin", api::percent_encode("最初"), "pw1", "zf_other_key"},
+        {"a0.bin", api::percent_encode("最初"), "pw1", JOBS_KEY},
+        {"b.bin", api::percent_encode("次"), "pw2", "zf_other_key"},
     };
     for (const auto& e : expected) {
         const auto sent = std::find_if(uploads.begin(), uploads.end(),

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/format_size.h"
-#include "platform/web_url.h"
+#include "platform/process/web_url.h"
 
 namespace zanfer::gui {
 namespace {

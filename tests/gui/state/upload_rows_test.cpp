@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "api/percent_encode.h"
+#include "api/http/percent_encode.h"
 #include "core/runtime.h"
 #include "gui/state/event_channel.h"
 #include "gui/state/uploader_app.h"
@@ -26,8 +26,8 @@
 namespace zanfer::gui {
 namespace {
 
-using testing::FakeUploads;
-using testing::Hold;
+using test_support::FakeUploads;
+using test_support::Hold;
 
 // Nothing listens there: the jobs the window starts besides the uploads (the upload limit, the file list) fail at
 // once.
@@ -232,7 +232,7 @@ TEST_P(RowActions, EndAsTheRowStateAllows) {
         const bool retried = retry_sent && i + 1 == sent.size();
         EXPECT_EQ(sent[i].url, std::string("https://") + (retried ? NEW_DOMAIN : DOMAIN) + "/upload/raw");
         EXPECT_EQ(sent[i].key, retried ? NEW_KEY : ROWS_KEY);
-        EXPECT_EQ(sent[i].comment, percent_encode("最初"));
+        EXPECT_EQ(sent[i].comment, api::percent_encode("最初"));
         EXPECT_EQ(sent[i].password, "pw1");
     }
     if (!sent.empty()) {
@@ -297,7 +297,7 @@ TEST_F(UploadRows, UploadsWaitingWhenTheSettingsChangeGoWhereTheyNowPoint) {
         EXPECT_EQ(upload.url, waited ? new_url : old_url) << upload.file_name;
         EXPECT_EQ(upload.key, waited ? NEW_KEY : ROWS_KEY) << upload.file_name;
         const bool second_drop = upload.file_name == "w2";
-        EXPECT_EQ(upload.comment, percent_encode(second_drop ? "二番目" : "最初")) << upload.file_name;
+        EXPECT_EQ(upload.comment, api::percent_encode(second_drop ? "二番目" : "最初")) << upload.file_name;
         EXPECT_EQ(upload.password, second_drop ? "pw2" : "pw1") << upload.file_name;
     }
     EXPECT_EQ(fake_.uploads().size(), 8U);

@@ -59,7 +59,7 @@ TEST_P(UploadDoneEvent, FillsTheEntryCopiesTheUrlAndReloadsOnlyWithAKey) {
     const auto& c = GetParam();
     auto& uploader = app(c.key);
     set_up(uploader).files = {listed("old", "old.txt")};
-    set_up(uploader).quota = QuotaInfo{"tester", 1, 2, 3};
+    set_up(uploader).quota = api::QuotaInfo{"tester", 1, 2, 3};
     set_up(uploader).loading = c.refresh_running;
     auto entry = std::make_shared<UploadEntry>("a.txt");
     entry->progress = 0.5;
@@ -130,12 +130,12 @@ TEST_F(AppState, UploadFailedReplacesTheErrorAndLeavesTheStatus) {
     auto& uploader = app();
     set_up(uploader).status = {"前の表示"};
     auto entry = std::make_shared<UploadEntry>("a.txt", std::string("古い"));
-    send(UploadFailed{"新しい", entry, FailureCause::Folder});
+    send(UploadFailed{"新しい", entry, api::FailureCause::Folder});
     uploader.drain_events();
     EXPECT_EQ(snapshot(*entry).error, "新しい");
-    EXPECT_EQ(snapshot(*entry).cause, FailureCause::Folder);
+    EXPECT_EQ(snapshot(*entry).cause, api::FailureCause::Folder);
     EXPECT_EQ(uploader.state().status.text, "前の表示");
-    EXPECT_EQ(uploader.status_cause(), FailureCause::None);
+    EXPECT_EQ(uploader.status_cause(), api::FailureCause::None);
     EXPECT_FALSE(uploader.state().copied_text);
 }
 
@@ -144,10 +144,10 @@ TEST_F(AppState, FileListLoadedReplacesListAndQuotaAndClearsTheStatus) {
     set_up(uploader).files = {listed("old", "old.txt")};
     set_up(uploader).loading = true;
     set_up(uploader).status = {"読み込み中..."};
-    send(FileListLoaded{{listed("b", "b.txt"), listed("a", "a.txt")}, QuotaInfo{"tester", 10, 20, 5}});
+    send(FileListLoaded{{listed("b", "b.txt"), listed("a", "a.txt")}, api::QuotaInfo{"tester", 10, 20, 5}});
     uploader.drain_events();
     EXPECT_EQ(ids(uploader.state().files), (std::vector<std::string>{"b", "a"}));
-    EXPECT_EQ(uploader.state().quota, (QuotaInfo{"tester", 10, 20, 5}));
+    EXPECT_EQ(uploader.state().quota, (api::QuotaInfo{"tester", 10, 20, 5}));
     EXPECT_FALSE(uploader.state().loading);
     EXPECT_EQ(uploader.state().status.text, "");
 }
@@ -155,38 +155,38 @@ TEST_F(AppState, FileListLoadedReplacesListAndQuotaAndClearsTheStatus) {
 TEST_F(AppState, FileListFailedKeepsWhatWasShown) {
     auto& uploader = app(STATE_KEY);
     set_up(uploader).files = {listed("a", "a.txt")};
-    set_up(uploader).quota = QuotaInfo{"tester", 1, 2, 3};
+    set_up(uploader).quota = api::QuotaInfo{"tester", 1, 2, 3};
     set_up(uploader).loading = true;
-    send(FileListFailed{"error decoding response body", FailureCause::ApiKeyRejected});
+    send(FileListFailed{"error decoding response body", api::FailureCause::ApiKeyRejected});
     uploader.drain_events();
     EXPECT_FALSE(uploader.state().loading);
     EXPECT_EQ(uploader.state().status.text, "エラー: error decoding response body");
-    EXPECT_EQ(uploader.status_cause(), FailureCause::ApiKeyRejected);
+    EXPECT_EQ(uploader.status_cause(), api::FailureCause::ApiKeyRejected);
     EXPECT_EQ(ids(uploader.state().files), (std::vector<std::string>{"a"}));
-    EXPECT_EQ(uploader.state().quota, (QuotaInfo{"tester", 1, 2, 3}));
+    EXPECT_EQ(uploader.state().quota, (api::QuotaInfo{"tester", 1, 2, 3}));
 }
 
 // The cause belongs to the message it came with: whatever replaces the message, through the state's functions or
 // by writing the status line itself, shows without it.
 TEST_F(AppState, TheStatusLinesCauseGoesWithItsMessage) {
     auto& uploader = app(STATE_KEY);
-    send(FileListFailed{"error decoding response body", FailureCause::ApiKeyRejected});
+    send(FileListFailed{"error decoding response body", api::FailureCause::ApiKeyRejected});
     uploader.drain_events();
     uploader.copy_file_url("a");
     EXPECT_EQ(uploader.state().status.text, "URLをコピーしました");
-    EXPECT_EQ(uploader.status_cause(), FailureCause::None);
+    EXPECT_EQ(uploader.status_cause(), api::FailureCause::None);
 
-    send(ActionFailed{"Delete failed: 401 Unauthorized", FailureCause::ApiKeyRejected});
+    send(ActionFailed{"Delete failed: 401 Unauthorized", api::FailureCause::ApiKeyRejected});
     send(ActionFailed{"Delete failed: 404 Not Found"});
     uploader.drain_events();
     EXPECT_EQ(uploader.state().status.text, "エラー: Delete failed: 404 Not Found");
-    EXPECT_EQ(uploader.status_cause(), FailureCause::None);
+    EXPECT_EQ(uploader.status_cause(), api::FailureCause::None);
 
-    send(ActionFailed{"Delete failed: 401 Unauthorized", FailureCause::ApiKeyRejected});
+    send(ActionFailed{"Delete failed: 401 Unauthorized", api::FailureCause::ApiKeyRejected});
     uploader.drain_events();
-    EXPECT_EQ(uploader.status_cause(), FailureCause::ApiKeyRejected);
+    EXPECT_EQ(uploader.status_cause(), api::FailureCause::ApiKeyRejected);
     set_up(uploader).status = {"設定を保存できませんでした"};
-    EXPECT_EQ(uploader.status_cause(), FailureCause::None);
+    EXPECT_EQ(uploader.status_cause(), api::FailureCause::None);
 }
 
 struct DeletedCase {
@@ -202,12 +202,12 @@ class FileDeletedEvent : public AppState, public ::testing::WithParamInterface<D
 TEST_P(FileDeletedEvent, RemovesEveryMatchKeepingTheOrder) {
     auto& uploader = app(STATE_KEY);
     set_up(uploader).files = {listed("a", "a"), listed("b", "b"), listed("c", "c"), listed("b", "b again")};
-    set_up(uploader).quota = QuotaInfo{"tester", 1, 2, 3};
+    set_up(uploader).quota = api::QuotaInfo{"tester", 1, 2, 3};
     send(FileDeleted{GetParam().id});
     uploader.drain_events();
     EXPECT_EQ(ids(uploader.state().files), GetParam().left);
     EXPECT_EQ(uploader.state().status.text, "削除しました");
-    EXPECT_EQ(uploader.state().quota, (QuotaInfo{"tester", 1, 2, 3}));
+    EXPECT_EQ(uploader.state().quota, (api::QuotaInfo{"tester", 1, 2, 3}));
     EXPECT_EQ(file_list_jobs(), 0U);
 }
 
@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Ids, FileDeletedEvent,
 TEST_F(AppState, FileUpdatedClosesTheDialogAndReloads) {
     auto& uploader = app(STATE_KEY);
     set_up(uploader).files = {listed("a", "a")};
-    set_up(uploader).quota = QuotaInfo{"tester", 1, 2, 3};
+    set_up(uploader).quota = api::QuotaInfo{"tester", 1, 2, 3};
     set_up(uploader).edit = EditState{"a", true};
     uploader.drafts().edit = EditDraft{"c", "p", ""};
     send(FileUpdated{});
@@ -243,7 +243,7 @@ TEST_F(AppState, FileUpdatedWhileLoadingKeepsItsMessage) {
 
 TEST_F(AppState, ActionFailedReportsAndMakesTheFormWhoseSaveFailedUsableAgain) {
     auto& uploader = app(STATE_KEY);
-    service_.script("PATCH", "/f/a/meta", testing::answer(401, ""));
+    service_.script("PATCH", "/f/a/meta", test_support::answer(401, ""));
     uploader.open_edit(listed("a", "a.txt"));
     uploader.drafts().edit.comment = "新しいコメント";
     uploader.save_edit();
@@ -251,14 +251,14 @@ TEST_F(AppState, ActionFailedReportsAndMakesTheFormWhoseSaveFailedUsableAgain) {
     runtime_.handle().wait_idle();
     uploader.drain_events();
     EXPECT_EQ(uploader.state().status.text, "エラー: Update failed: 401 Unauthorized");
-    EXPECT_EQ(uploader.status_cause(), FailureCause::ApiKeyRejected);
+    EXPECT_EQ(uploader.status_cause(), api::FailureCause::ApiKeyRejected);
     ASSERT_TRUE(uploader.state().edit);
     EXPECT_FALSE(uploader.state().edit->saving);
     EXPECT_EQ(uploader.drafts().edit.comment, "新しいコメント");
     // The form says why too, until it saves again.
-    EXPECT_EQ(uploader.state().edit->failure_cause, FailureCause::ApiKeyRejected);
+    EXPECT_EQ(uploader.state().edit->failure_cause, api::FailureCause::ApiKeyRejected);
     uploader.save_edit();
-    EXPECT_EQ(uploader.state().edit->failure_cause, FailureCause::None);
+    EXPECT_EQ(uploader.state().edit->failure_cause, api::FailureCause::None);
     runtime_.handle().wait_idle();
 }
 

@@ -21,7 +21,7 @@
 #include "support/temp_dir.h"
 #include "test_service/test_service.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 inline constexpr const char* TEST_KEY = "zf_test_key";
 
@@ -100,4 +100,4 @@ class AppHarness {
     int settings_writes_ = 0;
 };
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -22,14 +22,14 @@ namespace zanfer::gui {
 
 inline constexpr const char* STATE_KEY = "zf_state_key";
 
-inline ZanferFile listed(std::string id, std::string name) {
-    ZanferFile file;
+inline api::ZanferFile listed(std::string id, std::string name) {
+    api::ZanferFile file;
     file.id = std::move(id);
     file.filename = std::move(name);
     return file;
 }
 
-inline std::vector<std::string> ids(const std::vector<ZanferFile>& files) {
+inline std::vector<std::string> ids(const std::vector<api::ZanferFile>& files) {
     std::vector<std::string> out;
     for (const auto& file : files) {
         out.push_back(file.id);
@@ -78,7 +78,7 @@ class AppState : public ::testing::Test {
         return n;
     }
 
-    testing::TestService service_;
+    test_support::TestService service_;
     bool trusted_ = (trust_services({&service_}), true);
     TempDir dir_;
     Runtime runtime_;

@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "api/api_client.h"
-#include "api/http_transport.h"
-#include "api/percent_encode.h"
+#include "api/http/http_transport.h"
+#include "api/http/percent_encode.h"
 #include "gui/state/upload_queue.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 // What the stand-in saw of one upload.
 struct FakeUpload {
@@ -49,12 +49,12 @@ class FakeUploads {
     // The next upload of the file of that name is held there until release().
     void hold(const std::string& file_name, Hold where) {
         const std::lock_guard lock(mutex_);
-        holds_[percent_encode(file_name)] = where;
+        holds_[api::percent_encode(file_name)] = where;
     }
     // The next upload of that name is refused with a 500 answer carrying `detail`.
     void fail(const std::string& file_name, const std::string& detail) {
         const std::lock_guard lock(mutex_);
-        failures_[percent_encode(file_name)] = detail;
+        failures_[api::percent_encode(file_name)] = detail;
     }
     // Lets every upload held so far go on.
     void release() {
@@ -76,7 +76,7 @@ class FakeUploads {
     std::vector<FakeUpload> uploads_of(const std::string& file_name) const {
         std::vector<FakeUpload> found;
         for (auto& upload : uploads()) {
-            if (upload.file_name == percent_encode(file_name)) {
+            if (upload.file_name == api::percent_encode(file_name)) {
                 found.push_back(std::move(upload));
             }
         }
@@ -98,21 +98,22 @@ class FakeUploads {
             if (settings.domain == THROWING_DOMAIN) {
                 throw std::runtime_error("no client for this domain");
             }
-            return std::make_unique<ApiClient>(settings.domain, settings.api_key, std::make_unique<Transport>(*this));
+            return std::make_unique<api::ApiClient>(settings.domain, settings.api_key,
+                                                    std::make_unique<Transport>(*this));
         };
     }
 
   private:
-    class Transport final : public HttpTransport {
+    class Transport final : public api::HttpTransport {
       public:
         explicit Transport(FakeUploads& uploads) : uploads_(uploads) {}
-        TransportResult send(const HttpRequest& request) override { return uploads_.serve(request); }
+        api::TransportResult send(const api::HttpRequest& request) override { return uploads_.serve(request); }
 
       private:
         FakeUploads& uploads_;
     };
 
-    static std::optional<std::string> header(const HttpRequest& request, const std::string& name) {
+    static std::optional<std::string> header(const api::HttpRequest& request, const std::string& name) {
         for (const auto& [key, value] : request.headers) {
             if (key == name) {
                 return value;
@@ -121,10 +122,10 @@ class FakeUploads {
         return std::nullopt;
     }
 
-    TransportResult serve(const HttpRequest& request) {
-        const auto* stream = std::get_if<BodyStream>(&request.body);
+    api::TransportResult serve(const api::HttpRequest& request) {
+        const auto* stream = std::get_if<api::BodyStream>(&request.body);
         if (stream == nullptr) {
-            return TransportFailure::Send;
+            return api::TransportFailure::Send;
         }
         FakeUpload seen{header(request, "X-Filename").value_or(""),
                         request.url,
@@ -151,20 +152,20 @@ class FakeUploads {
         }
         changed_.notify_all();
 
-        std::vector<char> buffer(UPLOAD_CHUNK_SIZE);
+        std::vector<char> buffer(api::UPLOAD_CHUNK_SIZE);
         std::uint64_t received = 0;
         bool first_piece = true;
         while (received < stream->length) {
             const auto filled = stream->read(std::span<char>(buffer));
             if (!filled || *filled == 0) {
                 note(index, received, stream->abandoned && stream->abandoned());
-                return TransportFailure::Send;
+                return api::TransportFailure::Send;
             }
             received += *filled;
             note(index, received, false);
             if (first_piece && hold == Hold::body && !wait_for_release(stream)) {
                 note(index, received, true);
-                return TransportFailure::Send;
+                return api::TransportFailure::Send;
             }
             first_piece = false;
         }
@@ -172,16 +173,17 @@ class FakeUploads {
             wait_for_release(nullptr);
         }
         if (failure) {
-            return HttpResponse{500, {{"Content-Type", "application/json"}}, R"({"detail":")" + *failure + R"("})"};
+            return api::HttpResponse{
+                500, {{"Content-Type", "application/json"}}, R"({"detail":")" + *failure + R"("})"};
         }
-        return HttpResponse{200,
-                            {{"Content-Type", "application/json"}},
-                            R"({"url":"https://fake/f/)" + std::to_string(index) + R"("})"};
+        return api::HttpResponse{200,
+                                 {{"Content-Type", "application/json"}},
+                                 R"({"url":"https://fake/f/)" + std::to_string(index) + R"("})"};
     }
 
     // Holds the upload until release(); with a body, gives up (false) as soon as its sender abandons it, as a
     // transport waiting on a full connection does.
-    bool wait_for_release(const BodyStream* body) {
+    bool wait_for_release(const api::BodyStream* body) {
         std::unique_lock lock(mutex_);
         const std::uint64_t generation = release_generation_;
         ++held_;
@@ -220,4 +222,4 @@ class FakeUploads {
     std::size_t held_ = 0;
 };
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

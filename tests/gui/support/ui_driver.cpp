@@ -7,7 +7,7 @@
 
 #include "imgui_internal.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 namespace {
 
 constexpr float FRAME_SECONDS = 1.0F / 60.0F;
@@ -243,4 +243,4 @@ bool UiDriver::press_and_release(ImGuiID id, const Body& body, float x_fraction,
     return true;
 }
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -12,7 +12,7 @@
 #include "gui/shell/item_hooks.h"
 #include "imgui.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 
 // One item drawn in a frame: its id, its box on screen and its label as ImGui got it (with any "##" suffix).
 struct DrawnItem {
@@ -90,4 +90,4 @@ class UiDriver : private gui::ItemHookListener {
 // The text of a label before "##"; a label with "###" shows the text before it too.
 std::string_view visible_label(std::string_view label);
 
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

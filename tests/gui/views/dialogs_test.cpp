@@ -15,7 +15,7 @@
 #include "imgui_internal.h"
 #include "imgui_stdlib.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 namespace {
 
 class Dialogs : public ::testing::Test {
@@ -362,9 +362,9 @@ TEST_F(Dialogs, SettingsCancelChangesNothing) {
 }
 
 }  // namespace
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 namespace {
 
 // ImGui masks with "*"; the window's secrets show bullets, and "*" keeps its own glyph everywhere else.
@@ -461,4 +461,4 @@ TEST(SettingsView, SendToBoxOnlyWhereOfferedAndAClickAsksForTheOtherState) {
 }
 
 }  // namespace
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

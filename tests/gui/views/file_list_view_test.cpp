@@ -13,7 +13,7 @@
 #include "gui/support/state_setup.h"
 #include "imgui_internal.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 namespace {
 
 StoredFile stored(std::string name, std::string comment = {}, std::vector<std::string> allowlist = {}) {
@@ -144,7 +144,7 @@ TEST_F(FileListView, RefreshEmptiesTheTableAndStartsNoSecondLoad) {
 TEST_F(FileListView, LoadKeepsTheTableWhileItRuns) {
     auto& app = harness_.app();
     auto& driver = harness_.driver();
-    ZanferFile kept;
+    api::ZanferFile kept;
     kept.id = "kept";
     kept.filename = "kept.txt";
     gui::set_up(app).files = {kept};
@@ -167,7 +167,7 @@ TEST_F(FileListView, TenThousandFilesLayOutOnlyTheRowsInView) {
         gui::set_up(app).files[i].id = "id" + std::to_string(i);
         gui::set_up(app).files[i].filename = "file" + std::to_string(i) + ".txt";
     }
-    gui::set_up(app).quota = QuotaInfo{"tester", 0, 0, 0};  // no space at all: the bar must still get a valid fill
+    gui::set_up(app).quota = api::QuotaInfo{"tester", 0, 0, 0};  // no space at all: the bar must still get a valid fill
     harness_.frame();
     harness_.frame();
     const auto rows = driver.count("編集");
@@ -222,7 +222,7 @@ TEST_F(FileListView, LineBreaksInNamesAndCommentsKeepEveryRowOneHeight) {
             file.comment = "一行目\n二行目\n三行目";
         }
     }
-    gui::set_up(app).quota = QuotaInfo{"tester", 0, 1024, 100};
+    gui::set_up(app).quota = api::QuotaInfo{"tester", 0, 1024, 100};
     harness_.frame();
     harness_.frame();
     expect_rows_of_one_height(edit_buttons(driver), "top");
@@ -257,4 +257,4 @@ TEST_F(FileListView, LineBreaksInNamesAndCommentsKeepEveryRowOneHeight) {
 }
 
 }  // namespace
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -8,7 +8,7 @@
 
 #include "gui/support/app_harness.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 namespace folder_dialog_cases {
 namespace {
 
@@ -93,4 +93,4 @@ TEST_F(FolderDialog, EscapeAnswersCancel) {
 
 }  // namespace
 }  // namespace folder_dialog_cases
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -10,7 +10,7 @@
 #include "gui/support/app_harness.h"
 #include "gui/support/state_setup.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 namespace link_menu_cases {
 namespace {
 
@@ -101,4 +101,4 @@ TEST_F(LinkMenus, AFileRowsUrlCopyCopiesItsLinkInTheFormatChosen) {
 
 }  // namespace
 }  // namespace link_menu_cases
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -10,9 +10,9 @@
 
 #include "gui/support/app_harness.h"
 #include "gui/views/view_text.h"
-#include "platform/path_text.h"
+#include "platform/files/path_text.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 namespace {
 
 class PasteInput : public ::testing::Test {
@@ -120,4 +120,4 @@ TEST_F(PasteInput, TextNamingFilesIsAskedAboutFirst) {
 }
 
 }  // namespace
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

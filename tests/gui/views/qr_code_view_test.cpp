@@ -10,7 +10,7 @@
 #include "gui/support/app_harness.h"
 #include "gui/support/state_setup.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 namespace {
 
 class QrCodeWindow : public ::testing::Test {
@@ -70,4 +70,4 @@ TEST_F(QrCodeWindow, AUrlTooLongForACodeStillShowsTheUrl) {
 }
 
 }  // namespace
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

@@ -33,7 +33,7 @@
 #include "support/waits.h"
 #include "test_service/test_service.h"
 
-namespace zanfer::testing {
+namespace zanfer::test_support {
 namespace {
 
 // The upload tab alone in a full-size panel, with the events applied first as the frame does.
@@ -300,4 +300,4 @@ TEST(UploadRowButtons, CancelRetryCopyEveryUrlAndClear) {
 }
 
 }  // namespace
-}  // namespace zanfer::testing
+}  // namespace zanfer::test_support

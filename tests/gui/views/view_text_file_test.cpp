@@ -33,7 +33,7 @@ TEST(QuotaLine, TextAndBarFill) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QuotaInfo quota{"user", c.used_bytes, c.max_mb, 0};
+        const api::QuotaInfo quota{"user", c.used_bytes, c.max_mb, 0};
         EXPECT_EQ(quota_text(quota), c.text);
         const float fraction = quota_fraction(quota);
         EXPECT_TRUE(std::isfinite(fraction));

@@ -13,18 +13,18 @@ namespace {
 // The line under a failure, one per cause; none where the cause is not known.
 TEST(ViewText, EachKnownCauseHasItsLine) {
     const struct {
-        FailureCause cause;
+        api::FailureCause cause;
         const char* expected;
     } cases[] = {
-        {FailureCause::None, ""},
-        {FailureCause::NameNotResolved, "ドメイン名が見つかりません。設定のドメインを確認してください"},
-        {FailureCause::CannotConnect, "サーバーに接続できません"},
-        {FailureCause::Certificate, "サーバーの証明書を確認できません"},
-        {FailureCause::ConnectTimeout, "接続がタイムアウトしました"},
-        {FailureCause::Proxy, "プロキシに接続できません"},
-        {FailureCause::ApiKeyRejected, "APIキーが正しくありません。設定を確認してください"},
-        {FailureCause::Folder, "フォルダはアップロードできません"},
-        {FailureCause::UnreadableFile, "ファイルを読み取れません"},
+        {api::FailureCause::None, ""},
+        {api::FailureCause::NameNotResolved, "ドメイン名が見つかりません。設定のドメインを確認してください"},
+        {api::FailureCause::CannotConnect, "サーバーに接続できません"},
+        {api::FailureCause::Certificate, "サーバーの証明書を確認できません"},
+        {api::FailureCause::ConnectTimeout, "接続がタイムアウトしました"},
+        {api::FailureCause::Proxy, "プロキシに接続できません"},
+        {api::FailureCause::ApiKeyRejected, "APIキーが正しくありません。設定を確認してください"},
+        {api::FailureCause::Folder, "フォルダはアップロードできません"},
+        {api::FailureCause::UnreadableFile, "ファイルを読み取れません"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(cause_text(c.cause), c.expected) << static_cast<int>(c.cause);

@@ -1,0 +1,243 @@
+// Values, lists, objects and strings for the JSON syntax scanner (json_scanner.h).
+#include "api/json/json_scanner.h"
+
+#include "core/unicode_text.h"
+
+namespace zanfer::api::json_scan {
+namespace {
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+}  // namespace
+
+Outcome Scanner::scan_document() {
+    if (auto error = scan_value()) {
+        return error;
+    }
+    if (skip_white_space() != END) {
+        return peek_error(Code::trailing_characters);
+    }
+    return std::nullopt;
+}
+
+Outcome Scanner::scan_value() {
+    const int c = skip_white_space();
+    switch (c) {
+        case END:
+            return peek_error(Code::eof_value);
+        case 'n':
+            ++index_;
+            return scan_ident("ull");
+        case 't':
+            ++index_;
+            return scan_ident("rue");
+        case 'f':
+            ++index_;
+            return scan_ident("alse");
+        case '-':
+            ++index_;
+            return scan_number();
+        case '"':
+            ++index_;
+            return scan_string();
+        case '[':
+        case '{': {
+            if (--nesting_budget_ == 0) {
+                return peek_error(Code::recursion_limit_exceeded);
+            }
+            ++index_;
+            Outcome outcome = c == '[' ? scan_list_items() : scan_object_members();
+            ++nesting_budget_;
+            return outcome;
+        }
+        default:
+            if (is_digit(c)) {
+                return scan_number();
+            }
+            return peek_error(Code::expected_value);
+    }
+}
+
+Outcome Scanner::scan_ident(std::string_view rest) {
+    for (const char expected : rest) {
+        const int c = next();
+        if (c == END) {
+            return error(Code::eof_value);
+        }
+        if (c != static_cast<unsigned char>(expected)) {
+            return error(Code::expected_ident);
+        }
+    }
+    return std::nullopt;
+}
+
+// The items of a list or the members of an object, after the opening bracket or brace, up to and including
+// the closing one. Both share the same comma rules; `scan_item` reads one element starting at byte `c`.
+template <typename ScanItem>
+Outcome Scanner::scan_sequence(int close, Code eof, Code expected_comma_or_end, ScanItem scan_item) {
+    bool first = true;
+    while (true) {
+        int c = skip_white_space();
+        if (c == close) {
+            break;
+        }
+        if (c == ',' && !first) {
+            ++index_;
+            c = skip_white_space();
+        } else if (c == END) {
+            return peek_error(eof);
+        } else if (first) {
+            first = false;
+        } else {
+            return peek_error(expected_comma_or_end);
+        }
+        if (c == close) {
+            return peek_error(Code::trailing_comma);
+        }
+        if (c == END) {
+            return peek_error(Code::eof_value);
+        }
+        if (auto error = scan_item(c)) {
+            return error;
+        }
+    }
+    ++index_;
+    return std::nullopt;
+}
+
+Outcome Scanner::scan_list_items() {
+    return scan_sequence(']', Code::eof_list, Code::expected_list_comma_or_end, [this](int) { return scan_value(); });
+}
+
+Outcome Scanner::scan_object_members() {
+    return scan_sequence('}', Code::eof_object, Code::expected_object_comma_or_end, [this](int c) -> Outcome {
+        if (c != '"') {
+            return peek_error(Code::key_must_be_a_string);
+        }
+        ++index_;
+        if (auto error = scan_string()) {
+            return error;
+        }
+        c = skip_white_space();
+        if (c == END) {
+            return peek_error(Code::eof_object);
+        }
+        if (c != ':') {
+            return peek_error(Code::expected_colon);
+        }
+        ++index_;
+        return scan_value();
+    });
+}
+
+// After the opening quotation mark, up to and including the closing one.
+Outcome Scanner::scan_string() {
+    bool valid_text = true;
+    std::size_t segment_start = index_;
+    while (true) {
+        const int c = next();
+        if (c == END) {
+            return error(Code::eof_string);
+        }
+        if (c == '"' || c == '\\') {
+            valid_text = valid_text && is_valid_utf8(text_.substr(segment_start, index_ - 1 - segment_start));
+            if (c == '"') {
+                break;
+            }
+            if (auto error = scan_escape()) {
+                return error;
+            }
+            segment_start = index_;
+        } else if (c < 0x20) {
+            return error(Code::control_character);
+        }
+    }
+    // Raw bytes are only judged once the string is complete.
+    if (!valid_text) {
+        return error(Code::invalid_unicode_code_point);
+    }
+    return std::nullopt;
+}
+
+// After the backslash.
+Outcome Scanner::scan_escape() {
+    const int c = next();
+    switch (c) {
+        case END:
+            return error(Code::eof_string);
+        case '"':
+        case '\\':
+        case '/':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't':
+            return std::nullopt;
+        case 'u':
+            break;
+        default:
+            return error(Code::invalid_escape);
+    }
+    std::uint32_t unit = 0;
+    if (auto error = scan_hex_unit(unit)) {
+        return error;
+    }
+    if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        return error(Code::lone_leading_surrogate);
+    }
+    if (unit < 0xD800 || unit > 0xDBFF) {
+        return std::nullopt;
+    }
+
+    // A leading surrogate must be followed at once by an escaped trailing one.
+    for (const int expected : {int{'\\'}, int{'u'}}) {
+        const int following = peek();
+        if (following == END) {
+            return error(Code::eof_string);
+        }
+        ++index_;
+        if (following != expected) {
+            return error(Code::unexpected_end_of_hex_escape);
+        }
+    }
+    std::uint32_t trailing = 0;
+    if (auto error = scan_hex_unit(trailing)) {
+        return error;
+    }
+    if (trailing < 0xDC00 || trailing > 0xDFFF) {
+        return error(Code::lone_leading_surrogate);
+    }
+    return std::nullopt;
+}
+
+// Four hex digits, consumed as a block before they are judged.
+Outcome Scanner::scan_hex_unit(std::uint32_t& unit) {
+    if (text_.size() - index_ < 4) {
+        index_ = text_.size();
+        return error(Code::eof_string);
+    }
+    bool valid = true;
+    for (int k = 0; k < 4; ++k) {
+        const int digit = hex_value(text_[index_++]);
+        valid = valid && digit >= 0;
+        unit = (unit << 4U) | static_cast<std::uint32_t>(digit & 0xF);
+    }
+    if (!valid) {
+        return error(Code::invalid_escape);
+    }
+    return std::nullopt;
+}
+
+}  // namespace zanfer::api::json_scan

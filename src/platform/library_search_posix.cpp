@@ -1,7 +1,0 @@
-#include "platform/library_search.h"
-
-namespace zanfer::platform {
-
-void restrict_library_search() {}
-
-}  // namespace zanfer::platform

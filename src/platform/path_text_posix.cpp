@@ -1,7 +1,0 @@
-#include "platform/path_text.h"
-
-namespace zanfer::platform {
-
-std::string path_text(const std::filesystem::path& path) { return path.native(); }
-
-}  // namespace zanfer::platform

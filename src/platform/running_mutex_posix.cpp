@@ -1,8 +1,0 @@
-#include "platform/running_mutex.h"
-
-namespace zanfer::platform {
-
-// A package manager replaces a running program's file without trouble: nothing to announce.
-void hold_running_mutex() {}
-
-}  // namespace zanfer::platform

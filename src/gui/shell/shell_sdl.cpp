@@ -7,7 +7,10 @@
 //  [X] Platform: X11 first, Wayland where there is no X server (SDL_VIDEODRIVER wins); the compositor and the
 //      screen saver left alone.
 //  [X] Platform: window title, icon and sizes in points, at the desktop's scale read once at start (GDK_SCALE,
-//      QT_SCALE_FACTOR, the X resources' Xft.dpi, the screen's DPI: desktop_scale.h).
+//      QT_SCALE_FACTOR, the X resources' Xft.dpi, the screen's DPI: desktop_scale.h), fitted to the first display's
+//      work area (window_fit.h): before the window exists without its frame, which the window manager tells only
+//      once it is shown, and again with it then.
+//  [X] Platform: a close (SDL_WINDOWEVENT_CLOSE, SDL_QUIT) asked of the frame, the loop ending when the app says.
 //  [X] Platform: an event wait that sleeps until input, a repaint request or an animation frame is due, and looks
 //      at the queue at least every FramePacer::LONGEST_WAIT_MS.
 //  [X] Platform: repaint requests from any thread: an SDL user event, one queued however many come, none after
@@ -41,6 +44,7 @@
 #include "gui/shell/frame_pacer.h"
 #include "gui/shell/shell.h"
 #include "gui/shell/waker.h"
+#include "gui/shell/window_fit.h"
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl.h"
@@ -149,6 +153,16 @@ float display_scale_of_screen() {
 
 int scaled(float points, float scale) { return static_cast<int>(std::lround(points * scale)); }
 
+// The first display's work area (less the desktop's panels, where the window manager says so), else the whole
+// display; nothing where SDL knows neither.
+std::optional<ScreenRect> work_area() {
+    SDL_Rect area;
+    if (SDL_GetDisplayUsableBounds(0, &area) != 0 && SDL_GetDisplayBounds(0, &area) != 0) {
+        return std::nullopt;
+    }
+    return ScreenRect{area.x, area.y, area.w, area.h};
+}
+
 std::string sdl_error(const char* step) { return std::string(step) + ": " + SDL_GetError(); }
 
 class SdlShell final : public Shell {
@@ -222,15 +236,20 @@ class SdlShell final : public Shell {
         scale_ = display_scale_of_screen();
         const auto flags = static_cast<Uint32>(SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                                                SDL_WINDOW_HIDDEN);
-        window_ =
-            SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             scaled(options.initial_width, scale_), scaled(options.initial_height, scale_), flags);
+        wanted_ = {options.initial_width, options.initial_height, options.min_width, options.min_height};
+        const std::optional<WindowFit> fit = fit_to_screen({});
+        window_ = fit ? SDL_CreateWindow(options.title.c_str(), fit->inner.x, fit->inner.y, fit->inner.width,
+                                         fit->inner.height, flags)
+                      : SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                         scaled(options.initial_width, scale_), scaled(options.initial_height, scale_),
+                                         flags);
         if (window_ == nullptr) {
             error = sdl_error("SDL_CreateWindow");
             return false;
         }
         if (options.min_width > 0 && options.min_height > 0) {
-            SDL_SetWindowMinimumSize(window_, scaled(options.min_width, scale_), scaled(options.min_height, scale_));
+            SDL_SetWindowMinimumSize(window_, fit ? fit->min_width : scaled(options.min_width, scale_),
+                                     fit ? fit->min_height : scaled(options.min_height, scale_));
         }
         if (options.icon && !set_icon(options.icon(), error)) {
             return false;
@@ -260,10 +279,14 @@ class SdlShell final : public Shell {
         }
         drag_ = drag_atoms(window_);
         SDL_ShowWindow(window_);
+        fit_with_frame(fit);
         return true;
     }
 
     bool begin_frame(FrameInput& input) override {
+        if (closed_) {
+            return false;
+        }
         // IMGUI_186: ImGui reads the keys' state once a frame: a key released in the same batch as its press would
         // never be seen down, and a modifier released right after a key (a shortcut typed by a program) would not be
         // seen held with it. After a press, the next release and what comes after it wait for the next frame.
@@ -307,8 +330,11 @@ class SdlShell final : public Shell {
         ImGui::NewFrame();
         input.dropped_files = std::exchange(dropped_, {});
         input.files_hovered = hovering_;
+        input.close_requested = std::exchange(close_requested_, false);
         return true;
     }
+
+    void end_loop() override { closed_ = true; }
 
     void end_frame(bool animate) override {
         ImGui::Render();
@@ -340,11 +366,43 @@ class SdlShell final : public Shell {
 
     float display_scale() const override { return scale_; }
 
+    // The picker is another program's window (zenity, kdialog), which its own window manager places.
+    platform::DialogOwner dialog_owner() const override { return {}; }
+
     RepaintHandle repaint_handle() override {
         return RepaintHandle([waker = waker_] { waker->wake(); });
     }
 
   private:
+    // The wanted sizes, scaled, fitted to the work area with `frame` around them; nothing where the work area is
+    // not known (the sizes are then as wanted).
+    std::optional<WindowFit> fit_to_screen(const FrameExtents& frame) const {
+        const std::optional<ScreenRect> area = work_area();
+        if (!area) {
+            return std::nullopt;
+        }
+        return fit_window(scaled(wanted_.width, scale_), scaled(wanted_.height, scale_),
+                          scaled(wanted_.min_width, scale_), scaled(wanted_.min_height, scale_), *area, frame);
+    }
+
+    // Once shown, the window manager has told the frame it puts around the window: the window is fitted again with
+    // it, when the first fit (without it) leaves the frame off the work area.
+    void fit_with_frame(const std::optional<WindowFit>& first) {
+        FrameExtents frame;
+        if (!first || SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) {
+            return;
+        }
+        const std::optional<WindowFit> fit = fit_to_screen(frame);
+        if (!fit || *fit == *first) {
+            return;
+        }
+        if (wanted_.min_width > 0 && wanted_.min_height > 0) {
+            SDL_SetWindowMinimumSize(window_, fit->min_width, fit->min_height);
+        }
+        SDL_SetWindowSize(window_, fit->inner.width, fit->inner.height);
+        SDL_SetWindowPosition(window_, fit->inner.x, fit->inner.y);
+    }
+
     bool set_icon(const WindowIcon& icon, std::string& error) {
         if (icon.width <= 0 || icon.height <= 0) {
             return true;
@@ -376,12 +434,14 @@ class SdlShell final : public Shell {
     // Feeds one event to ImGui or to the shell's own state. True when the window may look different after it.
     bool handle(const SDL_Event& event) {
         switch (event.type) {
+            // The window manager's close comes as both (SDL adds SDL_QUIT for the last window); an interrupt or a
+            // terminate signal as SDL_QUIT alone. Each is a request the app answers.
             case SDL_QUIT:
-                closed_ = true;
+                close_requested_ = true;
                 return true;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE && event.window.windowID == SDL_GetWindowID(window_)) {
-                    closed_ = true;
+                    close_requested_ = true;
                 }
                 ImGui_ImplSDL2_ProcessEvent(&event);
                 return true;
@@ -467,8 +527,16 @@ class SdlShell final : public Shell {
     Uint32 wake_event_ = 0;
     DragAtoms drag_;
     float scale_ = 1.0F;
+    // The sizes asked for, in points.
+    struct {
+        float width = 0;
+        float height = 0;
+        float min_width = 0;
+        float min_height = 0;
+    } wanted_;
 
     bool closed_ = false;
+    bool close_requested_ = false;  // since the last frame began
     FramePacer pacer_;
 
     bool key_pressed_ = false;  // since the last frame began

@@ -254,9 +254,11 @@ TEST_F(Dialogs, SettingsSaveTakesDomainsAsTypedAndSaysWhyItRefuses) {
             driver().frames(2, body());
             EXPECT_TRUE(driver().seen("💾 保存"));
         }
-        // Each case starts from the first account again.
+        // Each case starts from the first account again, the window closed (a refused domain's field had the
+        // keyboard: closed, it lets it go).
         gui::set_up(app()).settings = before;
         gui::set_up(app()).show_settings = false;
+        harness_.frame();
     }
     fs::remove_all(harness_.settings_file());
     app().drafts().settings.domain = domain;

@@ -10,8 +10,9 @@ CASE is one of:
   opens          the window opens with its title, its icon and a drawn first frame; the upload-limit request
                  reaches the service; closing it ends the process with status 0.
   drag           files dragged over the window darken it until the drag leaves; a dropped file is uploaded.
-  close-stalled  while the service holds an upload unanswered, closing the window ends the process within a
-                 second, with status 0.
+  close-stalled  while the service holds an upload unanswered, closing the window asks whether to end it: the
+                 window stays while the question waits and after Escape; a second close answered with Enter
+                 ends the process within a second, with status 0.
   click          a click whose press and release come at once (as a touchpad's tap does) opens the settings
                  window.
   file-list      with an API key in the settings, a click on the files tab lists the account's files.
@@ -26,6 +27,11 @@ CASE is one of:
   scaled         on a display whose X resources say Xft.dpi: 192 (a desktop set to 200 %), the window opens at
                  2200 x 1280 and shows what it shows at 96 dpi, twice as large: its screenshot halved matches the
                  one taken at 96 dpi on the same display.
+  fits-screen    on screens too small for the window at its scale (200 % on 1920 x 1080 and 1600 x 900; under
+                 Wine, 100 % on 1024 x 600), the window opens as large as the work area leaves with its frame on
+                 the screen, and asks for no minimum larger than that.
+  dialog-keys    the settings window by keyboard: Escape closes it; Tab goes through its fields to its buttons,
+                 showing where it is, and Enter presses "キャンセル", which saves nothing.
   no-japanese-font  (Wine) in a prefix that has no font but Wine's own, the window's Japanese labels draw: OCR
                  of its screenshot reads "アップロード" and "ファイル一覧".
   korean-name    (Wine) in a prefix whose only font beside Wine's own is a Korean one, outside the window's
@@ -119,21 +125,22 @@ sys.dont_write_bytecode = True
 
 from window.cases_console import (case_console_clipboard, case_console_clipboard_refused,  # noqa: E402
                                   case_console_clipboard_signals)
-from window.cases_files import (case_account_change, case_file_list, case_folder_dialog, case_link_menu,  # noqa: E402
-                                case_qr_code)
+from window.cases_files import (case_account_change, case_dialog_keys, case_file_list, case_folder_dialog,  # noqa: E402
+                                case_link_menu, case_qr_code)
 from window.cases_paste import case_paste, case_paste_own, case_paste_silent, case_paste_text  # noqa: E402
 from window.cases_scripts import case_hebrew_name, case_korean_name, case_no_japanese_font, case_thai_name  # noqa: E402
 from window.cases_uploads import (case_cancel_retry, case_cause_line, case_drag, case_picker,  # noqa: E402
                                   case_speed_label, case_uploads_drawn)
 from window.cases_window import (case_click, case_close_any_moment, case_close_soon, case_close_stalled,  # noqa: E402
-                                 case_first_start, case_first_start_no_domain, case_opens, case_scaled)
+                                 case_first_start, case_first_start_no_domain, case_fits_screen, case_opens,
+                                 case_scaled)
 from window.cases_windows import case_planted_d3d11, case_send_to  # noqa: E402
 from window.checks import CheckFailed, Skipped  # noqa: E402
 
 
 CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "close-stalled": case_close_stalled,
          "click": case_click, "close-soon": case_close_soon, "close-any-moment": case_close_any_moment,
-         "uploads-drawn": case_uploads_drawn, "scaled": case_scaled, "no-japanese-font": case_no_japanese_font,
+         "uploads-drawn": case_uploads_drawn, "scaled": case_scaled, "fits-screen": case_fits_screen, "no-japanese-font": case_no_japanese_font,
          "korean-name": case_korean_name, "cause-line": case_cause_line, "send-to": case_send_to,
          "planted-d3d11": case_planted_d3d11, "first-start": case_first_start,
          "first-start-no-domain": case_first_start_no_domain, "account-change": case_account_change,
@@ -143,7 +150,7 @@ CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "c
          "console-clipboard": case_console_clipboard, "console-clipboard-refused": case_console_clipboard_refused,
          "console-clipboard-signals": case_console_clipboard_signals, "paste-text": case_paste_text,
          "folder-dialog": case_folder_dialog, "link-menu": case_link_menu, "speed-label": case_speed_label,
-         "picker": case_picker}
+         "picker": case_picker, "dialog-keys": case_dialog_keys}
 
 
 def main(argv):

@@ -279,7 +279,8 @@ class SdlShell final : public Shell {
         }
         drag_ = drag_atoms(window_);
         SDL_ShowWindow(window_);
-        fit_with_frame(fit);
+        unframed_fit_ = fit;
+        shown_at_ms_ = SDL_GetTicks64();
         return true;
     }
 
@@ -316,6 +317,7 @@ class SdlShell final : public Shell {
             if (closed_) {
                 return false;
             }
+            fit_with_frame();
             if (changed) {
                 pacer_.changed();
             }
@@ -385,15 +387,26 @@ class SdlShell final : public Shell {
                           scaled(wanted_.min_width, scale_), scaled(wanted_.min_height, scale_), *area, frame);
     }
 
-    // Once shown, the window manager has told the frame it puts around the window: the window is fitted again with
-    // it, when the first fit (without it) leaves the frame off the work area.
-    void fit_with_frame(const std::optional<WindowFit>& first) {
-        FrameExtents frame;
-        if (!first || SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) {
+    // Soon after the window shows, the window manager tells the frame it puts around it (SDL learns it among the
+    // queue's events): the window is fitted again with it, when the first fit, made without it, leaves the frame
+    // off the work area. A window manager that says nothing by then puts no frame, or one SDL cannot know.
+    void fit_with_frame() {
+        if (!unframed_fit_) {
             return;
         }
+        FrameExtents frame;
+        const bool known =
+            SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) == 0 &&
+            (frame.top | frame.left | frame.bottom | frame.right) != 0;
+        if (!known) {
+            if (SDL_GetTicks64() - shown_at_ms_ > FRAME_EXTENTS_WAIT_MS) {
+                unframed_fit_.reset();
+            }
+            return;
+        }
+        const WindowFit first = *std::exchange(unframed_fit_, std::nullopt);
         const std::optional<WindowFit> fit = fit_to_screen(frame);
-        if (!fit || *fit == *first) {
+        if (!fit || *fit == first) {
             return;
         }
         if (wanted_.min_width > 0 && wanted_.min_height > 0) {
@@ -534,6 +547,11 @@ class SdlShell final : public Shell {
         float min_width = 0;
         float min_height = 0;
     } wanted_;
+
+    // The fit made before the window showed, until the window manager's frame is known.
+    std::optional<WindowFit> unframed_fit_;
+    std::uint64_t shown_at_ms_ = 0;
+    static constexpr std::uint64_t FRAME_EXTENTS_WAIT_MS = 2000;
 
     bool closed_ = false;
     bool close_requested_ = false;  // since the last frame began

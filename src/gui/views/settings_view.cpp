@@ -57,13 +57,15 @@ SettingsClicks draw_settings_form(const UploaderState& state, SettingsDraft& dra
         grid_label("ドメイン:");
         ImGui::SetNextItemWidth(points(SETTINGS_FIELD_WIDTH));
         note_text(domain_hint);
-        // The window opens with the domain ready to be typed, at a first start above all; a domain refused gets
-        // the keyboard back.
-        if (ImGui::IsWindowAppearing() || state.focus_domain_field) {
+        // The window opens with the domain ready to be typed, at a first start above all. A domain refused gets
+        // the keyboard back (ImGui gives it at the next frame), its text selected to be typed over.
+        const bool refused = state.focus_domain_field;
+        if (ImGui::IsWindowAppearing() || refused) {
             ImGui::SetKeyboardFocusHere();
-            clicks.domain_focused = state.focus_domain_field;
         }
-        ImGui::InputTextWithHint("##domain", domain_hint.c_str(), &draft.domain);
+        ImGui::InputTextWithHint("##domain", domain_hint.c_str(), &draft.domain,
+                                 refused ? ImGuiInputTextFlags_AutoSelectAll : ImGuiInputTextFlags_None);
+        clicks.domain_focused = refused && ImGui::IsItemActive();
         clicks.save = left_field_with_enter();
         note_text(draft.domain);
 

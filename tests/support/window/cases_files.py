@@ -169,3 +169,56 @@ def case_link_menu(options):
         session.close_window()
     finally:
         session.close()
+
+
+def case_dialog_keys(options):
+    """The settings window by keyboard: Escape closes it as its close button does; Tab goes from field to field
+    and on to its buttons, showing where it is, and Enter presses the button it is on ("キャンセル" here), which
+    saves nothing."""
+    session = Session(options)
+    try:
+        session.start_app()
+        session.wait_for_screen(drawn, "the first frame is drawn")
+        before = session.settled_grey()[::7]
+        width = session.box[2]
+
+        def changed_share():
+            grey = session.window_grey()[::7]
+            return sum(1 for a, b in zip(before, grey) if a != b) / len(before)
+
+        # The window opens over a few percent of the main window. Closed, it leaves at most the focus on the
+        # button that opened it, where a desktop puts it back.
+        def opens(what):
+            wait_until(lambda: changed_share() >= 0.01, STEP_TIMEOUT, what, interval=0.1)
+
+        def closes(what):
+            wait_until(lambda: changed_share() < 0.002, STEP_TIMEOUT, what, interval=0.1)
+
+        # "⚙ 設定" sits at the right end of the top bar.
+        session.click(width - 30, 16)
+        opens("the settings window opens")
+        session.keys("Escape")
+        closes("Escape closes it")
+        check(True, "Escape closed the settings window")
+
+        session.click(width - 30, 16)
+        opens("the settings window opens again")
+        # The domain field has the keyboard; Tab selects the key's field, where typing replaces its text.
+        session.keys("Tab")
+        session.type_text("zf_typed")
+        session.keys("Tab")
+        # Windows has the Send-to box between the key and the buttons.
+        if options.wine_run:
+            session.keys("Tab")
+        session.settled_grey(name="settings-tab-on-check")
+        session.keys("Tab", "Tab")
+        session.settled_grey(name="settings-tab-on-cancel")
+        session.keys("Return")
+        closes("Enter on キャンセル closes it")
+        session.settled_grey(name="settings-closed")
+        with open(session.settings_path, encoding="utf-8") as kept:
+            text = kept.read()
+        check(text == "DOMAIN=%s\nAPI_KEY=\n" % session.app_domain, "Enter pressed キャンセル: nothing was saved (%r)" % text)
+        session.close_window()
+    finally:
+        session.close()

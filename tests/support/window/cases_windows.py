@@ -29,10 +29,10 @@ def case_send_to(options):
             return sum(1 for a, b in zip(before, image.samples()) if a != b) >= len(before) // 100
 
         # "⚙ 設定" sits at the right end of the top bar; the settings window opens in the middle, its box below
-        # the two fields.
+        # the two fields, above "接続を確認".
         session.click(session.box[2] - 30, 16)
         unchecked = session.wait_for_screen(changed, "the settings window opens")
-        box = (session.box[2] // 2 - 137, session.box[3] // 2 + 24)
+        box = (session.box[2] // 2 - 137, session.box[3] // 2 + 10)
         session.click(*box)
         wait_until(lambda: os.path.exists(shortcut), STEP_TIMEOUT, "the shortcut is in the Send-to folder")
         with open(shortcut, "rb") as link:

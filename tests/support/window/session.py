@@ -192,7 +192,8 @@ class Session(WindowPictures):
         check(text.strip() in self._x(["xrdb", "-query"]), "the display's resources hold %r" % text.strip())
 
     def start_app(self, inner_size=INNER_SIZE, wine_env=None):
-        """wine_env: variables added to the program's environment under Wine."""
+        """inner_size: the size the window opens at, None for the case to check; wine_env: variables added to the
+        program's environment under Wine."""
         self.app_stderr = open(os.path.join(self.dir, "app.err"), "wb")
         if self.options.wine_run:
             # Once a session: the prefix stays set up and trusting this service's CA for the session's other starts.
@@ -211,7 +212,27 @@ class Session(WindowPictures):
         geometry = dict(line.split("=", 1) for line in
                         self._x(["xdotool", "getwindowgeometry", "--shell", self.window]).split())
         self.box = tuple(int(geometry[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
-        check(self.box[2:] == inner_size, "the window's inner size is %d x %d (was %d x %d)" % (inner_size + self.box[2:]))
+        if inner_size is not None:
+            check(self.box[2:] == inner_size,
+                  "the window's inner size is %d x %d (was %d x %d)" % (inner_size + self.box[2:]))
+
+    def inner_area(self):
+        """The window's inner area on the screen: x, y, width, height. (xdotool counts a reparenting window
+        manager's frame twice in the position: xwininfo's is the screen's.)"""
+        text = self._x(["xwininfo", "-id", self.window])
+        values = dict(line.strip().split(":", 1) for line in text.splitlines() if ":" in line)
+        return tuple(int(values[key]) for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width",
+                                                  "Height"))
+
+    def frame_extents(self):
+        """What the window manager put around the window (left, right, top, bottom), once it has said."""
+        text = self._x(["xprop", "-id", self.window, "_NET_FRAME_EXTENTS"])
+        return tuple(int(v) for v in text.split("=", 1)[1].split(",")) if "=" in text else None
+
+    def minimum_size(self):
+        """The smallest size the window asks the window manager to keep it at (WM_NORMAL_HINTS), if it asks."""
+        found = re.search(r"minimum size: (\d+) by (\d+)", self._x(["xprop", "-id", self.window, "WM_NORMAL_HINTS"]))
+        return (int(found.group(1)), int(found.group(2))) if found else None
 
     @property
     def title(self):
@@ -223,8 +244,18 @@ class Session(WindowPictures):
         return found[-1] if found else None
 
     def close_window(self, limit=None, wine_noise=()):
-        """wine_noise: beginnings of lines that Wine itself writes on the program's standard error, left out."""
+        """Closes the window as its close button does, and checks that the program ends (see wait_for_end).
+        wine_noise: beginnings of lines that Wine itself writes on the program's standard error, left out."""
+        self.request_close()
+        self.wait_for_end("the close", limit, wine_noise)
+
+    def request_close(self):
+        """What the window manager's close button sends; the program may ask before it ends."""
         self._x([self.options.drag, "close", self.window])
+
+    def wait_for_end(self, what, limit=None, wine_noise=()):
+        """Checks that the program ends within `limit` of `what` (just done), with status 0 and nothing on its
+        standard error."""
         started = time.monotonic()
         if limit is None:
             limit = exit_limit(self.options, EXIT_LIMIT)
@@ -241,8 +272,8 @@ class Session(WindowPictures):
                     gone = time.monotonic() - started
             time.sleep(0.02)
         if self.app.poll() is None:
-            raise CheckFailed("the program still runs %d s after its window was closed (%s)%s" %
-                              (max(5, 2 * limit), "the window is still there" if gone is None else
+            raise CheckFailed("the program still runs %d s after %s (%s)%s" %
+                              (max(5, 2 * limit), what, "the window is still there" if gone is None else
                                "the window went away after %.3f s" % gone, thread_stacks(self.app.pid)))
         status = self.app.wait()
         elapsed = time.monotonic() - started
@@ -259,8 +290,8 @@ class Session(WindowPictures):
         # What the program wrote goes with a wrong status too: it says why it ended so.
         check(status == 0, "the program ended with status 0 (was %s)" % status +
               ("" if not report else "; its standard error:\n" + report))
-        check(elapsed <= limit, "the program ended within %.1f s of the close (%.3f s; its window went away %s)" %
-              (limit, elapsed, "after %.3f s" % gone if gone is not None else "with it"))
+        check(elapsed <= limit, "the program ended within %.1f s of %s (%.3f s; its window went away %s)" %
+              (limit, what, elapsed, "after %.3f s" % gone if gone is not None else "with it"))
         check(report == "", "the program wrote nothing on standard error" + ("" if not report else ":\n" + report))
 
     def expect_request(self, method, path, timeout=STEP_TIMEOUT):

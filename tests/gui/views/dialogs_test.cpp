@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/support/app_harness.h"
 #include "gui/fonts/bidi_text.h"
+#include "gui/support/app_harness.h"
 #include "gui/support/state_setup.h"
 #include "gui/views/password_field.h"
 #include "gui/views/settings_view.h"
@@ -363,11 +363,19 @@ TEST_F(Dialogs, TheConnectionCheckTriesTheTypedValuesAndSavesNothing) {
         std::string shown;               // the line under the button
         api::FailureCause cause;
     } cases[] = {
-        {"a key", " https://" + domain + "/ ", TEST_KEY, {"/upload_limit", "/quota"},
-         gui::visual_text(gui::connection_ok_text(gui::bidi_isolate("tester"))), api::FailureCause::None},
+        {"a key",
+         " https://" + domain + "/ ",
+         TEST_KEY,
+         {"/upload_limit", "/quota"},
+         gui::visual_text(gui::connection_ok_text(gui::bidi_isolate("tester"))),
+         api::FailureCause::None},
         {"no key", domain, "", {"/upload_limit"}, "接続できました", api::FailureCause::None},
-        {"a key the service does not know", domain, "zf_unknown", {"/upload_limit", "/quota"},
-         "エラー: error decoding response body", api::FailureCause::ApiKeyRejected},
+        {"a key the service does not know",
+         domain,
+         "zf_unknown",
+         {"/upload_limit", "/quota"},
+         "エラー: error decoding response body",
+         api::FailureCause::ApiKeyRejected},
         {"nothing listening", "127.0.0.1:1", TEST_KEY, {}, "", api::FailureCause::CannotConnect},
     };
     const Settings before = app().state().settings;

@@ -140,7 +140,8 @@ from window.checks import CheckFailed, Skipped  # noqa: E402
 
 CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "close-stalled": case_close_stalled,
          "click": case_click, "close-soon": case_close_soon, "close-any-moment": case_close_any_moment,
-         "uploads-drawn": case_uploads_drawn, "scaled": case_scaled, "fits-screen": case_fits_screen, "no-japanese-font": case_no_japanese_font,
+         "uploads-drawn": case_uploads_drawn, "scaled": case_scaled, "fits-screen": case_fits_screen,
+         "no-japanese-font": case_no_japanese_font,
          "korean-name": case_korean_name, "cause-line": case_cause_line, "send-to": case_send_to,
          "planted-d3d11": case_planted_d3d11, "first-start": case_first_start,
          "first-start-no-domain": case_first_start_no_domain, "account-change": case_account_change,

@@ -218,7 +218,8 @@ def case_dialog_keys(options):
         session.settled_grey(name="settings-closed")
         with open(session.settings_path, encoding="utf-8") as kept:
             text = kept.read()
-        check(text == "DOMAIN=%s\nAPI_KEY=\n" % session.app_domain, "Enter pressed キャンセル: nothing was saved (%r)" % text)
+        check(text == "DOMAIN=%s\nAPI_KEY=\n" % session.app_domain,
+              "Enter pressed キャンセル: nothing was saved (%r)" % text)
         session.close_window()
     finally:
         session.close()

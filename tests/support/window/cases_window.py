@@ -85,7 +85,8 @@ def case_close_stalled(options):
 
         def changed_share():
             grey = session.window_grey()
-            changed = sum(1 for y in still for x in range(0, width, 2) if grey[y * width + x] != under_way[y * width + x])
+            changed = sum(1 for y in still for x in range(0, width, 2)
+                          if grey[y * width + x] != under_way[y * width + x])
             return changed / (len(still) * width / 2)
 
         # The close asks: the question opens over the window, which stays as long as it is not answered.
@@ -230,7 +231,8 @@ def case_fits_screen(options):
             minimum = session.minimum_size()
             if minimum is not None or not options.wine_run:
                 wanted_minimum = (min(900 * scale, width), min(480 * scale, height))
-                check(minimum == wanted_minimum, "its minimum size is %s (wanted %d x %d)" % ((minimum,) + wanted_minimum))
+                check(minimum == wanted_minimum,
+                      "its minimum size is %s (wanted %d x %d)" % ((minimum,) + wanted_minimum))
             session.close_window()
         finally:
             session.close()

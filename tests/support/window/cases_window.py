@@ -21,6 +21,9 @@ CLOSE_ANY_MOMENT_EXIT_LIMIT = 2.0
 # average and as the share of pixels far apart. (Measured: 0.5 and 0.2 %; a picture 10 pixels off, 4.6 and 1.9 %.)
 SCALED_MEAN_LIMIT = 1.5
 SCALED_FAR_APART_LIMIT = 0.01
+# fits-screen: how much smaller than the screen leaves the window may be under Wine, whose measures of the frame
+# Windows draws (the program fits that one) differ from the window manager's. (Measured: 6 pixels across.)
+WINE_FRAME_SLACK = 16
 
 
 def case_opens(options):
@@ -227,7 +230,15 @@ def case_fits_screen(options):
                   y + height + bottom <= screen_height,
                   "on %d x %d the window and its frame lie on the screen (%s)" % (screen_width, screen_height, where))
             wanted = (min(1100 * scale, screen_width - left - right), min(640 * scale, screen_height - top - bottom))
-            check((width, height) == wanted, "it is as large as the screen leaves: %d x %d (%s)" % (wanted + (where,)))
+            if options.wine_run:
+                # The program fits the frame Windows would draw, in Wine's measures, which the window manager's
+                # frame then takes the place of: a few pixels apart.
+                check(all(w - WINE_FRAME_SLACK <= got <= w for got, w in zip((width, height), wanted)),
+                      "it is as large as the screen leaves, within %d pixels: %d x %d (%s)" %
+                      ((WINE_FRAME_SLACK,) + wanted + (where,)))
+            else:
+                check((width, height) == wanted,
+                      "it is as large as the screen leaves: %d x %d (%s)" % (wanted + (where,)))
             minimum = session.minimum_size()
             if minimum is not None or not options.wine_run:
                 wanted_minimum = (min(900 * scale, width), min(480 * scale, height))

@@ -87,6 +87,7 @@ TEST_P(WindowE2e, Holds) {
 // picker: the window draws while the file picker is open; the file it then chose is uploaded.
 // fits-screen: at 200 % on 1920 × 1080 and 1600 × 900 the window, its frame and its minimum fit the screen.
 // dialog-keys: Escape closes the settings window; Tab shows its way to the buttons, Enter presses the one it is on.
+// connection-check: "接続を確認" asks for the limit and the quota and says it could connect, naming the account.
 INSTANTIATE_TEST_SUITE_P(Cases, WindowE2e,
                          ::testing::Values("opens", "drag", "close-stalled", "click", "file-list",
                                            "close-soon --repeat 9", "uploads-drawn --repeat 20", "scaled", "cause-line",
@@ -94,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowE2e,
                                            "thai-name", "qr-code", "cancel-retry", "paste", "paste-silent", "paste-own",
                                            "paste-text", "console-clipboard", "console-clipboard-refused",
                                            "console-clipboard-signals", "folder-dialog", "link-menu", "speed-label",
-                                           "picker", "fits-screen", "dialog-keys"),
+                                           "picker", "fits-screen", "dialog-keys", "connection-check"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              std::string name;
                              for (const char* c = param.param; *c != '\0' && *c != ' '; ++c) {

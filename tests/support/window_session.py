@@ -32,6 +32,8 @@ CASE is one of:
                  the screen, and asks for no minimum larger than that.
   dialog-keys    the settings window by keyboard: Escape closes it; Tab goes through its fields to its buttons,
                  showing where it is, and Enter presses "キャンセル", which saves nothing.
+  connection-check  with a key in the settings, "接続を確認" (Tab, Space) asks for the limit and the quota and
+                 says it could connect, naming the account (OCR); nothing is saved.
   no-japanese-font  (Wine) in a prefix that has no font but Wine's own, the window's Japanese labels draw: OCR
                  of its screenshot reads "アップロード" and "ファイル一覧".
   korean-name    (Wine) in a prefix whose only font beside Wine's own is a Korean one, outside the window's
@@ -125,8 +127,8 @@ sys.dont_write_bytecode = True
 
 from window.cases_console import (case_console_clipboard, case_console_clipboard_refused,  # noqa: E402
                                   case_console_clipboard_signals)
-from window.cases_files import (case_account_change, case_dialog_keys, case_file_list, case_folder_dialog,  # noqa: E402
-                                case_link_menu, case_qr_code)
+from window.cases_files import (case_account_change, case_connection_check, case_dialog_keys,  # noqa: E402
+                                case_file_list, case_folder_dialog, case_link_menu, case_qr_code)
 from window.cases_paste import case_paste, case_paste_own, case_paste_silent, case_paste_text  # noqa: E402
 from window.cases_scripts import case_hebrew_name, case_korean_name, case_no_japanese_font, case_thai_name  # noqa: E402
 from window.cases_uploads import (case_cancel_retry, case_cause_line, case_drag, case_picker,  # noqa: E402
@@ -151,7 +153,7 @@ CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "c
          "console-clipboard": case_console_clipboard, "console-clipboard-refused": case_console_clipboard_refused,
          "console-clipboard-signals": case_console_clipboard_signals, "paste-text": case_paste_text,
          "folder-dialog": case_folder_dialog, "link-menu": case_link_menu, "speed-label": case_speed_label,
-         "picker": case_picker, "dialog-keys": case_dialog_keys}
+         "picker": case_picker, "dialog-keys": case_dialog_keys, "connection-check": case_connection_check}
 
 
 def main(argv):

@@ -8,7 +8,7 @@ import zipfile
 from .checks import STEP_TIMEOUT, check, wait_until
 from .session import INNER_SIZE, LARGE_SCREEN, Session
 from .steps import drop_and_wait_for_url, new_url
-from .window_image import decoded_qr, drawn, find_text, find_word
+from .window_image import decoded_qr, drawn, find_text, find_word, ocr
 
 
 def case_file_list(options):
@@ -220,6 +220,41 @@ def case_dialog_keys(options):
             text = kept.read()
         check(text == "DOMAIN=%s\nAPI_KEY=\n" % session.app_domain,
               "Enter pressed キャンセル: nothing was saved (%r)" % text)
+        session.close_window()
+    finally:
+        session.close()
+
+
+def case_connection_check(options):
+    """With a key in the settings, "接続を確認" (reached with Tab, pressed with Space) asks the service for the
+    upload limit and the key's quota, and says that it could connect, naming the account; nothing is saved."""
+    key = "check-key-0123456789"
+    session = Session(options, service_args=["--account", key + ":demo:1024:100"], api_key=key)
+    try:
+        session.start_app()
+        session.expect_request("GET", "/upload_limit")
+        session.wait_for_screen(drawn, "the first frame is drawn")
+        before = session.settled_grey()[::7]
+        # "⚙ 設定" sits at the right end of the top bar; its window opens with the domain field taking the keys.
+        session.click(session.box[2] - 30, 16)
+        wait_until(lambda: sum(1 for a, b in zip(before, session.window_grey()[::7]) if a != b) >= len(before) // 100,
+                   STEP_TIMEOUT, "the settings window opens", interval=0.1)
+        # From the domain past the key (and on Windows the Send-to box) to the button.
+        session.keys(*["Tab"] * (3 if options.wine_run else 2))
+        session.keys("space")
+        session.expect_request("GET", "/upload_limit")
+        line = session.expect_request("GET", "/quota")
+        check(True, "the check asked for the limit and the quota (%s)" % " ".join(line))
+
+        def said():
+            text = ocr(session, "jpn", "connection-checked")
+            return text if "接続できました" in text else None
+
+        text = wait_until(said, STEP_TIMEOUT, "the window says it could connect")
+        line = next(read for read in text.splitlines() if "接続できました" in read)
+        check("demo" in line, "it says it could connect, naming the account: %r" % line)
+        with open(session.settings_path, encoding="utf-8") as kept:
+            check(kept.read() == "DOMAIN=%s\nAPI_KEY=%s\n" % (session.app_domain, key), "nothing was saved")
         session.close_window()
     finally:
         session.close()

@@ -43,6 +43,8 @@ CASE is one of:
                  the cause in Japanese: OCR reads it. Skipped (status 77) where no such network can be made.
   send-to        (Wine) in the settings window, a click on "「送る」メニューに追加" puts a shortcut to the executable in
                  the user's Send-to folder and shows the box checked; a second click takes the shortcut away.
+  picker-owner   (Wine) Ctrl+O shows the system's open dialog owned by the window (WM_TRANSIENT_FOR names it), so
+                 that it stays above it; Escape closes it and the window closes as ever.
   planted-d3d11  (Wine) a d3d11.dll planted beside the executable (--planted-d3d11, a stand-in that leaves a marker
                  beside itself when loaded), which Wine is told to prefer to its own for the run, is not loaded,
                  and the window opens and draws all the same. A load of the stand-in by its path first shows that
@@ -136,7 +138,7 @@ from window.cases_uploads import (case_cancel_retry, case_cause_line, case_drag,
 from window.cases_window import (case_click, case_close_any_moment, case_close_soon, case_close_stalled,  # noqa: E402
                                  case_first_start, case_first_start_no_domain, case_fits_screen, case_opens,
                                  case_scaled)
-from window.cases_windows import case_planted_d3d11, case_send_to  # noqa: E402
+from window.cases_windows import case_picker_owner, case_planted_d3d11, case_send_to  # noqa: E402
 from window.checks import CheckFailed, Skipped  # noqa: E402
 
 
@@ -153,7 +155,8 @@ CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "c
          "console-clipboard": case_console_clipboard, "console-clipboard-refused": case_console_clipboard_refused,
          "console-clipboard-signals": case_console_clipboard_signals, "paste-text": case_paste_text,
          "folder-dialog": case_folder_dialog, "link-menu": case_link_menu, "speed-label": case_speed_label,
-         "picker": case_picker, "dialog-keys": case_dialog_keys, "connection-check": case_connection_check}
+         "picker": case_picker, "dialog-keys": case_dialog_keys, "connection-check": case_connection_check,
+         "picker-owner": case_picker_owner}
 
 
 def main(argv):

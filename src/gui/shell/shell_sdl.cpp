@@ -388,8 +388,9 @@ class SdlShell final : public Shell {
     }
 
     // Soon after the window shows, the window manager tells the frame it puts around it (SDL learns it among the
-    // queue's events): the window is fitted again with it, when the first fit, made without it, leaves the frame
-    // off the work area. A window manager that says nothing by then puts no frame, or one SDL cannot know.
+    // queue's events): the window is fitted again with it when the first fit, made without it, leaves the frame
+    // off the work area; otherwise it stays where it opened. A window manager that says nothing by then puts no
+    // frame, or one SDL cannot know.
     void fit_with_frame() {
         if (!unframed_fit_) {
             return;
@@ -405,8 +406,12 @@ class SdlShell final : public Shell {
             return;
         }
         const WindowFit first = *std::exchange(unframed_fit_, std::nullopt);
+        const std::optional<ScreenRect> area = work_area();
+        if (!area || lies_inside(first.inner, frame, *area)) {
+            return;
+        }
         const std::optional<WindowFit> fit = fit_to_screen(frame);
-        if (!fit || *fit == first) {
+        if (!fit) {
             return;
         }
         if (wanted_.min_width > 0 && wanted_.min_height > 0) {

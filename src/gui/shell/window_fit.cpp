@@ -24,6 +24,12 @@ Span fit_span(int wanted, int minimum, int origin, int room, int before, int aft
 
 }  // namespace
 
+bool lies_inside(const ScreenRect& inner, const FrameExtents& frame, const ScreenRect& work_area) {
+    return inner.x - frame.left >= work_area.x && inner.y - frame.top >= work_area.y &&
+           inner.x + inner.width + frame.right <= work_area.x + work_area.width &&
+           inner.y + inner.height + frame.bottom <= work_area.y + work_area.height;
+}
+
 WindowFit fit_window(int width, int height, int min_width, int min_height, const ScreenRect& work_area,
                      const FrameExtents& frame) {
     const Span across = fit_span(width, min_width, work_area.x, work_area.width, frame.left, frame.right);

@@ -30,6 +30,9 @@ struct WindowFit {
     bool operator==(const WindowFit&) const = default;
 };
 
+// Whether the inner area `inner`, with `frame` around it, lies inside `work_area`.
+bool lies_inside(const ScreenRect& inner, const FrameExtents& frame, const ScreenRect& work_area);
+
 // The wanted inner size and minimum (already scaled to pixels) made to fit `work_area` with the frame around them:
 // each side at most what the work area leaves, the minimum never above the size, and neither below 1. The window is
 // centred in the work area, its frame inside it.

@@ -29,10 +29,7 @@ TEST_P(FitWindow, KeepsTheFrameInsideTheWorkArea) {
     const WindowFit fit = fit_window(c.width, c.height, c.min_width, c.min_height, c.work_area, c.frame);
     EXPECT_EQ(fit, c.fit);
     // Whatever the sizes, the frame lies inside the work area and the minimum within the size.
-    EXPECT_GE(fit.inner.x - c.frame.left, c.work_area.x);
-    EXPECT_GE(fit.inner.y - c.frame.top, c.work_area.y);
-    EXPECT_LE(fit.inner.x + fit.inner.width + c.frame.right, c.work_area.x + c.work_area.width);
-    EXPECT_LE(fit.inner.y + fit.inner.height + c.frame.bottom, c.work_area.y + c.work_area.height);
+    EXPECT_TRUE(lies_inside(fit.inner, c.frame, c.work_area));
     EXPECT_LE(fit.min_width, fit.inner.width);
     EXPECT_LE(fit.min_height, fit.inner.height);
 }
@@ -76,6 +73,17 @@ INSTANTIATE_TEST_SUITE_P(
                 {0, 0, 800, 400},
                 OPENBOX,
                 {{1, 23, 798, 376}, 798, 376}}));
+
+// What tells the shell a window placed without its frame must be fitted again once the frame is known.
+TEST(LiesInside, EveryEdgeCounts) {
+    const ScreenRect inner{1, 23, 1918, 1056};
+    EXPECT_TRUE(lies_inside(inner, OPENBOX, FULL_HD));
+    EXPECT_FALSE(lies_inside(inner, {2, 23, 1, 1}, FULL_HD)) << "left";
+    EXPECT_FALSE(lies_inside(inner, {1, 24, 1, 1}, FULL_HD)) << "top";
+    EXPECT_FALSE(lies_inside(inner, {1, 23, 2, 1}, FULL_HD)) << "right";
+    EXPECT_FALSE(lies_inside(inner, {1, 23, 1, 2}, FULL_HD)) << "bottom";
+    EXPECT_FALSE(lies_inside({0, 0, 1920, 1080}, OPENBOX, FULL_HD)) << "placed before the frame was known";
+}
 
 }  // namespace
 }  // namespace zanfer::gui

@@ -10,6 +10,7 @@
 #include "core/unicode_text.h"
 #include "platform/files/private_file.h"
 #include "platform/os_error.h"
+#include "platform/text/utf.h"
 
 namespace zanfer {
 
@@ -33,7 +34,7 @@ std::optional<std::string> file_text(std::string_view bytes) {
     if (bytes.starts_with(UTF8_MARK)) {
         bytes.remove_prefix(UTF8_MARK.size());
     }
-    if (!is_valid_utf8(bytes)) {
+    if (!platform::is_valid_utf8(bytes)) {
         return std::nullopt;
     }
     return std::string(bytes);

@@ -8,6 +8,7 @@
 
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "platform/text/utf.h"
 
 namespace zanfer::gui {
 namespace {
@@ -42,10 +43,9 @@ std::u32string decode(std::string_view utf8) {
     return text;
 }
 
-void append_utf8(std::string& out, std::u32string_view text) {
+void append_all_utf8(std::string& out, std::u32string_view text) {
     for (const char32_t c : text) {
-        char bytes[5];
-        out += ImTextCharToUtf8(bytes, static_cast<unsigned int>(c));
+        platform::append_utf8(out, c);
     }
 }
 
@@ -127,7 +127,7 @@ std::string visual_text(std::string_view utf8) {
     while (true) {
         const std::size_t line_end = utf8.find('\n', start);
         const std::string_view line = utf8.substr(start, line_end == std::string_view::npos ? line_end : line_end - start);
-        append_utf8(visual, visual_line(decode(line)));
+        append_all_utf8(visual, visual_line(decode(line)));
         if (line_end == std::string_view::npos) {
             break;
         }

@@ -59,6 +59,10 @@ Outcome Scanner::scan_value(JsonNode& out) {
             out.kind = c == '[' ? JsonNode::Kind::array : JsonNode::Kind::object;
             Outcome outcome = c == '[' ? scan_list_items(out.items) : scan_object_members(out.members);
             ++nesting_budget_;
+            // A list grown by doubling holds up to twice its elements; 10,000 records of a dozen members each
+            // would keep the difference.
+            out.items.shrink_to_fit();
+            out.members.shrink_to_fit();
             return outcome;
         }
         default:
@@ -181,6 +185,10 @@ Outcome Scanner::scan_string(std::string& out) {
     // Raw bytes are only judged once the string is complete.
     if (!valid_text) {
         return error(Code::invalid_unicode_code_point);
+    }
+    // A long text put together from pieces between escapes may hold up to twice its length.
+    if (out.capacity() - out.size() > out.size() / 4 + 64) {
+        out.shrink_to_fit();
     }
     return std::nullopt;
 }

@@ -172,8 +172,8 @@ std::string notification_text(std::size_t succeeded, std::size_t failed, std::si
 std::string unwritten_image_line(std::string_view name, bool too_large, std::uint64_t cap, std::string_view error) {
     std::string line;
     if (too_large) {
-        append(line, "Image on the clipboard too large: ", name, " is over ", std::to_string(cap / (1024 * 1024)),
-               " MB");
+        append(line, "Image on the clipboard too large: ", name, " is over ",
+               std::to_string(cap / (std::uint64_t{1024} * 1024)), " MB");
     } else {
         append(line, "Image on the clipboard could not be saved as ", name, ": ", error);
     }

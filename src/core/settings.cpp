@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <ranges>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -108,11 +109,12 @@ std::optional<std::string> Settings::save_creating_folders(const std::filesystem
         }
         missing.push_back(folder);
     }
-    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
-        if (!fs::create_directory(*folder, error) && error) {
+    // Outermost first.
+    for (const fs::path& folder : std::ranges::reverse_view(missing)) {
+        if (!fs::create_directory(folder, error) && error) {
             return describe_error(error);
         }
-        fs::permissions(*folder, fs::perms::owner_all, fs::perm_options::replace, error);
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
     }
     return save_to(path);
 }

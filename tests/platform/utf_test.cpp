@@ -20,16 +20,17 @@ TEST(Utf8, EachMaximalSubpartOfABrokenSequenceBecomesOneReplacement) {
         {"\xC2\x80 \xDF\xBF \xE0\xA0\x80 \xEF\xBF\xBF \xF0\x90\x80\x80 \xF4\x8F\xBF\xBF",
          "\xC2\x80 \xDF\xBF \xE0\xA0\x80 \xEF\xBF\xBF \xF0\x90\x80\x80 \xF4\x8F\xBF\xBF"},
         // The Unicode standard's own example: a lead with its first continuations, then bytes that start nothing.
-        {"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64", "a" + FFFD + FFFD + FFFD + "b" + FFFD + "c" + FFFD + FFFD + "d"},
-        {"\xC0\x80", FFFD + FFFD},                      // overlong: C0 and C1 lead nothing
-        {"\xE0\x80\x80", FFFD + FFFD + FFFD},           // overlong after E0
+        {"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64",
+         "a" + FFFD + FFFD + FFFD + "b" + FFFD + "c" + FFFD + FFFD + "d"},
+        {"\xC0\x80", FFFD + FFFD},                        // overlong: C0 and C1 lead nothing
+        {"\xE0\x80\x80", FFFD + FFFD + FFFD},             // overlong after E0
         {"\xF0\x8F\xBF\xBF", FFFD + FFFD + FFFD + FFFD},  // overlong after F0
-        {"\xED\xA0\x80", FFFD + FFFD + FFFD},           // a surrogate
+        {"\xED\xA0\x80", FFFD + FFFD + FFFD},             // a surrogate
         {"\xF4\x90\x80\x80", FFFD + FFFD + FFFD + FFFD},  // past U+10FFFF
         {"\xF5\x80", FFFD + FFFD},
         {"\xFF", FFFD},
-        {"\xE3\x81", FFFD},                 // cut off by the end
-        {"\xE3\x81" "a", FFFD + "a"},       // cut off by a byte that starts afresh
+        {"\xE3\x81", FFFD},            // cut off by the end
+        {"\xE3\x81\x61", FFFD + "a"},  // cut off by a byte that starts afresh
         {"\xF0\x9F\x98", FFFD},
         {"\xF0\x9F\x98\x80\x80", "\xF0\x9F\x98\x80" + FFFD},
     };
@@ -74,7 +75,7 @@ TEST(Utf8, WhatIsNoScalarValueIsWrittenAsReplacement) {
         append_utf16(utf16, c);
         EXPECT_EQ(utf16, u"\uFFFD") << static_cast<unsigned long>(c);
     }
-    EXPECT_EQ(utf8_to_utf16_units<std::u16string>("a\xE0\x80" "b\xF0\x9F\x98\x80"), u"a\uFFFD\uFFFDb\U0001F600");
+    EXPECT_EQ(utf8_to_utf16_units<std::u16string>("a\xE0\x80\x62\xF0\x9F\x98\x80"), u"a\uFFFD\uFFFDb\U0001F600");
 }
 
 TEST(Utf16, ASurrogateWithoutItsPartnerBecomesOneReplacement) {

@@ -41,8 +41,8 @@ bool beyond_largest_double(std::string_view number) {
     }
     const std::size_t point = std::min(digits.find('.'), digits.size());
     // The power of ten of the first significant digit: 2 in "123", -3 in "0.001".
-    std::int64_t order = first < point ? static_cast<std::int64_t>(point - first) - 1
-                                       : -static_cast<std::int64_t>(first - point);
+    std::int64_t order =
+        first < point ? static_cast<std::int64_t>(point - first) - 1 : -static_cast<std::int64_t>(first - point);
     if (exponent_at != std::string_view::npos) {
         std::string_view exponent = number.substr(exponent_at + 1);
         const bool negative = exponent.starts_with('-');

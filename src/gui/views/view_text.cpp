@@ -146,7 +146,8 @@ std::string paste_more_text(std::size_t files) {
 }
 
 std::string pasted_path_line(std::string_view path) {
-    const std::u32string characters = platform::utf8_code_points(platform::decode_utf8(path)).value_or(std::u32string());
+    const std::u32string characters =
+        platform::utf8_code_points(platform::decode_utf8(path)).value_or(std::u32string());
     std::u32string shown;
     for (std::size_t at = 0; at < characters.size(); ++at) {
         const char32_t c = characters[at];

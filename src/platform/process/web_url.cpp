@@ -3,7 +3,7 @@
 #include "platform/text/utf.h"
 
 #include <algorithm>
-#include <iterator>
+#include <array>
 
 namespace zanfer::platform {
 namespace {
@@ -17,10 +17,11 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
 
 // Controls, Unicode's blanks, and the characters that draw as nothing or turn the text around them.
 bool is_hidden_in_url(char32_t c) {
-    constexpr struct {
+    struct Range {
         char32_t first;
         char32_t last;
-    } HIDDEN[] = {
+    };
+    constexpr auto HIDDEN = std::to_array<Range>({
         {0x0000, 0x0020},    // C0 controls and the space
         {0x007F, 0x00A0},    // DEL, C1 controls and the no-break space
         {0x00AD, 0x00AD},    // soft hyphen
@@ -37,9 +38,9 @@ bool is_hidden_in_url(char32_t c) {
         {0xFFA0, 0xFFA0},    // halfwidth Hangul filler
         {0xFFF9, 0xFFFB},    // interlinear annotation marks
         {0xE0000, 0xE007F},  // tags
-    };
-    return std::any_of(std::begin(HIDDEN), std::end(HIDDEN),
-                       [c](const auto& range) { return c >= range.first && c <= range.last; });
+    });
+    return std::any_of(HIDDEN.begin(), HIDDEN.end(),
+                       [c](const Range& range) { return c >= range.first && c <= range.last; });
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "core/settings.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <ranges>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -110,7 +110,8 @@ std::optional<std::string> Settings::save_creating_folders(const std::filesystem
         missing.push_back(folder);
     }
     // Outermost first.
-    for (const fs::path& folder : std::ranges::reverse_view(missing)) {
+    std::reverse(missing.begin(), missing.end());
+    for (const fs::path& folder : missing) {
         if (!fs::create_directory(folder, error) && error) {
             return describe_error(error);
         }

@@ -28,8 +28,8 @@ CASE is one of:
                  2200 x 1280 and shows what it shows at 96 dpi, twice as large: its screenshot halved matches the
                  one taken at 96 dpi on the same display.
   fits-screen    on screens too small for the window at its scale (200 % on 1920 x 1080 and 1600 x 900; under
-                 Wine, 100 % on 1024 x 600), the window opens as large as the work area leaves with its frame on
-                 the screen, and asks for no minimum larger than that.
+                 Wine, in a prefix of 192 dpi), the window opens as large as the work area leaves with its frame
+                 on the screen, and asks for no minimum larger than that.
   dialog-keys    the settings window by keyboard: Escape closes it; Tab goes through its fields to its buttons,
                  showing where it is, and Enter presses "キャンセル", which saves nothing.
   connection-check  with a key in the settings, "接続を確認" (Tab, Space) asks for the limit and the quota and

@@ -22,8 +22,9 @@ CLOSE_ANY_MOMENT_EXIT_LIMIT = 2.0
 SCALED_MEAN_LIMIT = 1.5
 SCALED_FAR_APART_LIMIT = 0.01
 # fits-screen: how much smaller than the screen leaves the window may be under Wine, whose measures of the frame
-# Windows draws (the program fits that one) differ from the window manager's. (Measured: 6 pixels across.)
-WINE_FRAME_SLACK = 16
+# Windows draws at 200 % (the program fits that one) differ from the window manager's. (Measured: 8 pixels across,
+# 20 down.)
+WINE_FRAME_SLACK = 32
 
 
 def case_opens(options):
@@ -202,15 +203,15 @@ def case_scaled(options):
 
 
 def case_fits_screen(options):
-    """On screens too small for the window at its scale (200 % on 1920 x 1080 and 1600 x 900; under Wine, whose
-    prefix keeps 96 dpi, 100 % on 1024 x 600) it opens inside the work area: as large as the work area leaves, its
-    frame on the screen, its minimum no larger than its size."""
-    screens = [(1024, 600)] if options.wine_run else [(1920, 1080), (1600, 900)]
-    scale = 1 if options.wine_run else 2
-    for screen_width, screen_height in screens:
-        session = Session(options, screen="%dx%dx24" % (screen_width, screen_height))
+    """On screens too small for the window at its scale (200 % on 1920 x 1080 and 1600 x 900: the X resources'
+    Xft.dpi on Linux, a prefix of 192 dpi under Wine) it opens inside the work area: as large as the work area
+    leaves, its frame on the screen, its minimum no larger than its size."""
+    scale = 2
+    for screen_width, screen_height in [(1920, 1080), (1600, 900)]:
+        session = Session(options, screen="%dx%dx24" % (screen_width, screen_height),
+                          wine_dpi=96 * scale if options.wine_run else None)
         try:
-            if scale != 1:
+            if not options.wine_run:
                 session.set_resources("Xft.dpi:\t%d\n" % (96 * scale))
             session.start_app(inner_size=None)
 

@@ -30,17 +30,19 @@ class Session(WindowPictures):
     """Everything one case runs on, ended and removed by close()."""
 
     def __init__(self, options, service_args=(), screen=SCREEN, wine_fonts=None, api_key="", domain=None,
-                 settings_file=True):
+                 settings_file=True, wine_dpi=None):
         """wine_fonts: None for the window sessions' prefix; otherwise a prefix of its own in which Wine sees these
-        font files of this machine and no other. api_key: the key the settings file gives the program; domain: the
-        domain it gives, when not the test service's; settings_file: False for none at all, as at a first start, or
-        the file's whole text."""
+        font files of this machine and no other. wine_dpi: None for the prefix's 96 dpi; otherwise a prefix of its
+        own whose screen has these dots per inch (192 for 200 %), as Windows' display settings set them. api_key:
+        the key the settings file gives the program; domain: the domain it gives, when not the test service's;
+        settings_file: False for none at all, as at a first start, or the file's whole text."""
         self.options = options
         self.api_key = api_key
         self.settings_domain = domain
         self.settings_file = settings_file
         self.screen = screen
         self.wine_fonts = wine_fonts
+        self.wine_dpi = wine_dpi
         self.dir = tempfile.mkdtemp(prefix="zanfer-window-")
         self.processes = []
         self.wine_ready = False
@@ -148,6 +150,8 @@ class Session(WindowPictures):
         return env
 
     def wine_prefix(self):
+        if self.wine_dpi is not None:
+            return "%s-dpi-%d" % (self.options.wine_prefix, self.wine_dpi)
         if self.wine_fonts is None:
             return self.options.wine_prefix
         name = "-".join(os.path.splitext(os.path.basename(font))[0] for font in self.wine_fonts) or "none"
@@ -177,6 +181,12 @@ class Session(WindowPictures):
         done = subprocess.run([self.options.wine_run, "hostname"], env=self._wine_env(), capture_output=True,
                               timeout=WINE_PREFIX_TIMEOUT)
         check(done.returncode == 0, "the Wine prefix is ready (%.1f s)" % (time.monotonic() - started))
+        if self.wine_dpi is not None:
+            # Where Windows' display settings keep the scale; a program reads it as it starts.
+            done = subprocess.run([self.options.wine_run, "reg", "add", r"HKCU\Control Panel\Desktop", "/v",
+                                   "LogPixels", "/t", "REG_DWORD", "/d", str(self.wine_dpi), "/f"],
+                                  env=self._wine_env(), capture_output=True, timeout=WINE_START_TIMEOUT)
+            check(done.returncode == 0, "the prefix's screen has %d dpi" % self.wine_dpi)
         if self.options.trust:
             # Wine's Z: drive is the Unix root.
             done = subprocess.run([self.options.wine_run, self.options.trust, "Z:" + self.ca], env=self._wine_env(),

@@ -12,7 +12,8 @@ CASE is one of:
   drag           files dragged over the window darken it until the drag leaves; a dropped file is uploaded.
   close-stalled  while the service holds an upload unanswered, closing the window asks whether to end it: the
                  window stays while the question waits and after Escape; a second close answered with Enter
-                 ends the process within a second, with status 0.
+                 ends the process within a second, with status 0. On Linux, a terminate signal with an upload
+                 under way ends it at once.
   click          a click whose press and release come at once (as a touchpad's tap does) opens the settings
                  window.
   file-list      with an API key in the settings, a click on the files tab lists the account's files.

@@ -10,7 +10,8 @@
 //      QT_SCALE_FACTOR, the X resources' Xft.dpi, the screen's DPI: desktop_scale.h), fitted to the first display's
 //      work area (window_fit.h): before the window exists without its frame, which the window manager tells only
 //      once it is shown, and again with it then.
-//  [X] Platform: a close (SDL_WINDOWEVENT_CLOSE, SDL_QUIT) asked of the frame, the loop ending when the app says.
+//  [X] Platform: a close (SDL_WINDOWEVENT_CLOSE) asked of the frame, the loop ending when the app says; an
+//      interrupt or a terminate signal (SDL_QUIT) ends it at once.
 //  [X] Platform: an event wait that sleeps until input, a repaint request or an animation frame is due, and looks
 //      at the queue at least every FramePacer::LONGEST_WAIT_MS.
 //  [X] Platform: repaint requests from any thread: an SDL user event, one queued however many come, none after
@@ -206,6 +207,8 @@ class SdlShell final : public Shell {
         // XWayland, and Wayland itself is only the fallback where there is no X server. SDL_VIDEODRIVER, when the
         // user sets it, wins over a hint.
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+        // The window's close is a request the app may answer with a question; only a signal quits.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         keep_errors_about_gone_windows_from_ending_the_process();
         // Video only: with joysticks SDL would poll instead of sleeping in the event wait.
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -452,10 +455,11 @@ class SdlShell final : public Shell {
     // Feeds one event to ImGui or to the shell's own state. True when the window may look different after it.
     bool handle(const SDL_Event& event) {
         switch (event.type) {
-            // The window manager's close comes as both (SDL adds SDL_QUIT for the last window); an interrupt or a
-            // terminate signal as SDL_QUIT alone. Each is a request the app answers.
+            // An interrupt or a terminate signal (Ctrl+C in the terminal that started the program, the session
+            // ending): the loop ends at once, as no question could be answered. The window manager's close, which
+            // no longer brings an SDL_QUIT of its own (open), is the request the app answers.
             case SDL_QUIT:
-                close_requested_ = true;
+                closed_ = true;
                 return true;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE && event.window.windowID == SDL_GetWindowID(window_)) {

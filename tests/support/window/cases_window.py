@@ -2,6 +2,7 @@
 time whatever it is doing, a display at 200 % shows it twice as large, and a first start asks for the domain."""
 import os
 import random
+import signal
 import time
 
 from .checks import STEP_TIMEOUT, CheckFailed, check, exit_limit, wait_until
@@ -108,6 +109,15 @@ def case_close_stalled(options):
         wait_until(lambda: changed_share() > 0.01, STEP_TIMEOUT, "the second close asks again")
         session.keys("Return")
         session.wait_for_end("Enter")
+        if not options.wine_run:
+            # A terminate signal (the session ending) is no close of the window: it ends the program at once, an
+            # upload under way or not.
+            session.start_app()
+            drag, lines = session.start_drag(session.write_file("stalled-too.bin", 200000))
+            session.finish_drag(drag, lines, "drop")
+            session.expect_request("POST", "/upload/raw")
+            session.app.send_signal(signal.SIGTERM)
+            session.wait_for_end("SIGTERM with an upload under way")
     finally:
         session.close()
 

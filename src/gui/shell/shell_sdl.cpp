@@ -456,8 +456,8 @@ class SdlShell final : public Shell {
     bool handle(const SDL_Event& event) {
         switch (event.type) {
             // An interrupt or a terminate signal (Ctrl+C in the terminal that started the program, the session
-            // ending): the loop ends at once, as no question could be answered. The window manager's close, which
-            // no longer brings an SDL_QUIT of its own (open), is the request the app answers.
+            // ending): the process, not the window, was asked to end, and the loop ends at once. The window
+            // manager's close, which brings no SDL_QUIT of its own (open), is the request the app answers.
             case SDL_QUIT:
                 closed_ = true;
                 return true;

@@ -428,10 +428,10 @@ class SdlShell final : public Shell {
         if (icon.width <= 0 || icon.height <= 0) {
             return true;
         }
-        // SDL only reads the pixels while it converts them for the window manager.
-        SDL_Surface* surface =
-            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon.rgba.data()), icon.width, icon.height, 32,
-                                               icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+        // SDL only reads the pixels while it converts them for the window manager; its C interface has no const.
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<std::uint8_t*>(icon.rgba.data()),  // NOLINT(*-const-cast): read only, as said above
+            icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
         if (surface == nullptr) {
             error = sdl_error("window icon");
             return false;

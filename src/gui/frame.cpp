@@ -296,6 +296,7 @@ void draw_frame(UploaderApp& app, FrameInput& input) {
     if (files_hovered) {
         draw_drop_overlay();
     }
+    end_tab_through_every_control();
 }
 
 }  // namespace zanfer::gui

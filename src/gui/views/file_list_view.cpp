@@ -161,7 +161,8 @@ FileListClicks draw_file_list_view(const UploaderApp& app) {
         draw_load_control(app, clicks);
     }
     vertical_space(4.0F);
-    if (ImGui::BeginChild("##file_table_scroll", ImVec2(0.0F, 0.0F))) {
+    // Flattened: Tab goes on from the quota line to the rows' buttons, as in one window.
+    if (ImGui::BeginChild("##file_table_scroll", ImVec2(0.0F, 0.0F), false, ImGuiWindowFlags_NavFlattened)) {
         draw_table(app, clicks);
     }
     ImGui::EndChild();

@@ -36,6 +36,18 @@ void tab_through_every_control() {
     }
 }
 
+void end_tab_through_every_control() {
+    ImGuiContext& g = *GImGui;
+    const bool tabbing_on =
+        g.NavMoveScoringItems && (g.NavMoveFlags & ImGuiNavMoveFlags_Tabbing) != 0 && g.NavTabbingDir == +1;
+    // IMGUI_186: Tab forward goes on from the item after the focus, or round to the first from the last; from an
+    // item never drawn it finds none and the focus stays where no control is. Counted as from the last item, it
+    // goes round to the first this frame found.
+    if (tabbing_on && !g.NavIdIsAlive && g.NavMoveResultLocal.ID == 0) {
+        g.NavTabbingCounter = 1;
+    }
+}
+
 bool begin_window_with_tab_stops_in_content(const char* name, bool* open, ImGuiWindowFlags flags) {
     ImGuiContext& g = *GImGui;
     // The title bar's buttons are items of the window's menu layer, which Tab's focus-API request would stop at:

@@ -13,6 +13,9 @@ void use_keyboard_navigation(ImGuiIO& io);
 // At the start of every frame, right after ImGui::NewFrame: Tab stops at every control of the window with the
 // focus, buttons and boxes too, not only at text fields, and goes on from the control the focus is on.
 void tab_through_every_control();
+// At the end of every frame, once every window is drawn: a Tab forward from a focus whose control this frame did
+// not draw (one of the other tab, or one a closed dialog gave the focus back to) starts again at the first control.
+void end_tab_through_every_control();
 
 // ImGui::Begin, with the window's title-bar buttons out of Tab's way (a system dialog's close box is no stop).
 bool begin_window_with_tab_stops_in_content(const char* name, bool* open, ImGuiWindowFlags flags);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,40 @@ TEST_F(Keyboard, TabMovesAFocusThatEnterPresses) {
     driver().press_key(ImGuiKey_Space, body());
     EXPECT_FALSE(app().state().show_settings);
     EXPECT_EQ(harness_.settings_writes(), 0);
+}
+
+// Tab goes on from the controls above a list into its rows (a scrolled area of their own), whose buttons Space
+// presses. The second list's Tab starts from the focus the first one's dialog gave back, a control the other tab
+// no longer draws.
+TEST_F(Keyboard, TabReachesTheButtonsOfTheRows) {
+    auto sent = std::make_shared<gui::UploadEntry>("sent.txt");
+    sent->url = "https://files.example.com/f/sent";
+    gui::set_up(app()).uploads.push_front(sent);
+    gui::set_up(app()).files = {file_};
+    gui::set_up(app()).quota = api::QuotaInfo{};
+    const struct {
+        const char* name;
+        gui::Tab tab;
+        const char* button;
+        std::function<bool()> opened;
+    } cases[] = {
+        {"the upload list", gui::Tab::Upload, "QR", [&] { return app().state().qr.has_value(); }},
+        {"the file list", gui::Tab::Files, "編集", [&] { return app().state().edit.has_value(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gui::set_up(app()).tab = c.tab;
+        driver().frames(2, body());
+        int presses = 0;
+        while (focused() != c.button && presses < 20) {
+            driver().press_key(ImGuiKey_Tab, body());
+            ++presses;
+        }
+        ASSERT_EQ(focused(), c.button);
+        driver().press_key(ImGuiKey_Space, body());
+        EXPECT_TRUE(c.opened());
+        driver().press_key(ImGuiKey_Escape, body());
+    }
 }
 
 TEST_F(Keyboard, CtrlVPastesAndCtrlOPicksOutsideTextFields) {

@@ -189,8 +189,8 @@ TEST(ScaledFrameUploadRows, ShowTheirTextsAtEveryScale) {
         // Rows are numbered from the oldest: the two uploading, the cancelled one and the failure a retry can mend
         // (not the file over the limit, ##2, nor the folder, ##0).
         for (const char* text :
-             {"キャンセル##7", "キャンセル##6", "再試行##5", "再試行##1", "すべてのURLをコピー",
-              "完了した行を消去", "キャンセルしました", "アップロード中 0 / 2 件", "2件のURLをコピーしました"}) {
+             {"キャンセル##7", "キャンセル##6", "再試行##5", "再試行##1", "すべてのURLをコピー", "完了した行を消去",
+              "キャンセルしました", "アップロード中 0 / 2 件", "2件のURLをコピーしました"}) {
             EXPECT_NE(find(items, text), nullptr) << text;
         }
         for (const char* text : {"再試行##2", "再試行##0"}) {

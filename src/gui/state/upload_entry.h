@@ -38,8 +38,8 @@ struct UploadEntry {
     std::optional<std::string> url;                     // finished
     std::optional<std::string> error;                   // failed
     api::FailureCause cause = api::FailureCause::None;  // why it failed, when that is known
-    bool over_limit = false;  // refused before sending, for a size over the service's limit
-    bool cancelled = false;   // stopped by the user before its body was sent
+    bool over_limit = false;                            // refused before sending, for a size over the service's limit
+    bool cancelled = false;                             // stopped by the user before its body was sent
     double progress = 0.0;                              // fraction of the file handed to the HTTP client
     // Stops the upload under way (or waiting); a fresh one for every attempt, none for a row refused at once.
     std::shared_ptr<api::UploadCancel> cancel;

@@ -205,8 +205,7 @@ class UploaderApp {
         state_.status = StatusLine{std::string(text), api::FailureCause::None, source};
     }
     // "エラー: " + the message in the status line, its cause beside it.
-    void show_failure(const std::string& message, api::FailureCause cause,
-                      StatusSource source = StatusSource::Action);
+    void show_failure(const std::string& message, api::FailureCause cause, StatusSource source = StatusSource::Action);
     void clear_status() { state_.status = StatusLine{}; }
     // Selects a tab; the upload tab does not keep the file list's lines.
     void show_tab(Tab tab);

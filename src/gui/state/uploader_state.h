@@ -92,7 +92,7 @@ struct UploaderState {
     Settings settings;
     std::optional<std::uint64_t> upload_limit;  // bytes
     std::deque<SharedUploadEntry> uploads;      // newest first: new entries go to the front
-    std::vector<api::ZanferFile> files;  // in the service's order
+    std::vector<api::ZanferFile> files;         // in the service's order
     // The table's order, and the positions in `files` in that order: made again whenever either changes, never
     // while a frame is drawn.
     FileSort file_sort;

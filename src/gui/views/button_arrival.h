@@ -20,8 +20,8 @@ struct ButtonSighting {
 // The sighting of button `which` drawn at (x, y) in `frame` at time `now`, given the one of the frame before: the
 // same button at the same place in the frame just before keeps its time; anything else (another button, another
 // place, a gap of a frame or more) has just appeared.
-ButtonSighting sight_button(const std::optional<ButtonSighting>& last, std::uint32_t which, float x, float y,
-                            int frame, double now);
+ButtonSighting sight_button(const std::optional<ButtonSighting>& last, std::uint32_t which, float x, float y, int frame,
+                            double now);
 
 // Whether a press that ImGui reports for the button counts: a press of the pointer made at `pointer_pressed_at`
 // only once the button has stood still for the double-click time; a press of the keyboard (no pointer time) always.

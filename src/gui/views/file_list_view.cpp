@@ -95,10 +95,9 @@ void fitted_cell(const std::string& text, std::optional<ImVec4> colour = std::nu
     if (fits) {
         label(line, TextStyle::Body, colour);
     } else {
-        label(fit_text(whole, width,
-                       [](std::string_view part) {
-                           return ImGui::CalcTextSize(part.data(), part.data() + part.size()).x;
-                       }),
+        label(fit_text(
+                  whole, width,
+                  [](std::string_view part) { return ImGui::CalcTextSize(part.data(), part.data() + part.size()).x; }),
               TextStyle::Body, colour);
     }
     if (ImGui::IsItemHovered()) {
@@ -174,7 +173,8 @@ std::string widest_number(const Values& values) {
             widest = text;
         }
     }
-    std::replace_if(widest.begin(), widest.end(), [](char c) { return c >= '1' && c <= '9'; }, '0');
+    std::replace_if(
+        widest.begin(), widest.end(), [](char c) { return c >= '1' && c <= '9'; }, '0');
     return widest;
 }
 
@@ -205,11 +205,11 @@ std::array<float, COLUMNS.size()> fixed_widths(const std::vector<api::ZanferFile
     const ImGuiStyle& style = ImGui::GetStyle();
     std::array<float, COLUMNS.size()> widths{};
     // Sizes below a mebibyte are at most "1023.9 KB"; above, the largest file's whole mebibytes decide.
-    widths[1] = std::max(text_width("1023.9 KB"),
-                         text_width(widest_number(std::array{largest / MIB}) + ".00 MB"));
+    widths[1] = std::max(text_width("1023.9 KB"), text_width(widest_number(std::array{largest / MIB}) + ".00 MB"));
     widths[2] = text_width(widest_number(std::array{most_downloads, least_downloads}));
-    widths[3] = std::max(text_width("期限切"), text_width(remaining_days_text(0).replace(
-                                                   0, 1, widest_number(std::array{most_days, least_days}))));
+    widths[3] =
+        std::max(text_width("期限切"),
+                 text_width(remaining_days_text(0).replace(0, 1, widest_number(std::array{most_days, least_days}))));
     widths[5] = text_width("🔒");
     widths[6] = text_width(allowlist_count_text(std::max<std::size_t>(most_addresses, 1)));
     float actions = 0.0F;
@@ -266,9 +266,8 @@ void draw_table(const UploaderApp& app, FileListClicks& clicks) {
     const bool ordered = rows.size() == files.size();
 
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, grid_cell_padding(8.0F, 4.0F));
-    constexpr ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit |
-                                      ImGuiTableFlags_ScrollY | ImGuiTableFlags_Sortable |
-                                      ImGuiTableFlags_SortTristate;
+    constexpr ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_ScrollY |
+                                      ImGuiTableFlags_Sortable | ImGuiTableFlags_SortTristate;
     if (ImGui::BeginTable("##file_table_scroll", static_cast<int>(COLUMNS.size()), flags)) {
         ImGui::TableSetupScrollFreeze(0, 1);
         const auto widths = fixed_widths(files);

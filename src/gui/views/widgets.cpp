@@ -172,9 +172,9 @@ bool settled_small_button(const char* label, std::string_view place) {
     // ImGui's button takes a click when the button is released: a release in this frame means the pointer pressed
     // it, at the time ImGui noted for that press. Otherwise the keyboard did.
     const ImGuiIO& io = ImGui::GetIO();
-    const std::optional<double> pointer_pressed_at =
-        io.MouseReleased[ImGuiMouseButton_Left] ? std::optional(io.MouseClickedTime[ImGuiMouseButton_Left])
-                                                : std::nullopt;
+    const std::optional<double> pointer_pressed_at = io.MouseReleased[ImGuiMouseButton_Left]
+                                                         ? std::optional(io.MouseClickedTime[ImGuiMouseButton_Left])
+                                                         : std::nullopt;
     return takes_press(sighting, pointer_pressed_at, static_cast<double>(io.MouseDoubleClickTime));
 }
 

@@ -466,7 +466,9 @@ INSTANTIATE_TEST_SUITE_P(
                        app.select_files_tab();
                    },
                    "エラー: Unauthorized"},
-        StatusCase{"a_failed_save_replaces_an_earlier_saves_line", Tab::Upload, {"設定を保存しました"},
+        StatusCase{"a_failed_save_replaces_an_earlier_saves_line",
+                   Tab::Upload,
+                   {"設定を保存しました"},
                    [](UploaderApp& app) {
                        app.open_settings();
                        app.drafts().settings.domain = "files example";

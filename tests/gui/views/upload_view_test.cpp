@@ -307,8 +307,9 @@ class UploadRowView : public ::testing::Test {
   protected:
     UploadRowView()
         : channel_(gui::make_channel<gui::TaskEvent>()),
-          app_(runtime_.handle(), std::move(channel_.first), std::move(channel_.second), Settings{"127.0.0.1:1", ""},
-               gui::RepaintHandle{}, [](const Settings&) { return std::nullopt; }, uploads_.maker()) {
+          app_(
+              runtime_.handle(), std::move(channel_.first), std::move(channel_.second), Settings{"127.0.0.1:1", ""},
+              gui::RepaintHandle{}, [](const Settings&) { return std::nullopt; }, uploads_.maker()) {
         body_ = [this] {
             ImGui::SetNextWindowPos(ImVec2(0.0F, 0.0F));
             ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);

@@ -204,8 +204,9 @@ std::array<float, COLUMNS.size()> fixed_widths(const std::vector<api::ZanferFile
     }
     const ImGuiStyle& style = ImGui::GetStyle();
     std::array<float, COLUMNS.size()> widths{};
-    // Sizes below a mebibyte are at most "1023.9 KB"; above, the largest file's whole mebibytes decide.
-    widths[1] = std::max(text_width("1023.9 KB"), text_width(widest_number(std::array{largest / MIB}) + ".00 MB"));
+    // Sizes below a mebibyte are at most "1023.9 KB"; above, the largest file's whole mebibytes decide (one more, as
+    // its two decimals may round up to another digit).
+    widths[1] = std::max(text_width("1023.9 KB"), text_width(widest_number(std::array{largest / MIB + 1}) + ".00 MB"));
     widths[2] = text_width(widest_number(std::array{most_downloads, least_downloads}));
     widths[3] =
         std::max(text_width("期限切"),

@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "api/text/unicode_decode.h"
 #include "core/format_size.h"
-#include "core/unicode_text.h"
+#include "platform/text/utf.h"
 
 namespace zanfer::gui {
 namespace {
@@ -150,7 +149,8 @@ std::string paste_more_text(std::size_t files) {
 }
 
 std::string pasted_path_line(std::string_view path) {
-    const std::u32string characters = utf8_code_points(api::decode_utf8(path)).value_or(std::u32string());
+    const std::u32string characters =
+        platform::utf8_code_points(platform::decode_utf8(path)).value_or(std::u32string());
     std::u32string shown;
     for (std::size_t at = 0; at < characters.size(); ++at) {
         const char32_t c = characters[at];
@@ -160,7 +160,7 @@ std::string pasted_path_line(std::string_view path) {
                 ++at;
             }
         } else {
-            shown.push_back(hides_or_reorders(c) ? api::REPLACEMENT : c);
+            shown.push_back(hides_or_reorders(c) ? platform::REPLACEMENT_CHARACTER : c);
         }
     }
     if (shown.size() > PASTE_PATH_LENGTH) {
@@ -169,7 +169,7 @@ std::string pasted_path_line(std::string_view path) {
     }
     std::string line;
     for (const char32_t c : shown) {
-        api::append_utf8(line, c);
+        platform::append_utf8(line, c);
     }
     return line;
 }

@@ -9,7 +9,7 @@ import zipfile
 from .checks import STEP_TIMEOUT, check, wait_until
 from .session import INNER_SIZE, LARGE_SCREEN, Session
 from .steps import drop_and_wait_for_url, new_url
-from .window_image import decoded_qr, drawn, find_text, find_word, find_words
+from .window_image import decoded_qr, drawn, find_text, find_word, find_words, ocr
 
 
 def case_file_list(options):

@@ -224,8 +224,7 @@ def case_double_click(options):
         drag, lines = session.start_drag(*paths)
         session.finish_drag(drag, lines, "drop")
         session._x(["xdotool", "mousemove", "0", "0"])
-        # The waiting row's is the only "キャンセル": the bars of the six read "最終処理中..." once their bodies are
-        # handed to the sockets, and offer none.
+        # The first "キャンセル" read from the top is the waiting row's: the last file dropped stands on top.
         cancel = button_centre(session, "キャンセル", "the waiting row's キャンセル is read")
         session._x(["xdotool", "mousemove", "--window", session.window, str(cancel[0]), str(cancel[1])])
         time.sleep(0.3)

@@ -162,10 +162,12 @@ void draw_row_action(const char* action, const SharedUploadEntry& entry, std::si
 
 // After the file's name, what went with its upload: "💬" for a comment, which shows in full under the pointer, and
 // "🔒" for a download password. The tab's fields keep their text for the next drop, and this shows which rows took it.
-void draw_sent_with(const UploadEntry& entry) {
+// True when the comment shows under the pointer: the row's own tooltip then stays away.
+bool draw_sent_with(const UploadEntry& entry) {
     if (!entry.order) {
-        return;
+        return false;
     }
+    bool comment_shown = false;
     if (!entry.order->comment.empty()) {
         ImGui::SameLine();
         label("💬", TextStyle::Body, grey());
@@ -173,12 +175,14 @@ void draw_sent_with(const UploadEntry& entry) {
             ImGui::BeginTooltip();
             label(entry.order->comment);
             ImGui::EndTooltip();
+            comment_shown = true;
         }
     }
     if (!entry.order->download_password.empty()) {
         ImGui::SameLine();
         label("🔒", TextStyle::Body, grey());
     }
+    return comment_shown;
 }
 
 // The room kept beside a bar for its speed and time left, so that bars keep their length while the figures change.
@@ -201,6 +205,7 @@ std::string row_rate_text(const UploadEntry& entry, double now) {
 
 void draw_upload_row(const SharedUploadEntry& shared, std::size_t number, double now, UploadViewClicks& clicks) {
     const UploadEntry& entry = *shared;
+    bool comment_shown = false;
     group_frame([&] {
         const char* mark = "⬆";
         std::optional<ImVec4> mark_colour;  // the text's own colour
@@ -217,7 +222,7 @@ void draw_upload_row(const SharedUploadEntry& shared, std::size_t number, double
         label(mark, TextStyle::Body, mark_colour);
         ImGui::SameLine();
         label(entry.file_name, TextStyle::Strong);
-        draw_sent_with(entry);
+        comment_shown = draw_sent_with(entry);
 
         // The frame's right margin stays free.
         const float right = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x - points(GROUP_FRAME_MARGIN);
@@ -264,8 +269,8 @@ void draw_upload_row(const SharedUploadEntry& shared, std::size_t number, double
             }
         }
     });
-    // A finished row keeps how fast it went.
-    if (entry.url && entry.size != 0 && ImGui::IsItemHovered()) {
+    // A finished row keeps how fast it went; over its comment's mark the comment alone shows.
+    if (entry.url && entry.size != 0 && !comment_shown && ImGui::IsItemHovered()) {
         if (const auto average = entry.rate.average()) {
             ImGui::BeginTooltip();
             label(rate_text(*average * static_cast<double>(entry.size), std::nullopt));

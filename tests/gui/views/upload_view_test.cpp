@@ -400,6 +400,28 @@ TEST_F(UploadRowView, ARowShowsWhatItWasSentWith) {
     EXPECT_TRUE(driver_.seen("会議の資料です"));
     // The fields keep their text for the next drop.
     EXPECT_EQ(app_.drafts().upload_comment, "会議の資料です");
+
+    // Over a finished row the pointer shows its speed; over the row's comment mark, the comment alone.
+    app_.start_uploads({files_.write("done.txt", std::string(100'000, 'd'))});
+    ASSERT_TRUE(
+        driver_.frames_until([&] { return gui::snapshot(*app_.state().uploads.front()).url.has_value(); }, body_));
+    const auto speed_shown = [&] {
+        return std::any_of(driver_.items().begin(), driver_.items().end(),
+                           [](const DrawnItem& item) { return item.label.ends_with("/s"); });
+    };
+    const auto done = driver_.find("done.txt");
+    ASSERT_TRUE(done);
+    driver_.move_mouse(ImVec2(done->min.x + 2.0F, (done->min.y + done->max.y) / 2.0F));
+    driver_.frames(2, body_);
+    ASSERT_TRUE(speed_shown()) << "a finished row's speed";
+    const auto done_mark = driver_.find("💬");
+    ASSERT_TRUE(done_mark);
+    ASSERT_NEAR(done_mark->min.y, done->min.y, 1.0F);
+    driver_.move_mouse(
+        ImVec2((done_mark->min.x + done_mark->max.x) / 2.0F, (done_mark->min.y + done_mark->max.y) / 2.0F));
+    driver_.frames(2, body_);
+    EXPECT_TRUE(driver_.seen("会議の資料です"));
+    EXPECT_FALSE(speed_shown());
 }
 
 }  // namespace

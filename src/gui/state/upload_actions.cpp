@@ -145,14 +145,13 @@ void UploaderApp::copy_all_upload_urls(LinkFormat format) {
     std::string text;
     std::size_t count = 0;
     // In the order the files were dropped: the rows stand newest first.
-    for (auto it = state_.uploads.rbegin(); it != state_.uploads.rend(); ++it) {
-        const auto& entry = *it;
+    std::for_each(state_.uploads.rbegin(), state_.uploads.rend(), [&](const SharedUploadEntry& entry) {
         const std::lock_guard lock(entry->mutex);
         if (entry->url) {
             text += count++ == 0 ? "" : "\n";
             text += link_text(format, *entry->url, entry->file_name);
         }
-    }
+    });
     if (count == 0) {
         return;
     }

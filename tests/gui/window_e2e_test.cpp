@@ -83,7 +83,10 @@ TEST_P(WindowE2e, Holds) {
 // reads a finished row's QR code window as the row's URL, at scale 1 and 2. folder-dialog: a dropped folder waits for
 // its answer; Enter sends it as one ZIP archive that reads back whole. link-menu: a right click on a row's URL copies
 // its Markdown, HTML and BBCode links, the name escaped. speed-label: a slow upload shows its speed beside its bar.
-// picker: the window draws while the file picker is open; the file it then chose is uploaded.
+// picker: the window draws while the file picker is open; the file it then chose is uploaded. double-click: the
+// second click of a double click on a waiting row's "キャンセル" does not take the "再試行" that appeared in its
+// place. long-name: a 184-byte Japanese name leaves every row's actions in view. guest-mode: without a key the key
+// row offers no "表示" or "コピー", and the files tab says a key shows the list, asking the service for none.
 INSTANTIATE_TEST_SUITE_P(Cases, WindowE2e,
                          ::testing::Values("opens", "drag", "close-stalled", "click", "file-list",
                                            "close-soon --repeat 9", "uploads-drawn --repeat 20", "scaled", "cause-line",
@@ -91,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowE2e,
                                            "thai-name", "qr-code", "cancel-retry", "paste", "paste-silent", "paste-own",
                                            "paste-text", "console-clipboard", "console-clipboard-refused",
                                            "console-clipboard-signals", "folder-dialog", "link-menu", "speed-label",
-                                           "picker"),
+                                           "picker", "double-click", "long-name", "guest-mode"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              std::string name;
                              for (const char* c = param.param; *c != '\0' && *c != ' '; ++c) {

@@ -63,6 +63,13 @@ CASE is one of:
   link-menu      a right click on a finished row's URL opens its link menu: its Markdown, HTML and BBCode items put
                  the picture's link in that form on the clipboard, the name escaped.
   speed-label    a file that the service takes in slowly shows its speed beside its bar (OCR reads "12.3 KB/s").
+  double-click   six slow uploads fill the slots and a seventh waits: a double click on its row's "キャンセル"
+                 cancels it, and the second click does not take the "再試行" that appeared in its place (nothing is
+                 sent once a slot is free); a click after that does send it.
+  long-name      with a key, a file uploaded under a 184-byte Japanese name is listed with every row's "QR", "編集"
+                 and "削除" in the window (OCR reads them), the name cut to its column.
+  guest-mode     without a key, the upload tab's key row offers neither "表示" nor "コピー", and the files tab says
+                 "APIキーを設定するとファイル一覧を表示できます" without asking the service for a list.
   picker         a click on "📁 ファイルを選択" opens the picker (a stand-in zenity first on PATH that answers when
                  the case lets it): while it is open the window draws a drag's overlay and takes it away again;
                  once it answers, the file it chose is uploaded and its URL reaches the clipboard without any input.
@@ -119,12 +126,12 @@ sys.dont_write_bytecode = True
 
 from window.cases_console import (case_console_clipboard, case_console_clipboard_refused,  # noqa: E402
                                   case_console_clipboard_signals)
-from window.cases_files import (case_account_change, case_file_list, case_folder_dialog, case_link_menu,  # noqa: E402
-                                case_qr_code)
+from window.cases_files import (case_account_change, case_file_list, case_folder_dialog, case_guest_mode,  # noqa: E402
+                                case_link_menu, case_long_name, case_qr_code)
 from window.cases_paste import case_paste, case_paste_own, case_paste_silent, case_paste_text  # noqa: E402
 from window.cases_scripts import case_hebrew_name, case_korean_name, case_no_japanese_font, case_thai_name  # noqa: E402
-from window.cases_uploads import (case_cancel_retry, case_cause_line, case_drag, case_picker,  # noqa: E402
-                                  case_speed_label, case_uploads_drawn)
+from window.cases_uploads import (case_cancel_retry, case_cause_line, case_double_click, case_drag,  # noqa: E402
+                                  case_picker, case_speed_label, case_uploads_drawn)
 from window.cases_window import (case_click, case_close_any_moment, case_close_soon, case_close_stalled,  # noqa: E402
                                  case_first_start, case_first_start_no_domain, case_opens, case_scaled)
 from window.cases_windows import case_planted_d3d11, case_send_to  # noqa: E402
@@ -143,7 +150,8 @@ CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "c
          "console-clipboard": case_console_clipboard, "console-clipboard-refused": case_console_clipboard_refused,
          "console-clipboard-signals": case_console_clipboard_signals, "paste-text": case_paste_text,
          "folder-dialog": case_folder_dialog, "link-menu": case_link_menu, "speed-label": case_speed_label,
-         "picker": case_picker}
+         "picker": case_picker, "double-click": case_double_click, "long-name": case_long_name,
+         "guest-mode": case_guest_mode}
 
 
 def main(argv):

@@ -44,11 +44,14 @@ void UploaderApp::save_settings() {
     Settings saved{normalize_domain(drafts_.settings.domain), std::string(trim_white_space(drafts_.settings.api_key))};
     if (!is_host_with_port(saved.domain)) {
         state_.settings_message = INVALID_DOMAIN_MESSAGE;
+        // The status line says what just happened, not an earlier save's "設定を保存しました".
+        show_failure(state_.settings_message, api::FailureCause::None);
         return;
     }
     // Settings that could not be stored are not put in force either: the window stays open with what was typed.
     if (const auto error = save_settings_file_(saved)) {
         state_.settings_message = std::string(SAVE_FAILED_PREFIX) + *error;
+        show_failure(state_.settings_message, api::FailureCause::None);
         return;
     }
     state_.domain_needed = false;
@@ -61,6 +64,7 @@ void UploaderApp::save_settings() {
         // were in view or loaded; otherwise the files tab loads them when it is selected, the list being empty.
         const bool account_shown = state_.tab == Tab::Files || state_.quota || !state_.files.empty();
         state_.files.clear();
+        order_files();
         state_.quota.reset();
         state_.settings = std::move(saved);
         // An upload that no slot has taken yet has sent nothing: it goes where the user now points, as a retry
@@ -68,8 +72,8 @@ void UploaderApp::save_settings() {
         // body is part way to that service). Failing the waiting ones instead would leave a long drop to be
         // retried row by row.
         upload_queue_.repoint(state_.settings, job_origin());
-        if (account_shown && !state_.settings.api_key.empty()) {
-            refresh_files();
+        if (account_shown) {
+            load_files(false);
         }
     }
     state_.settings_message.clear();

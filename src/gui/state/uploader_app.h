@@ -26,11 +26,14 @@
 #include "gui/state/upload_queue.h"
 #include "gui/state/uploader_state.h"
 #include "platform/desktop/file_picker.h"
+#include "platform/process/open_url.h"
 
 namespace zanfer::gui {
 
 // Writes the settings file: nothing when it was written, else the system's message saying why not.
 using SettingsFileWriter = std::function<std::optional<std::string>(const Settings&)>;
+// Hands a web link to the user's browser: false when it could not be handed over.
+using LinkOpener = std::function<bool(std::string_view)>;
 
 class UploaderApp {
   public:
@@ -59,6 +62,8 @@ class UploaderApp {
     void apply(TaskEvent event);
 
     // --- operations ---
+    // Loads the account's list and quota, the status line saying so until they arrive; nothing in guest mode,
+    // which has no list.
     void refresh_files();
     void fetch_upload_limit();
     // One entry per path, in order, each at the front of the state's uploads; refused files start failed, the others
@@ -111,15 +116,20 @@ class UploaderApp {
     void toggle_api_key_shown();
     void copy_api_key();
     void copy_upload_url(const std::string& url);
+    // A link of a row or of a file: to the browser, or the status line says that it could not be opened.
+    void open_link(const std::string& url);
+    // What opens links (platform::open_url unless a test gives its own).
+    void use_link_opener(LinkOpener opener) { link_opener_ = std::move(opener); }
     // A row's "キャンセル": a waiting upload leaves the queue without a connection and its row shows cancelled at
     // once; one sending its body stops, closes its connection and frees its slot, and its job's UploadCancelled
     // marks the row. Nothing once the whole body has been handed over: the service may hold the file already.
     void cancel_upload(const SharedUploadEntry& entry);
-    // A failed or cancelled row's "再試行": the same file again, through the queue, in the same row, with the
-    // comment and password it was dropped with and the domain and key in force now.
+    // A cancelled row's "再試行", or a failed one's that a retry can mend (can_retry): the same file again, through
+    // the queue, in the same row, with the comment and password it was dropped with and the domain and key in
+    // force now.
     void retry_upload(const SharedUploadEntry& entry);
-    // "すべてのURLをコピー": every row's URL, one per line, in row order; from its menu, every row's link in that
-    // format.
+    // "すべてのURLをコピー": every row's URL, one per line, in the order the files were dropped (the rows' order
+    // upwards); from its menu, every row's link in that format.
     void copy_all_upload_urls(LinkFormat format = LinkFormat::Url);
     // A row's link menu: its link in that format, named after the row's file; no status message, as "コピー".
     void copy_upload_link(LinkFormat format, const std::string& url, const std::string& name);
@@ -135,6 +145,8 @@ class UploaderApp {
     void reload_files();       // "🔄 読み込む": the list is kept
     void empty_and_refresh();  // "🔄 更新": the table empties before it reloads
     void copy_file_url(const std::string& file_id);
+    // A click on a column's header: the table shows the files in that order from now on, loads to come included.
+    void sort_files(FileSort sort);
     // A file row's link menu: its link in that format, named after the file.
     void copy_file_link(LinkFormat format, const std::string& file_id, const std::string& name);
     void open_edit(const api::ZanferFile& file);
@@ -189,10 +201,21 @@ class UploaderApp {
     bool is_current(const JobOrigin& from) const { return from.settings_generation == state_.settings_generation; }
 
     // The status line says `text`, with no cause.
-    void show_status(std::string_view text) { state_.status = StatusLine{std::string(text)}; }
+    void show_status(std::string_view text, StatusSource source = StatusSource::Action) {
+        state_.status = StatusLine{std::string(text), api::FailureCause::None, source};
+    }
     // "エラー: " + the message in the status line, its cause beside it.
-    void show_failure(const std::string& message, api::FailureCause cause);
+    void show_failure(const std::string& message, api::FailureCause cause, StatusSource source = StatusSource::Action);
     void clear_status() { state_.status = StatusLine{}; }
+    // Selects a tab; the upload tab does not keep the file list's lines.
+    void show_tab(Tab tab);
+    // Starts the list's load unless one runs, the window is a guest's or no domain is set. `announce`: the status
+    // line says so; a reload set off by an action leaves the action's line.
+    void load_files(bool announce);
+    // The account's list and quota emptied and loaded again: an action changed them (an upload, a saved edit).
+    void reload_account_view();
+    // The table's order made again for the files as they now are.
+    void order_files();
     // The edit dialog closes, its fields emptied.
     void end_edit();
     // Makes the row of one path and hands its upload over, or refuses it for its size.
@@ -215,6 +238,7 @@ class UploaderApp {
     std::uint64_t last_edit_form_ = 0;
     ClipboardReader clipboard_reader_ = platform::paste_from_clipboard;
     FilePicker file_picker_ = platform::pick_files;
+    LinkOpener link_opener_ = platform::open_url;
 };
 
 }  // namespace zanfer::gui

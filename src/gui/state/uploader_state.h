@@ -12,6 +12,7 @@
 #include "api/failure_cause.h"
 #include "api/json/records.h"
 #include "core/settings.h"
+#include "gui/state/file_order.h"
 #include "gui/state/qr_matrix.h"
 #include "gui/state/upload_entry.h"
 
@@ -19,11 +20,17 @@ namespace zanfer::gui {
 
 enum class Tab { Upload = 0, Files = 1 };
 
+// Whose line the status line holds. The file list's own lines (its load under way, the load's failure) give way to
+// the list once it arrives and are not left standing on the upload tab; any other line says what the user's last
+// action did, and stands until another replaces it: a list reload that the action set off leaves it be.
+enum class StatusSource { Action, FileList };
+
 // The status line: its text and, when known, the cause of the failure it reports. One value, so that whatever
 // replaces the text replaces the cause with it.
 struct StatusLine {
     std::string text;
     api::FailureCause cause = api::FailureCause::None;
+    StatusSource source = StatusSource::Action;
 };
 
 // The edit-file dialog, apart from its fields (EditDraft).
@@ -85,7 +92,11 @@ struct UploaderState {
     Settings settings;
     std::optional<std::uint64_t> upload_limit;  // bytes
     std::deque<SharedUploadEntry> uploads;      // newest first: new entries go to the front
-    std::vector<api::ZanferFile> files;
+    std::vector<api::ZanferFile> files;         // in the service's order
+    // The table's order, and the positions in `files` in that order: made again whenever either changes, never
+    // while a frame is drawn.
+    FileSort file_sort;
+    std::vector<std::size_t> file_rows;
     std::optional<api::QuotaInfo> quota;
     StatusLine status;
     Tab tab = Tab::Upload;

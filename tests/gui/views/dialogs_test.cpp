@@ -72,9 +72,9 @@ TEST_F(Dialogs, EditSavesTheFormAndReloadsTheList) {
         patches[0].body,
         R"({"comment":"old 新しい\"","download_password":"pw 1","ip_allowlist":["203.0.113.1","198.51.100.0/24"]})");
 
-    // The saved values come back with the reloaded list.
+    // The saved values come back with the reloaded list, which leaves the save's line standing.
     ASSERT_TRUE(harness_.frames_until([&] { return !app().state().loading; }));
-    EXPECT_EQ(app().state().status.text, "");
+    EXPECT_EQ(app().state().status.text, "保存しました");
     ASSERT_EQ(app().state().files.size(), 2U);
     EXPECT_EQ(app().state().files[0].comment, "old 新しい\"");
     EXPECT_TRUE(app().state().files[0].has_password);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <variant>
 #include <vector>
@@ -82,8 +83,14 @@ struct ClipboardTaken {
     JobOrigin origin{};
 };
 
+// What the file picker's job brings back: the files chosen, nothing when the picker was cancelled.
+struct FilesPicked {
+    std::vector<std::filesystem::path> paths;
+    JobOrigin origin{};
+};
+
 using TaskEvent = std::variant<UploadDone, UploadFailed, FileListLoaded, FileListFailed, FileDeleted, FileUpdated,
-                               ActionFailed, UploadLimitLoaded, UploadCancelled, ClipboardTaken>;
+                               ActionFailed, UploadLimitLoaded, UploadCancelled, ClipboardTaken, FilesPicked>;
 
 inline const JobOrigin& origin_of(const TaskEvent& event) {
     return std::visit([](const auto& alternative) -> const JobOrigin& { return alternative.origin; }, event);

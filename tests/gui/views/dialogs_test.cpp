@@ -204,6 +204,14 @@ std::size_t limit_requests(const AppHarness& harness) {
 // which then stays open with the typed values and puts nothing in force.
 TEST_F(Dialogs, SettingsSaveTakesDomainsAsTypedAndSaysWhyItRefuses) {
     const std::string domain = harness_.domain();
+    // The domain as an input method that is on types it: each character in its full-width form (U+FF01..U+FF5E).
+    std::string full_width;
+    for (const char c : domain) {
+        const unsigned code = 0xFEE0U + static_cast<unsigned char>(c);
+        full_width += static_cast<char>(0xE0U | (code >> 12U));
+        full_width += static_cast<char>(0x80U | ((code >> 6U) & 0x3FU));
+        full_width += static_cast<char>(0x80U | (code & 0x3FU));
+    }
     const struct {
         const char* name;
         std::string typed;
@@ -213,6 +221,8 @@ TEST_F(Dialogs, SettingsSaveTakesDomainsAsTypedAndSaysWhyItRefuses) {
         {"scheme, slash and blanks", " https://" + domain + "/ ", true, ""},
         {"a path", domain + "/upload", true, "ドメインの形式が正しくありません"},
         {"empty", "\u3000", true, "ドメインの形式が正しくありません"},
+        {"typed with the input method on", full_width, true, ""},
+        {"a name no IDNA rule takes", "\uE000.example", true, "ドメインの形式が正しくありません"},
         {"the file cannot be written", domain, false, "設定を保存できませんでした: Is a directory (os error 21)"},
     };
     namespace fs = std::filesystem;

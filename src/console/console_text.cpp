@@ -208,6 +208,15 @@ std::string notification_text(std::size_t succeeded, std::size_t failed, std::si
     return text;
 }
 
+std::string uploading_notification_text(std::size_t ended, std::size_t total) {
+    std::string text;
+    append(text, std::to_string(total), " 件のファイルをアップロード中…");
+    if (ended > 0) {
+        append(text, "\n", std::to_string(ended), " / ", std::to_string(total), " 件完了");
+    }
+    return text;
+}
+
 std::string unwritten_image_line(std::string_view name, bool too_large, std::uint64_t cap, std::string_view error) {
     std::string line;
     if (too_large) {

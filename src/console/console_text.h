@@ -77,4 +77,8 @@ std::string notification_text(std::size_t succeeded, std::size_t failed, std::si
                               const std::vector<FailedUpload>& failures, const std::optional<std::string>& last_url,
                               bool copied);
 
+// The notification of a run nobody watches while it uploads, which the summary's replaces at its end: "3 件の
+// ファイルをアップロード中…", and under it, once files have ended, how many ("1 / 3 件完了").
+std::string uploading_notification_text(std::size_t ended, std::size_t total);
+
 }  // namespace zanfer::console

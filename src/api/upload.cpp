@@ -87,7 +87,8 @@ ApiResult<std::string> ApiClient::upload_file(const std::filesystem::path& path,
         return open_failure(path, *error);
     }
     auto file = std::make_shared<platform::FileReader>(std::get<platform::FileReader>(std::move(opened)));
-    UploadBody body{name, total,
+    UploadBody body{name,
+                    total,
                     [file](std::span<char> buffer) -> std::optional<std::size_t> {
                         const auto count = file->read(buffer);
                         if (std::holds_alternative<int>(count)) {
@@ -118,11 +119,11 @@ ApiResult<std::string> ApiClient::upload_body(UploadBody body, const std::string
     const std::uint64_t total = body.length;
     auto source = std::make_shared<UploadBody>(std::move(body));
 
-    // Each piece goes straight from the source into the HTTP client's buffer; the callback hears of it before it
-    // is written to the connection.
+    // Each piece goes straight from the source into the HTTP client's buffer. The callback hears of what has left
+    // the machine, as the transport tells it.
     auto sent = std::make_shared<std::atomic<std::uint64_t>>(0);
     BodyStream stream{total,
-                      [source, sent, total, &on_progress, cancel](std::span<char> buffer) -> std::optional<std::size_t> {
+                      [source, sent, total, cancel](std::span<char> buffer) -> std::optional<std::size_t> {
                           if (cancel != nullptr && cancel->cancelled()) {
                               return std::nullopt;
                           }
@@ -147,14 +148,17 @@ ApiResult<std::string> ApiClient::upload_body(UploadBody body, const std::string
                           if (n == remaining && cancel != nullptr && !cancel->seal()) {
                               return std::nullopt;
                           }
-                          const std::uint64_t now = sent->fetch_add(n) + n;
-                          if (on_progress) {
-                              on_progress(static_cast<double>(now) / static_cast<double>(total));
-                          }
+                          sent->fetch_add(n);
                           return n;
                       },
                       {},
+                      {},
                       {}};
+    if (on_progress) {
+        stream.delivered = [total, &on_progress](std::uint64_t left) {
+            on_progress(static_cast<double>(left) / static_cast<double>(total));
+        };
+    }
     if (cancel != nullptr) {
         stream.abandoned = [cancel] { return cancel->cancelled(); };
         // An empty body is handed over whole as soon as the request goes out.

@@ -84,6 +84,8 @@ TEST_P(WindowE2e, Holds) {
 // its answer; Enter sends it as one ZIP archive that reads back whole. link-menu: a right click on a row's URL copies
 // its Markdown, HTML and BBCode links, the name escaped. speed-label: a slow upload shows its speed beside its bar.
 // picker: the window draws while the file picker is open; the file it then chose is uploaded.
+// second-start: a second start without files brings the window forward from behind another and from minimised,
+// and ends; no second window opens.
 INSTANTIATE_TEST_SUITE_P(Cases, WindowE2e,
                          ::testing::Values("opens", "drag", "close-stalled", "click", "file-list",
                                            "close-soon --repeat 9", "uploads-drawn --repeat 20", "scaled", "cause-line",
@@ -91,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowE2e,
                                            "thai-name", "qr-code", "cancel-retry", "paste", "paste-silent", "paste-own",
                                            "paste-text", "console-clipboard", "console-clipboard-refused",
                                            "console-clipboard-signals", "folder-dialog", "link-menu", "speed-label",
-                                           "picker"),
+                                           "picker", "second-start"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              std::string name;
                              for (const char* c = param.param; *c != '\0' && *c != ' '; ++c) {

@@ -66,6 +66,10 @@ CASE is one of:
   picker         a click on "📁 ファイルを選択" opens the picker (a stand-in zenity first on PATH that answers when
                  the case lets it): while it is open the window draws a drag's overlay and takes it away again;
                  once it answers, the file it chose is uploaded and its URL reaches the clipboard without any input.
+  second-start   a second start without files, while the window is behind another program's window and then
+                 while it is minimised, brings it forward with the keyboard and ends with status 0; no second
+                 window opens and the first run goes on. (Under Wine the minimised window shows again, but Wine
+                 8 passes the program's SetForegroundWindow on to no window manager: the keyboard stays put.)
   paste          Ctrl+V (typed with xdotool) uploads the files on the clipboard, a uri-list from xclip with a
                  space and a Japanese name, then a 3 MiB PNG offered through INCR (--owner), stored byte for byte
                  under its clipboard-YYYYMMDD-HHMMSS.png name; each time the new URL reaches the clipboard. Under
@@ -126,7 +130,8 @@ from window.cases_scripts import case_hebrew_name, case_korean_name, case_no_jap
 from window.cases_uploads import (case_cancel_retry, case_cause_line, case_drag, case_picker,  # noqa: E402
                                   case_speed_label, case_uploads_drawn)
 from window.cases_window import (case_click, case_close_any_moment, case_close_soon, case_close_stalled,  # noqa: E402
-                                 case_first_start, case_first_start_no_domain, case_opens, case_scaled)
+                                 case_first_start, case_first_start_no_domain, case_opens, case_scaled,
+                                 case_second_start)
 from window.cases_windows import case_planted_d3d11, case_send_to  # noqa: E402
 from window.checks import CheckFailed, Skipped  # noqa: E402
 
@@ -143,7 +148,7 @@ CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "c
          "console-clipboard": case_console_clipboard, "console-clipboard-refused": case_console_clipboard_refused,
          "console-clipboard-signals": case_console_clipboard_signals, "paste-text": case_paste_text,
          "folder-dialog": case_folder_dialog, "link-menu": case_link_menu, "speed-label": case_speed_label,
-         "picker": case_picker}
+         "picker": case_picker, "second-start": case_second_start}
 
 
 def main(argv):

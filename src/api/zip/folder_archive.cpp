@@ -30,8 +30,8 @@ std::string entry_name(const std::string& top, const platform::FolderItem& item)
 }
 
 Failure file_failure(const std::string& name, int error) {
-    const std::string words =
-        error == platform::NOT_A_REGULAR_FILE ? std::string(NOT_A_REGULAR_FILE_MESSAGE) : platform::describe_os_error(error);
+    const std::string words = error == platform::NOT_A_REGULAR_FILE ? std::string(NOT_A_REGULAR_FILE_MESSAGE)
+                                                                    : platform::describe_os_error(error);
     return {name + ": " + words, FailureCause::UnreadableFile};
 }
 

@@ -17,6 +17,8 @@
 //  [X] Platform: a key pressed and released in one batch is seen down for a frame, with the modifiers it came with
 //      (IMGUI_186).
 //  [X] Platform: an X error about a window already gone does not end the process.
+//  [X] Platform: brought forward when a later start asks: restored, raised and activated as a pager asks
+//      (_NET_ACTIVE_WINDOW, source 2).
 //  [X] Renderer: OpenGL 3 through ImGui's backend, which calls the system's OpenGL library and uploads the font
 //      atlas as alpha alone where the driver can swizzle (cmake/patches/imgui); the atlas uploaded again between
 //      frames.
@@ -344,7 +346,39 @@ class SdlShell final : public Shell {
         return RepaintHandle([waker = waker_] { waker->wake(); });
     }
 
+    void raise() override {
+        if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0) {
+            SDL_RestoreWindow(window_);
+        }
+        SDL_RaiseWindow(window_);
+        ask_for_activation();
+    }
+
   private:
+    // SDL asks the window manager for the keyboard as the program itself, with the time of the window's last input,
+    // which a window manager that keeps programs from stealing the focus refuses. The request is the user's (the
+    // program started again), so it goes as a pager's does, which window managers follow: EWMH's
+    // _NET_ACTIVE_WINDOW with source 2. Nothing where the video driver is not X11.
+    void ask_for_activation() {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+            return;
+        }
+        Display* display = info.info.x11.display;
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.display = display;
+        event.xclient.window = info.info.x11.window;
+        event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;  // a pager's request
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+        XFlush(display);
+    }
+
     bool set_icon(const WindowIcon& icon, std::string& error) {
         if (icon.width <= 0 || icon.height <= 0) {
             return true;

@@ -18,6 +18,8 @@
 //      (ImGui's default IME functions, cmake/imgui.cmake).
 //  [X] Platform: frames drawn while Windows holds the loop to size or move the window.
 //  [X] Platform: a mouse button or key pressed and released in one batch is seen down for a frame (IMGUI_186).
+//  [X] Platform: brought forward when a later start asks: restored and put in the foreground, which the later
+//      start allowed.
 //  [X] Renderer: Direct3D 11 (d3d11_renderer_win32.h): the driver's device or WARP, a lost device made anew, the
 //      font atlas uploaded again between frames.
 // Missing features:
@@ -212,6 +214,15 @@ class Win32Shell final : public Shell {
 
     RepaintHandle repaint_handle() override {
         return RepaintHandle([waker = waker_] { waker->wake(); });
+    }
+
+    // The later start that asked let this process take the foreground (AllowSetForegroundWindow), which Windows
+    // grants only to the program the user started last.
+    void raise() override {
+        if (IsIconic(window_) != FALSE) {
+            ShowWindow(window_, SW_RESTORE);
+        }
+        SetForegroundWindow(window_);
     }
 
   private:

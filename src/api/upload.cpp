@@ -1,14 +1,14 @@
 // The upload: one POST that streams the file from disk and is judged by its answer.
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "api/api_client.h"
 #include "api/http/http_transport.h"
 #include "api/http/percent_encode.h"
-#include "api/json/json_error.h"
+#include "api/json/json_tree.h"
 #include "api/local_file.h"
 #include "api/text/body_text.h"
 #include "api/upload_body.h"
@@ -21,23 +21,25 @@
 namespace zanfer::api {
 namespace {
 
-std::optional<nlohmann::json> parse_json(const std::string& text) {
-    if (json_syntax_error(text)) {
+// The string an answer's object holds under `key`, or nothing. A key written twice counts with its last value, as
+// in a general-purpose reader's document.
+std::optional<std::string> string_member(JsonNode& answer, std::string_view key) {
+    if (answer.kind != JsonNode::Kind::object) {
         return std::nullopt;
     }
-    auto value = nlohmann::json::parse(text, nullptr, false);
-    if (value.is_discarded()) {
+    const auto last = std::find_if(answer.members.rbegin(), answer.members.rend(),
+                                   [key](const JsonMember& member) { return member.key == key; });
+    if (last == answer.members.rend() || last->value.kind != JsonNode::Kind::string) {
         return std::nullopt;
     }
-    return value;
+    return std::move(last->value.text);
 }
 
 // A refusal's message: the "detail" string of a JSON object, or else the whole body as it came.
 std::string refusal_message(const std::string& text) {
-    if (const auto value = parse_json(text); value && value->is_object()) {
-        const auto detail = value->find("detail");
-        if (detail != value->end() && detail->is_string()) {
-            return detail->get<std::string>();
+    if (auto answer = parse_json_tree(text)) {
+        if (auto detail = string_member(*answer, "detail")) {
+            return std::move(*detail);
         }
     }
     return text;
@@ -55,18 +57,17 @@ Failure open_failure(const std::filesystem::path& path, int error) {
 }
 
 ApiResult<std::string> accepted_url(const std::string& text) {
-    if (auto syntax_error = json_syntax_error(text)) {
-        return Failure{std::move(*syntax_error)};
+    JsonReading answer = read_json(text);
+    if (answer.syntax_error) {
+        return Failure{std::move(*answer.syntax_error)};
     }
-    if (const auto value = parse_json(text); value && value->is_object()) {
-        const auto url = value->find("url");
-        if (url != value->end() && url->is_string()) {
+    if (answer.tree) {
+        if (auto link = string_member(*answer.tree, "url")) {
             // The link goes on to the clipboard, the console, a browser and a QR code as it is: it must be one.
-            auto link = url->get<std::string>();
-            if (!platform::is_web_url(link)) {
+            if (!platform::is_web_url(*link)) {
                 return Failure{std::string(INVALID_URL_MESSAGE)};
             }
-            return link;
+            return std::move(*link);
         }
     }
     return Failure{"URL not found in response"};

@@ -4,10 +4,10 @@
 // become presentation forms (two of them one ligature) and the invisible directional controls are gone; a line that
 // needs no reordering comes out as it is. The text's embeddings, overrides and isolates change nothing of how it
 // reads, and a name set into a sentence as an isolate leaves the sentence's words in place.
-#include "core/unicode_text.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/well_formed_utf8.h"
 #include "gui/fonts/bidi_text.h"
+#include "platform/text/utf.h"
 
 #include <fribidi.h>
 
@@ -81,7 +81,7 @@ Kept kept_of(std::u32string_view line) {
 }
 
 void check_line(std::string_view utf8) {
-    const auto logical = zanfer::utf8_code_points(utf8);
+    const auto logical = zanfer::platform::utf8_code_points(utf8);
     if (!logical) {
         return;
     }
@@ -101,7 +101,7 @@ void check_line(std::string_view utf8) {
     FUZZ_CHECK(zanfer::gui::visual_line(cleaned) == visual, utf8);
     // Set into a sentence by bidi_isolate, a name's controls cannot reach past its isolate: the sentence's words
     // around it stay where they are.
-    const auto isolated = zanfer::utf8_code_points("ab " + zanfer::gui::bidi_isolate(utf8) + " cd");
+    const auto isolated = zanfer::platform::utf8_code_points("ab " + zanfer::gui::bidi_isolate(utf8) + " cd");
     if (isolated) {
         const std::u32string sentence = zanfer::gui::visual_line(*isolated);
         FUZZ_CHECK(sentence.starts_with(U"ab ") && sentence.ends_with(U" cd"), utf8);

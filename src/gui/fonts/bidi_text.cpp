@@ -8,6 +8,7 @@
 
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "platform/text/utf.h"
 
 namespace zanfer::gui {
 namespace {
@@ -54,10 +55,9 @@ std::u32string decode(std::string_view utf8) {
     return text;
 }
 
-void append_utf8(std::string& out, std::u32string_view text) {
+void append_all_utf8(std::string& out, std::u32string_view text) {
     for (const char32_t c : text) {
-        char bytes[5];
-        out += ImTextCharToUtf8(bytes, static_cast<unsigned int>(c));
+        platform::append_utf8(out, c);
     }
 }
 
@@ -154,7 +154,7 @@ std::string visual_text(std::string_view utf8) {
         const std::size_t line_end = utf8.find('\n', start);
         const std::string_view line =
             utf8.substr(start, line_end == std::string_view::npos ? line_end : line_end - start);
-        append_utf8(visual, visual_line(decode(line)));
+        append_all_utf8(visual, visual_line(decode(line)));
         if (line_end == std::string_view::npos) {
             break;
         }
@@ -181,12 +181,12 @@ std::string_view visual_label(std::string_view utf8) {
 std::string bidi_isolate(std::string_view utf8) {
     std::string isolated;
     isolated.reserve(utf8.size() + 6);
-    append_utf8(isolated, std::u32string_view(&ISOLATE_OPEN, 1));
+    platform::append_utf8(isolated, ISOLATE_OPEN);
     // The name's own controls and marks would reach past the isolate, or close it early.
     std::u32string name = decode(utf8);
     std::erase_if(name, [](char32_t c) { return direction_control(c) || c == ISOLATE_OPEN || c == ISOLATE_CLOSE; });
-    append_utf8(isolated, name);
-    append_utf8(isolated, std::u32string_view(&ISOLATE_CLOSE, 1));
+    append_all_utf8(isolated, name);
+    platform::append_utf8(isolated, ISOLATE_CLOSE);
     return isolated;
 }
 

@@ -44,6 +44,7 @@ void UploaderApp::save_settings() {
     auto domain = domain_for_settings(drafts_.settings.domain);
     if (!domain) {
         state_.settings_message = INVALID_DOMAIN_MESSAGE;
+        drafts_.settings.domain_refused = true;
         return;
     }
     Settings saved{std::move(*domain), std::string(trim_white_space(drafts_.settings.api_key))};

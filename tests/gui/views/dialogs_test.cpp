@@ -263,10 +263,20 @@ TEST_F(Dialogs, SettingsSaveTakesDomainsAsTypedAndSaysWhyItRefuses) {
             // The message is drawn inside the window, which takes the frames to fit it.
             driver().frames(2, body());
             EXPECT_TRUE(driver().seen("💾 保存"));
+            if (c.message == "ドメインの形式が正しくありません") {
+                // The domain field has the keyboard again, the click on the button notwithstanding: what is typed
+                // next mends the refused domain.
+                driver().press_key(ImGuiKey_End, body());
+                ImGui::GetIO().AddInputCharactersUTF8("x");
+                driver().frame(body());
+                EXPECT_EQ(app().drafts().settings.domain, c.typed + "x");
+                EXPECT_EQ(app().drafts().settings.api_key, std::string(TEST_KEY) + "-new");
+            }
         }
-        // Each case starts from the first account again.
+        // Each case starts from the first account again, with no field left active.
         gui::set_up(app()).settings = before;
         gui::set_up(app()).show_settings = false;
+        driver().frames(2, body());
     }
     fs::remove_all(harness_.settings_file());
     app().drafts().settings.domain = domain;
@@ -343,8 +353,17 @@ TEST_F(Dialogs, SettingsChangeReplacesTheAccountShown) {
 TEST_F(Dialogs, SettingsWindowTakesTheDomainFromTheKeyboardAndEnterSaves) {
     app().ask_for_domain();
     driver().frames(3, body());
-    ImGui::GetIO().AddInputCharactersUTF8(harness_.domain().c_str());
+    ImGui::GetIO().AddInputCharactersUTF8((harness_.domain() + "/x").c_str());
     harness_.frame();
+    EXPECT_EQ(app().drafts().settings.domain, harness_.domain() + "/x");
+    EXPECT_TRUE(app().state().show_settings);
+
+    // Refused, the domain keeps the keyboard, its text selected: the keys mend it without a click.
+    driver().press_key(ImGuiKey_Enter, body());
+    EXPECT_EQ(app().state().settings_message, "ドメインの形式が正しくありません");
+    driver().press_key(ImGuiKey_End, body());
+    driver().press_key(ImGuiKey_Backspace, body());
+    driver().press_key(ImGuiKey_Backspace, body());
     EXPECT_EQ(app().drafts().settings.domain, harness_.domain());
     EXPECT_TRUE(app().state().show_settings);
 

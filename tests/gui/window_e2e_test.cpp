@@ -69,7 +69,8 @@ TEST_P(WindowE2e, Holds) {
 // that names no domain.
 // account-change: a new key saved in the settings window replaces the listed account's files and quota.
 // hebrew-name, thai-name: OCR reads a Hebrew name drawn right to left (an Arabic one beside it, joined) and a Thai
-// name, in fonts fontconfig found.
+// name, in fonts fontconfig found. disguised-name: OCR reads a name with a right-to-left override before "gnp.exe"
+// as stored, never as "exe.png".
 // cancel-retry: a click on a slow upload's "キャンセル" leaves the service a body that ended short; a click on
 // "再試行" uploads the file whole.
 // paste: Ctrl+V uploads files copied as a uri-list (xclip), then a 3 MiB PNG through INCR, byte for byte.
@@ -90,10 +91,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowE2e,
                          ::testing::Values("opens", "drag", "close-stalled", "click", "file-list",
                                            "close-soon --repeat 9", "uploads-drawn --repeat 20", "scaled", "cause-line",
                                            "first-start", "first-start-no-domain", "account-change", "hebrew-name",
-                                           "thai-name", "qr-code", "cancel-retry", "paste", "paste-silent", "paste-own",
-                                           "paste-text", "console-clipboard", "console-clipboard-refused",
-                                           "console-clipboard-signals", "folder-dialog", "link-menu", "speed-label",
-                                           "picker", "second-start"),
+                                           "disguised-name", "thai-name", "qr-code", "cancel-retry", "paste",
+                                           "paste-silent", "paste-own", "paste-text", "console-clipboard",
+                                           "console-clipboard-refused", "console-clipboard-signals", "folder-dialog",
+                                           "link-menu", "speed-label", "picker", "second-start"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              std::string name;
                              for (const char* c = param.param; *c != '\0' && *c != ' '; ++c) {

@@ -50,6 +50,8 @@ CASE is one of:
   hebrew-name    a dropped file's Hebrew name draws right to left in its row (OCR reads the word, which a drawing
                  in stored order would reverse), beside an Arabic name drawn joined; under Wine in a prefix whose
                  fonts beside Wine's own are Noto Sans Hebrew, Arabic and Thai, found through the system's fallback.
+  disguised-name a dropped file's name with a right-to-left override before "gnp.exe" draws as stored: OCR reads
+                 "invoice gnp.exe", not the "invoice exe.png" the override would make of it.
   thai-name      a dropped file's Thai name draws readably in its row: OCR reads it. (Under Wine it draws in Noto
                  Sans Thai, whose loopless letters Tesseract does not read at this size: not run there.)
   qr-code        a finished upload row's "QR" opens the QR code window, whose screenshot zbarimg decodes to the
@@ -126,7 +128,8 @@ from window.cases_console import (case_console_clipboard, case_console_clipboard
 from window.cases_files import (case_account_change, case_file_list, case_folder_dialog, case_link_menu,  # noqa: E402
                                 case_qr_code)
 from window.cases_paste import case_paste, case_paste_own, case_paste_silent, case_paste_text  # noqa: E402
-from window.cases_scripts import case_hebrew_name, case_korean_name, case_no_japanese_font, case_thai_name  # noqa: E402
+from window.cases_scripts import (case_disguised_name, case_hebrew_name, case_korean_name,  # noqa: E402
+                                  case_no_japanese_font, case_thai_name)
 from window.cases_uploads import (case_cancel_retry, case_cause_line, case_drag, case_picker,  # noqa: E402
                                   case_speed_label, case_uploads_drawn)
 from window.cases_window import (case_click, case_close_any_moment, case_close_soon, case_close_stalled,  # noqa: E402
@@ -142,8 +145,8 @@ CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "c
          "korean-name": case_korean_name, "cause-line": case_cause_line, "send-to": case_send_to,
          "planted-d3d11": case_planted_d3d11, "first-start": case_first_start,
          "first-start-no-domain": case_first_start_no_domain, "account-change": case_account_change,
-         "hebrew-name": case_hebrew_name, "thai-name": case_thai_name, "qr-code": case_qr_code,
-         "cancel-retry": case_cancel_retry,
+         "hebrew-name": case_hebrew_name, "disguised-name": case_disguised_name, "thai-name": case_thai_name,
+         "qr-code": case_qr_code, "cancel-retry": case_cancel_retry,
          "paste": case_paste, "paste-silent": case_paste_silent, "paste-own": case_paste_own,
          "console-clipboard": case_console_clipboard, "console-clipboard-refused": case_console_clipboard_refused,
          "console-clipboard-signals": case_console_clipboard_signals, "paste-text": case_paste_text,

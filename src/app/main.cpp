@@ -30,7 +30,7 @@ namespace {
 // the process ends at once with the window's status and abandons whatever is still in flight. No destructor
 // runs after the window has closed, so none can race the job threads that are still running.
 [[noreturn]] void run_window(zanfer::Runtime runtime, zanfer::Settings settings,
-                             std::shared_ptr<zanfer::platform::RaiseRequests> raise_requests) {
+                             const std::shared_ptr<zanfer::platform::RaiseRequests>& raise_requests) {
     const zanfer::RuntimeHandle handle = runtime.handle();
     try {
         std::thread([keep = std::move(runtime)] {
@@ -42,7 +42,7 @@ namespace {
         std::fflush(nullptr);
         std::_Exit(1);
     }
-    const int status = zanfer::gui::run(handle, std::move(settings), std::move(raise_requests));
+    const int status = zanfer::gui::run(handle, std::move(settings), raise_requests);
     std::fflush(nullptr);
     std::_Exit(status);
 }
@@ -92,5 +92,5 @@ int main(int argc, char** argv) {
         runtime.shutdown();
         return 0;
     }
-    run_window(std::move(runtime), std::move(settings), std::move(window.requests));
+    run_window(std::move(runtime), std::move(settings), window.requests);
 }

@@ -64,7 +64,7 @@ bool put_copied_text(Shell& shell, UploaderApp& app) {
 
 }  // namespace
 
-int run(RuntimeHandle runtime, Settings settings, std::shared_ptr<platform::RaiseRequests> raise_requests) {
+int run(RuntimeHandle runtime, Settings settings, const std::shared_ptr<platform::RaiseRequests>& raise_requests) {
     // The fonts are baked on a thread of their own while the window and its graphics context open: the two are
     // the slowest steps of the start. (Should no thread start, the baking runs when the shell asks for it.) The
     // first frame shows only the window's own texts; the common Japanese characters, which file names and

@@ -44,7 +44,7 @@ std::optional<std::string> runtime_folder() {
 }
 
 // Passes each request on until the process ends; the socket and the requests stay with the thread.
-void listen_for_requests(LocalSocket listening, std::shared_ptr<RaiseRequests> requests) {
+void listen_for_requests(LocalSocket listening, const std::shared_ptr<RaiseRequests>& requests) {
     for (;;) {
         if (!listening.wait_readable(std::chrono::hours(1))) {
             continue;

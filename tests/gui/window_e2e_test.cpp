@@ -65,8 +65,8 @@ TEST_P(WindowE2e, Holds) {
 // cause-line: in a network of its own, with a domain under .invalid, a dropped file's failed row says under its
 // message that the domain's name is not found, in Japanese.
 // first-start: without a settings file and with the placeholder domain, the settings window asks for the domain;
-// drops send nothing until it is typed and saved with Enter. first-start-no-domain: the same with a settings file
-// that names no domain.
+// drops send nothing until it is typed and saved with Enter; one typed with a path is refused, and the keys alone
+// mend it. first-start-no-domain: the same with a settings file that names no domain.
 // account-change: a new key saved in the settings window replaces the listed account's files and quota.
 // hebrew-name, thai-name: OCR reads a Hebrew name drawn right to left (an Arabic one beside it, joined) and a Thai
 // name, in fonts fontconfig found. disguised-name: OCR reads a name with a right-to-left override before "gnp.exe"

@@ -40,8 +40,10 @@ CASE is one of:
                  and the window opens and draws all the same. A load of the stand-in by its path first shows that
                  the marker does come when it is loaded.
   first-start    with no settings file and the placeholder domain built in, the window opens with its settings
-                 window, the domain field taking the keyboard: a drop then sends nothing; the domain typed and
-                 Enter save it beside the program, the upload limit is asked for, and the next drop is uploaded.
+                 window, the domain field taking the keyboard: a drop then sends nothing; the domain typed with
+                 a path and Enter are refused, the field keeps the keyboard, and End, two BackSpaces and Enter
+                 save the mended domain beside the program, the upload limit is asked for, and the next drop is
+                 uploaded.
                  (A build with a real domain built in opens as ever: the case checks that instead.)
   first-start-no-domain  the same with a settings file there already that names no domain, which leaves the
                  placeholder in effect: the file stays as it was until the typed domain is saved.

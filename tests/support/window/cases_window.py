@@ -255,10 +255,19 @@ def case_first_start(options, settings_text=None):
         # below the fields makes the window taller) gives it back, as a person would.
         above = 34 if options.wine_run else 20
         session.click(session.box[2] // 2 + 60, session.box[3] // 2 - above)
-        session.type_text(session.app_domain)
+        # First with a path after it, which is refused: the field keeps the keyboard, and the keys alone mend it.
+        session.type_text(session.app_domain + "/x")
         # Enter once the domain has been taken (Wine's window takes keys a moment after they are sent).
         session.settled_grey(name="first-start-typed")
         session.keys("Return")
+        session.settled_grey(name="first-start-refused")
+        check(not os.path.exists(session.settings_path) or settings_text is not None,
+              "the domain with a path is refused: nothing is saved")
+        session.keys("End", "BackSpace", "BackSpace")
+        session.settled_grey(name="first-start-mended")
+        session.keys("Return")
+        wait_until(lambda: os.path.exists(session.settings_path) and open(session.settings_path).read() !=
+                   (settings_text or ""), STEP_TIMEOUT, "the mended domain is saved", interval=0.1)
         wait_until(closed, STEP_TIMEOUT, "the settings window closes", interval=0.1)
         session.settled_grey(name="first-start-saved")
         if options.request:

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -21,13 +22,15 @@
 #include "platform/process/library_search.h"
 #include "platform/process/open_file_limit.h"
 #include "platform/process/running_mutex.h"
+#include "platform/process/window_claim.h"
 
 namespace {
 
 // The window face. The runtime lives in a thread that never ends, so closing the window never waits for a job:
 // the process ends at once with the window's status and abandons whatever is still in flight. No destructor
 // runs after the window has closed, so none can race the job threads that are still running.
-[[noreturn]] void run_window(zanfer::Runtime runtime, zanfer::Settings settings) {
+[[noreturn]] void run_window(zanfer::Runtime runtime, zanfer::Settings settings,
+                             const std::shared_ptr<zanfer::platform::RaiseRequests>& raise_requests) {
     const zanfer::RuntimeHandle handle = runtime.handle();
     try {
         std::thread([keep = std::move(runtime)] {
@@ -39,7 +42,7 @@ namespace {
         std::fflush(nullptr);
         std::_Exit(1);
     }
-    const int status = zanfer::gui::run(handle, std::move(settings));
+    const int status = zanfer::gui::run(handle, std::move(settings), raise_requests);
     std::fflush(nullptr);
     std::_Exit(status);
 }
@@ -83,5 +86,11 @@ int main(int argc, char** argv) {
         runtime.shutdown();
         return status;
     }
-    run_window(std::move(runtime), std::move(settings));
+    // One window per user and display: a second start without files brings the first one's window forward.
+    auto window = zanfer::platform::claim_window();
+    if (window.forwarded) {
+        runtime.shutdown();
+        return 0;
+    }
+    run_window(std::move(runtime), std::move(settings), window.requests);
 }

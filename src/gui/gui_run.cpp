@@ -1,5 +1,6 @@
 #include "gui/gui_run.h"
 
+#include <atomic>
 #include <cstdio>
 #include <future>
 #include <memory>
@@ -63,7 +64,7 @@ bool put_copied_text(Shell& shell, UploaderApp& app) {
 
 }  // namespace
 
-int run(RuntimeHandle runtime, Settings settings) {
+int run(RuntimeHandle runtime, Settings settings, const std::shared_ptr<platform::RaiseRequests>& raise_requests) {
     // The fonts are baked on a thread of their own while the window and its graphics context open: the two are
     // the slowest steps of the start. (Should no thread start, the baking runs when the shell asks for it.) The
     // first frame shows only the window's own texts; the common Japanese characters, which file names and
@@ -105,10 +106,22 @@ int run(RuntimeHandle runtime, Settings settings) {
     const auto app = create_app(std::move(runtime), std::move(settings), shell->repaint_handle());
 
     const RepaintHandle repaint = shell->repaint_handle();
+    // A later start's request comes on the claim's thread; the window comes forward between two frames. Shared:
+    // the claim's thread may still be told after the window has gone.
+    const auto raise_requested = std::make_shared<std::atomic<bool>>(false);
+    if (raise_requests) {
+        raise_requests->set_handler([raise_requested, repaint] {
+            raise_requested->store(true);
+            repaint.request_repaint();
+        });
+    }
     bool first_frame = true;
     // Everything after the frame has started: from the loop below, and from the shell while the system holds the
     // loop (Windows, while the window's edge is dragged).
     const auto run_frame = [&](FrameInput& input) {
+        if (raise_requested->exchange(false)) {
+            shell->raise();
+        }
         // The jobs' events first: a finished upload's URL is on the clipboard (or known not to be) before the
         // status line that reports it is drawn.
         app->drain_events();

@@ -38,6 +38,11 @@ TEST(ConsoleText, ControlCharactersAreShownEscaped) {
         {"a cut character: its lead stays, its C1 byte does not", "\xE5\x86", "\xE5\\x86"},
         {"other invalid bytes stay", "\xFF\xC0\xA0", "\xFF\xC0\xA0"},
         {"an encoded surrogate is no character", "\xED\xA0\x80", "\xED\xA0\\x80"},
+        {"a right-to-left override that would show exe.png", "invoice \u202Egnp.exe", "invoice \\u202Egnp.exe"},
+        {"every embedding and override", "\u202A\u202B\u202C\u202D", "\\u202A\\u202B\\u202C\\u202D"},
+        {"every isolate", "\u2066a\u2067b\u2068c\u2069", "\\u2066a\\u2067b\\u2068c\\u2069"},
+        {"their neighbours stay", "\u2029\u202F\u2065\u206A\u200F", "\u2029\u202F\u2065\u206A\u200F"},
+        {"a cut override stays", "\xE2\x80", "\xE2\\x80"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(visible_text(c.text), c.shown) << c.what;

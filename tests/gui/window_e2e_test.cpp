@@ -65,11 +65,12 @@ TEST_P(WindowE2e, Holds) {
 // cause-line: in a network of its own, with a domain under .invalid, a dropped file's failed row says under its
 // message that the domain's name is not found, in Japanese.
 // first-start: without a settings file and with the placeholder domain, the settings window asks for the domain;
-// drops send nothing until it is typed and saved with Enter. first-start-no-domain: the same with a settings file
-// that names no domain.
+// drops send nothing until it is typed and saved with Enter; one typed with a path is refused, and the keys alone
+// mend it. first-start-no-domain: the same with a settings file that names no domain.
 // account-change: a new key saved in the settings window replaces the listed account's files and quota.
 // hebrew-name, thai-name: OCR reads a Hebrew name drawn right to left (an Arabic one beside it, joined) and a Thai
-// name, in fonts fontconfig found.
+// name, in fonts fontconfig found. disguised-name: OCR reads a name with a right-to-left override before "gnp.exe"
+// as stored, never as "exe.png".
 // cancel-retry: a click on a slow upload's "キャンセル" leaves the service a body that ended short; a click on
 // "再試行" uploads the file whole.
 // paste: Ctrl+V uploads files copied as a uri-list (xclip), then a 3 MiB PNG through INCR, byte for byte.
@@ -87,14 +88,17 @@ TEST_P(WindowE2e, Holds) {
 // second click of a double click on a waiting row's "キャンセル" does not take the "再試行" that appeared in its
 // place. long-name: a 184-byte Japanese name leaves every row's actions in view. guest-mode: without a key the key
 // row offers no "表示" or "コピー", and the files tab says a key shows the list, asking the service for none.
+// second-start: a second start without files brings the window forward from behind another and from minimised,
+// and ends; no second window opens.
 INSTANTIATE_TEST_SUITE_P(Cases, WindowE2e,
                          ::testing::Values("opens", "drag", "close-stalled", "click", "file-list",
                                            "close-soon --repeat 9", "uploads-drawn --repeat 20", "scaled", "cause-line",
                                            "first-start", "first-start-no-domain", "account-change", "hebrew-name",
-                                           "thai-name", "qr-code", "cancel-retry", "paste", "paste-silent", "paste-own",
-                                           "paste-text", "console-clipboard", "console-clipboard-refused",
-                                           "console-clipboard-signals", "folder-dialog", "link-menu", "speed-label",
-                                           "picker", "double-click", "long-name", "guest-mode"),
+                                           "disguised-name", "thai-name", "qr-code", "cancel-retry", "paste",
+                                           "paste-silent", "paste-own", "paste-text", "console-clipboard",
+                                           "console-clipboard-refused", "console-clipboard-signals", "folder-dialog",
+                                           "link-menu", "speed-label", "picker", "double-click", "long-name",
+                                           "guest-mode", "second-start"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              std::string name;
                              for (const char* c = param.param; *c != '\0' && *c != ' '; ++c) {

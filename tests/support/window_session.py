@@ -40,8 +40,10 @@ CASE is one of:
                  and the window opens and draws all the same. A load of the stand-in by its path first shows that
                  the marker does come when it is loaded.
   first-start    with no settings file and the placeholder domain built in, the window opens with its settings
-                 window, the domain field taking the keyboard: a drop then sends nothing; the domain typed and
-                 Enter save it beside the program, the upload limit is asked for, and the next drop is uploaded.
+                 window, the domain field taking the keyboard: a drop then sends nothing; the domain typed with
+                 a path and Enter are refused, the field keeps the keyboard, and End, two BackSpaces and Enter
+                 save the mended domain beside the program, the upload limit is asked for, and the next drop is
+                 uploaded.
                  (A build with a real domain built in opens as ever: the case checks that instead.)
   first-start-no-domain  the same with a settings file there already that names no domain, which leaves the
                  placeholder in effect: the file stays as it was until the typed domain is saved.
@@ -50,6 +52,8 @@ CASE is one of:
   hebrew-name    a dropped file's Hebrew name draws right to left in its row (OCR reads the word, which a drawing
                  in stored order would reverse), beside an Arabic name drawn joined; under Wine in a prefix whose
                  fonts beside Wine's own are Noto Sans Hebrew, Arabic and Thai, found through the system's fallback.
+  disguised-name a dropped file's name with a right-to-left override before "gnp.exe" draws as stored: OCR reads
+                 "invoice gnp.exe", not the "invoice exe.png" the override would make of it.
   thai-name      a dropped file's Thai name draws readably in its row: OCR reads it. (Under Wine it draws in Noto
                  Sans Thai, whose loopless letters Tesseract does not read at this size: not run there.)
   qr-code        a finished upload row's "QR" opens the QR code window, whose screenshot zbarimg decodes to the
@@ -73,6 +77,10 @@ CASE is one of:
   picker         a click on "📁 ファイルを選択" opens the picker (a stand-in zenity first on PATH that answers when
                  the case lets it): while it is open the window draws a drag's overlay and takes it away again;
                  once it answers, the file it chose is uploaded and its URL reaches the clipboard without any input.
+  second-start   a second start without files, while the window is behind another program's window and then
+                 while it is minimised, brings it forward with the keyboard and ends with status 0; no second
+                 window opens and the first run goes on. (Under Wine the minimised window shows again, but Wine
+                 8 passes the program's SetForegroundWindow on to no window manager: the keyboard stays put.)
   paste          Ctrl+V (typed with xdotool) uploads the files on the clipboard, a uri-list from xclip with a
                  space and a Japanese name, then a 3 MiB PNG offered through INCR (--owner), stored byte for byte
                  under its clipboard-YYYYMMDD-HHMMSS.png name; each time the new URL reaches the clipboard. Under
@@ -129,11 +137,13 @@ from window.cases_console import (case_console_clipboard, case_console_clipboard
 from window.cases_files import (case_account_change, case_file_list, case_folder_dialog, case_guest_mode,  # noqa: E402
                                 case_link_menu, case_long_name, case_qr_code)
 from window.cases_paste import case_paste, case_paste_own, case_paste_silent, case_paste_text  # noqa: E402
-from window.cases_scripts import case_hebrew_name, case_korean_name, case_no_japanese_font, case_thai_name  # noqa: E402
+from window.cases_scripts import (case_disguised_name, case_hebrew_name, case_korean_name,  # noqa: E402
+                                  case_no_japanese_font, case_thai_name)
 from window.cases_uploads import (case_cancel_retry, case_cause_line, case_double_click, case_drag,  # noqa: E402
                                   case_picker, case_speed_label, case_uploads_drawn)
 from window.cases_window import (case_click, case_close_any_moment, case_close_soon, case_close_stalled,  # noqa: E402
-                                 case_first_start, case_first_start_no_domain, case_opens, case_scaled)
+                                 case_first_start, case_first_start_no_domain, case_opens, case_scaled,
+                                 case_second_start)
 from window.cases_windows import case_planted_d3d11, case_send_to  # noqa: E402
 from window.checks import CheckFailed, Skipped  # noqa: E402
 
@@ -144,14 +154,14 @@ CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "c
          "korean-name": case_korean_name, "cause-line": case_cause_line, "send-to": case_send_to,
          "planted-d3d11": case_planted_d3d11, "first-start": case_first_start,
          "first-start-no-domain": case_first_start_no_domain, "account-change": case_account_change,
-         "hebrew-name": case_hebrew_name, "thai-name": case_thai_name, "qr-code": case_qr_code,
-         "cancel-retry": case_cancel_retry,
+         "hebrew-name": case_hebrew_name, "disguised-name": case_disguised_name, "thai-name": case_thai_name,
+         "qr-code": case_qr_code, "cancel-retry": case_cancel_retry,
          "paste": case_paste, "paste-silent": case_paste_silent, "paste-own": case_paste_own,
          "console-clipboard": case_console_clipboard, "console-clipboard-refused": case_console_clipboard_refused,
          "console-clipboard-signals": case_console_clipboard_signals, "paste-text": case_paste_text,
          "folder-dialog": case_folder_dialog, "link-menu": case_link_menu, "speed-label": case_speed_label,
          "picker": case_picker, "double-click": case_double_click, "long-name": case_long_name,
-         "guest-mode": case_guest_mode}
+         "guest-mode": case_guest_mode, "second-start": case_second_start}
 
 
 def main(argv):

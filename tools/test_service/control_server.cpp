@@ -95,6 +95,7 @@ const std::map<std::string, Operation, std::less<>>& operations() {
          }},
         {"logon_proxy_exchanges", [](TestService& s, const json&) { return json(s.logon_proxy_exchanges()); }},
         {"connections_accepted", [](TestService& s, const json&) { return json(s.connections_accepted()); }},
+        {"body_bytes_taken", [](TestService& s, const json&) { return json(s.body_bytes_taken()); }},
         {"close_idle_connections", [](TestService& s, const json&) { return json(s.close_idle_connections()); }},
     };
     return table;

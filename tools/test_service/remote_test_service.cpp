@@ -107,6 +107,8 @@ std::vector<ProxyExchange> TestService::logon_proxy_exchanges() const { return i
 
 std::uint64_t TestService::connections_accepted() const { return impl_->call("connections_accepted"); }
 
+std::uint64_t TestService::body_bytes_taken() const { return impl_->call("body_bytes_taken"); }
+
 bool TestService::close_idle_connections() { return impl_->call("close_idle_connections"); }
 
 }  // namespace zanfer::test_support

@@ -126,6 +126,8 @@ std::size_t TestService::peak_simultaneous_uploads() const { return impl_->uploa
 
 std::uint64_t TestService::connections_accepted() const { return impl_->server->connections_accepted(); }
 
+std::uint64_t TestService::body_bytes_taken() const { return impl_->log.body_bytes(); }
+
 bool TestService::close_idle_connections() { return impl_->server->close_idle_connections(std::chrono::seconds(10)); }
 
 }  // namespace zanfer::test_support

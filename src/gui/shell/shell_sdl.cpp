@@ -1,15 +1,14 @@
 // The Linux window shell: an SDL2 window with an OpenGL 3 context and ImGui's SDL and OpenGL 3 backends. The
-// loop sleeps in the event wait until input, a repaint request or an animation frame is due (and looks at the queue
-// again after a bounded time even then); the hover state of a file drag comes from the X11 drag-and-drop messages,
-// since SDL2 reports only the drop itself.
+// loop sleeps in the event wait until input, a repaint request or an animation frame is due; the hover state of a
+// file drag comes from the X11 drag-and-drop messages, since SDL2 reports only the drop itself.
 //
 // Implemented features:
 //  [X] Platform: X11 first, Wayland where there is no X server (SDL_VIDEODRIVER wins); the compositor and the
 //      screen saver left alone.
 //  [X] Platform: window title, icon and sizes in points, at the desktop's scale read once at start (GDK_SCALE,
 //      QT_SCALE_FACTOR, the X resources' Xft.dpi, the screen's DPI: desktop_scale.h).
-//  [X] Platform: an event wait that sleeps until input, a repaint request or an animation frame is due, and looks
-//      at the queue at least every FramePacer::LONGEST_WAIT_MS.
+//  [X] Platform: an event wait that sleeps until input, a repaint request or an animation frame is due, with no
+//      timer at rest.
 //  [X] Platform: repaint requests from any thread: an SDL user event, one queued however many come, none after
 //      the window is gone.
 //  [X] Platform: files dropped on the window, a bracketed drop's files together; text dropped is not a file.
@@ -18,6 +17,8 @@
 //  [X] Platform: a key pressed and released in one batch is seen down for a frame, with the modifiers it came with
 //      (IMGUI_186).
 //  [X] Platform: an X error about a window already gone does not end the process.
+//  [X] Platform: brought forward when a later start asks: restored, raised and activated as a pager asks
+//      (_NET_ACTIVE_WINDOW, source 2).
 //  [X] Renderer: OpenGL 3 through ImGui's backend, which calls the system's OpenGL library and uploads the font
 //      atlas as alpha alone where the driver can swizzle (cmake/patches/imgui); the atlas uploaded again between
 //      frames.
@@ -275,13 +276,14 @@ class SdlShell final : public Shell {
         for (;;) {
             SDL_Event event;
             bool got = false;
-            // Never SDL_WaitEvent: the wait ends at least every FramePacer::LONGEST_WAIT_MS and the queue is pumped
-            // again, so that an X event the wait did not wake for (a close among them) is still seen.
-            const int timeout = changed_before ? 0 : static_cast<int>(pacer_.wait_ms(SDL_GetTicks64()));
-            if (timeout == 0) {
+            // At rest SDL_WaitEvent sleeps until the X connection or a repaint request has something: no timer.
+            const auto wait = changed_before ? std::optional<std::uint64_t>(0) : pacer_.wait_ms(SDL_GetTicks64());
+            if (!wait) {
+                got = SDL_WaitEvent(&event) != 0;
+            } else if (*wait == 0) {
                 got = SDL_PollEvent(&event) != 0;
             } else {
-                got = SDL_WaitEventTimeout(&event, timeout) != 0;
+                got = SDL_WaitEventTimeout(&event, static_cast<int>(*wait)) != 0;
             }
             bool changed = std::exchange(changed_before, false);
             if (got) {
@@ -344,7 +346,39 @@ class SdlShell final : public Shell {
         return RepaintHandle([waker = waker_] { waker->wake(); });
     }
 
+    void raise() override {
+        if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0) {
+            SDL_RestoreWindow(window_);
+        }
+        SDL_RaiseWindow(window_);
+        ask_for_activation();
+    }
+
   private:
+    // SDL asks the window manager for the keyboard as the program itself, with the time of the window's last input,
+    // which a window manager that keeps programs from stealing the focus refuses. The request is the user's (the
+    // program started again), so it goes as a pager's does, which window managers follow: EWMH's
+    // _NET_ACTIVE_WINDOW with source 2. Nothing where the video driver is not X11.
+    void ask_for_activation() {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+            return;
+        }
+        Display* display = info.info.x11.display;
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.display = display;
+        event.xclient.window = info.info.x11.window;
+        event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;  // a pager's request
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+        XFlush(display);
+    }
+
     bool set_icon(const WindowIcon& icon, std::string& error) {
         if (icon.width <= 0 || icon.height <= 0) {
             return true;

@@ -7,8 +7,8 @@
 //  [X] Platform: window title, icons (the title bar's and the task switcher's sizes) and sizes in points, centred
 //      on the primary monitor's work area at that monitor's scale; the minimum size held at every scale.
 //  [X] Platform: per-monitor scale: on WM_DPICHANGED the new scale and the rectangle Windows suggests for it.
-//  [X] Platform: a message wait that sleeps until input, a repaint request or an animation frame is due, and looks
-//      at the queue at least every FramePacer::LONGEST_WAIT_MS.
+//  [X] Platform: a message wait that sleeps until input, a repaint request or an animation frame is due, with no
+//      timer at rest.
 //  [X] Platform: repaint requests from any thread: a posted message, one queued however many come, none after the
 //      window is gone.
 //  [X] Platform: files dropped through an OLE drop target, which also tells while a drag is over the window.
@@ -18,6 +18,8 @@
 //      (ImGui's default IME functions, cmake/imgui.cmake).
 //  [X] Platform: frames drawn while Windows holds the loop to size or move the window.
 //  [X] Platform: a mouse button or key pressed and released in one batch is seen down for a frame (IMGUI_186).
+//  [X] Platform: brought forward when a later start asks: restored and put in the foreground, which the later
+//      start allowed.
 //  [X] Renderer: Direct3D 11 (d3d11_renderer_win32.h): the driver's device or WARP, a lost device made anew, the
 //      font atlas uploaded again between frames.
 // Missing features:
@@ -212,6 +214,15 @@ class Win32Shell final : public Shell {
 
     RepaintHandle repaint_handle() override {
         return RepaintHandle([waker = waker_] { waker->wake(); });
+    }
+
+    // The later start that asked let this process take the foreground (AllowSetForegroundWindow), which Windows
+    // grants only to the program the user started last.
+    void raise() override {
+        if (IsIconic(window_) != FALSE) {
+            ShowWindow(window_, SW_RESTORE);
+        }
+        SetForegroundWindow(window_);
     }
 
   private:
@@ -444,9 +455,11 @@ class Win32Shell final : public Shell {
         return SIZE{rect.right - rect.left, rect.bottom - rect.top};
     }
 
-    // Milliseconds to wait for a message. Never INFINITE: the queue is looked at again at least every
-    // FramePacer::LONGEST_WAIT_MS, so that a message the wait did not wake for (a close among them) is still seen.
-    DWORD wait_timeout() const { return static_cast<DWORD>(pacer_.wait_ms(GetTickCount64())); }
+    // Milliseconds to wait for a message, as Windows takes them: INFINITE at rest, until a message comes.
+    DWORD wait_timeout() const {
+        const auto wait = pacer_.wait_ms(GetTickCount64());
+        return wait ? static_cast<DWORD>(*wait) : INFINITE;
+    }
 
     static constexpr DWORD WINDOW_STYLE = WS_OVERLAPPEDWINDOW;
     static constexpr UINT_PTR HELD_FRAME_TIMER = 1;

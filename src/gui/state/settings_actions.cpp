@@ -41,13 +41,15 @@ bool UploaderApp::require_domain() {
 }
 
 void UploaderApp::save_settings() {
-    Settings saved{normalize_domain(drafts_.settings.domain), std::string(trim_white_space(drafts_.settings.api_key))};
-    if (!is_host_with_port(saved.domain)) {
+    auto domain = domain_for_settings(drafts_.settings.domain);
+    if (!domain) {
         state_.settings_message = INVALID_DOMAIN_MESSAGE;
+        drafts_.settings.domain_refused = true;
         // The status line says what just happened, not an earlier save's "設定を保存しました".
         show_failure(state_.settings_message, api::FailureCause::None);
         return;
     }
+    Settings saved{std::move(*domain), std::string(trim_white_space(drafts_.settings.api_key))};
     // Settings that could not be stored are not put in force either: the window stays open with what was typed.
     if (const auto error = save_settings_file_(saved)) {
         state_.settings_message = std::string(SAVE_FAILED_PREFIX) + *error;

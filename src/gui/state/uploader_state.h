@@ -75,6 +75,9 @@ struct EditDraft {
 struct SettingsDraft {
     std::string domain;
     std::string api_key;
+    // The domain was just refused: the field takes the keyboard back in the next frame, so the user types on in it
+    // (the click on "💾 保存", or Enter, had taken it away). The view clears it once the field has it.
+    bool domain_refused = false;
 };
 
 // The text fields' buffers, which ImGui edits in place while a view is drawn. The app's functions read them when

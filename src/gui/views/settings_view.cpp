@@ -1,6 +1,7 @@
 #include "gui/views/settings_view.h"
 
 #include <string>
+#include <utility>
 
 #include "gui/fonts/glyph_coverage.h"
 #include "gui/fonts/points.h"
@@ -35,8 +36,9 @@ SettingsClicks draw_settings_form(SettingsDraft& draft, const std::string& messa
         grid_label("ドメイン:");
         ImGui::SetNextItemWidth(points(SETTINGS_FIELD_WIDTH));
         note_text(domain_hint);
-        // The window opens with the domain ready to be typed, at a first start above all.
-        if (ImGui::IsWindowAppearing()) {
+        // The window opens with the domain ready to be typed, at a first start above all, and a refused domain is
+        // ready to be mended.
+        if (ImGui::IsWindowAppearing() || std::exchange(draft.domain_refused, false)) {
             ImGui::SetKeyboardFocusHere();
         }
         ImGui::InputTextWithHint("##domain", domain_hint.c_str(), &draft.domain);

@@ -204,6 +204,14 @@ std::size_t limit_requests(const AppHarness& harness) {
 // which then stays open with the typed values and puts nothing in force.
 TEST_F(Dialogs, SettingsSaveTakesDomainsAsTypedAndSaysWhyItRefuses) {
     const std::string domain = harness_.domain();
+    // The domain as an input method that is on types it: each character in its full-width form (U+FF01..U+FF5E).
+    std::string full_width;
+    for (const char c : domain) {
+        const unsigned code = 0xFEE0U + static_cast<unsigned char>(c);
+        full_width += static_cast<char>(0xE0U | (code >> 12U));
+        full_width += static_cast<char>(0x80U | ((code >> 6U) & 0x3FU));
+        full_width += static_cast<char>(0x80U | (code & 0x3FU));
+    }
     const struct {
         const char* name;
         std::string typed;
@@ -213,6 +221,8 @@ TEST_F(Dialogs, SettingsSaveTakesDomainsAsTypedAndSaysWhyItRefuses) {
         {"scheme, slash and blanks", " https://" + domain + "/ ", true, ""},
         {"a path", domain + "/upload", true, "ドメインの形式が正しくありません"},
         {"empty", "\u3000", true, "ドメインの形式が正しくありません"},
+        {"typed with the input method on", full_width, true, ""},
+        {"a name no IDNA rule takes", "\uE000.example", true, "ドメインの形式が正しくありません"},
         {"the file cannot be written", domain, false, "設定を保存できませんでした: Is a directory (os error 21)"},
     };
     namespace fs = std::filesystem;
@@ -253,10 +263,20 @@ TEST_F(Dialogs, SettingsSaveTakesDomainsAsTypedAndSaysWhyItRefuses) {
             // The message is drawn inside the window, which takes the frames to fit it.
             driver().frames(2, body());
             EXPECT_TRUE(driver().seen("💾 保存"));
+            if (c.message == "ドメインの形式が正しくありません") {
+                // The domain field has the keyboard again, the click on the button notwithstanding: what is typed
+                // next mends the refused domain.
+                driver().press_key(ImGuiKey_End, body());
+                ImGui::GetIO().AddInputCharactersUTF8("x");
+                driver().frame(body());
+                EXPECT_EQ(app().drafts().settings.domain, c.typed + "x");
+                EXPECT_EQ(app().drafts().settings.api_key, std::string(TEST_KEY) + "-new");
+            }
         }
-        // Each case starts from the first account again.
+        // Each case starts from the first account again, with no field left active.
         gui::set_up(app()).settings = before;
         gui::set_up(app()).show_settings = false;
+        driver().frames(2, body());
     }
     fs::remove_all(harness_.settings_file());
     app().drafts().settings.domain = domain;
@@ -333,8 +353,17 @@ TEST_F(Dialogs, SettingsChangeReplacesTheAccountShown) {
 TEST_F(Dialogs, SettingsWindowTakesTheDomainFromTheKeyboardAndEnterSaves) {
     app().ask_for_domain();
     driver().frames(3, body());
-    ImGui::GetIO().AddInputCharactersUTF8(harness_.domain().c_str());
+    ImGui::GetIO().AddInputCharactersUTF8((harness_.domain() + "/x").c_str());
     harness_.frame();
+    EXPECT_EQ(app().drafts().settings.domain, harness_.domain() + "/x");
+    EXPECT_TRUE(app().state().show_settings);
+
+    // Refused, the domain keeps the keyboard, its text selected: the keys mend it without a click.
+    driver().press_key(ImGuiKey_Enter, body());
+    EXPECT_EQ(app().state().settings_message, "ドメインの形式が正しくありません");
+    driver().press_key(ImGuiKey_End, body());
+    driver().press_key(ImGuiKey_Backspace, body());
+    driver().press_key(ImGuiKey_Backspace, body());
     EXPECT_EQ(app().drafts().settings.domain, harness_.domain());
     EXPECT_TRUE(app().state().show_settings);
 

@@ -80,7 +80,10 @@ class Session(WindowPictures):
             number += chunk
         os.close(read_end)
         self.display = ":" + number.decode().strip()
-        self.env = dict(os.environ, DISPLAY=self.display, HOME=self.dir)
+        # A runtime folder of the session's own, where the program claims its window for the display.
+        runtime = os.path.join(self.dir, "runtime")
+        os.mkdir(runtime, 0o700)
+        self.env = dict(os.environ, DISPLAY=self.display, HOME=self.dir, XDG_RUNTIME_DIR=runtime)
         # The display's own resources decide the window's scale, not a toolkit's variables of the caller's session.
         for name in ("GDK_SCALE", "QT_SCALE_FACTOR"):
             self.env.pop(name, None)
@@ -203,6 +206,7 @@ class Session(WindowPictures):
             timeout = WINE_START_TIMEOUT
         else:
             command, env, timeout = [self.executable], dict(self.env, SSL_CERT_FILE=self.ca), START_TIMEOUT
+        self.app_command = (command, env, timeout)
         self.app = self._spawn(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                stderr=self.app_stderr)
         self.window = wait_until(self._find_window, timeout, "the window is mapped")
@@ -212,6 +216,25 @@ class Session(WindowPictures):
                         self._x(["xdotool", "getwindowgeometry", "--shell", self.window]).split())
         self.box = tuple(int(geometry[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
         check(self.box[2:] == inner_size, "the window's inner size is %d x %d (was %d x %d)" % (inner_size + self.box[2:]))
+
+    def start_again(self):
+        """Starts the program once more as start_app did, without files, and waits for it to end: its status and
+        what it wrote on standard error. A run still going after the start's time limit is killed: no status."""
+        command, env, timeout = self.app_command
+        try:
+            again = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None, "it still ran after %d s, and was killed" % timeout
+        return again.returncode, again.stderr.decode(errors="replace")
+
+    def active_window(self):
+        """The window that has the keyboard, as the window manager says (_NET_ACTIVE_WINDOW)."""
+        return self._x(["xdotool", "getactivewindow"]).strip()
+
+    def windows_titled(self):
+        """The mapped windows that carry the program's title."""
+        return self._x(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(self.title)]).split()
 
     @property
     def title(self):

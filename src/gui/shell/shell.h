@@ -16,6 +16,7 @@
 //  Font atlas uploaded again between frames               [X]                    [X]
 //  A lost graphics device made anew                       [ ]                    [X]
 //  Window position and size kept between runs             [ ]                    [ ]
+//  Off the screen while a screenshot is taken              [X]                    [X] without DWM's fade
 #pragma once
 
 #include <cstdint>
@@ -75,6 +76,10 @@ class Shell {
     // Uploads the font atlas again after it was rebuilt between frames. IMGUI_186: the renderer backends upload it
     // once by themselves.
     virtual void reload_fonts_texture() = 0;
+    // Takes the window off the screen and returns once the system has done so (a screenshot is taken next); frames
+    // go on being made meanwhile, none is shown. show_window brings it back, in front.
+    virtual void hide_window() = 0;
+    virtual void show_window() = 0;
     // A handle any thread may use to wake the loop for a new frame.
     virtual RepaintHandle repaint_handle() = 0;
     // The factor the window's sizes are scaled by from logical points (1 where the display reports none); the

@@ -10,6 +10,7 @@
 #include "api/json/records.h"
 #include "gui/state/upload_entry.h"
 #include "platform/clipboard/contents.h"
+#include "platform/desktop/screen_capture.h"
 
 namespace zanfer::gui {
 
@@ -82,8 +83,14 @@ struct ClipboardTaken {
     JobOrigin origin{};
 };
 
+// What the screenshot job took: the picture's file, or why there is none.
+struct ScreenshotTaken {
+    platform::Capture capture;
+    JobOrigin origin{};
+};
+
 using TaskEvent = std::variant<UploadDone, UploadFailed, FileListLoaded, FileListFailed, FileDeleted, FileUpdated,
-                               ActionFailed, UploadLimitLoaded, UploadCancelled, ClipboardTaken>;
+                               ActionFailed, UploadLimitLoaded, UploadCancelled, ClipboardTaken, ScreenshotTaken>;
 
 inline const JobOrigin& origin_of(const TaskEvent& event) {
     return std::visit([](const auto& alternative) -> const JobOrigin& { return alternative.origin; }, event);

@@ -139,6 +139,7 @@ void UploaderApp::apply(TaskEvent event) {
                        }
                    },
                    [this](ClipboardTaken& taken) { take_paste(taken); },
+                   [this](ScreenshotTaken& taken) { take_capture(taken); },
                },
                event);
 }

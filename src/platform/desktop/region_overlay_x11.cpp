@@ -36,7 +36,6 @@ constexpr auto IDLE_LIMIT = std::chrono::minutes(10);
 constexpr auto GRAB_PATIENCE = std::chrono::seconds(2);
 constexpr unsigned long BORDER_COLOUR = 0x50B4FF;
 constexpr int LABEL_PADDING = 4;
-constexpr int HINT_MARGIN = 12;
 
 // The screen's pixels as an image in the visual's own layout, for XPutImage; the pixels stay the caller's.
 XImage* image_for_visual(Display* display, const ImageView& view, std::vector<std::uint32_t>& converted) {
@@ -130,7 +129,7 @@ class Overlay {
   private:
     bool upload_pictures();
     void draw();
-    void draw_label(const std::string& text, int x, int y, Rect& box);
+    void draw_label(const std::string& text, int x, int y);
     Rect label_box(const std::string& text, int x, int y) const;
     std::optional<SelectionEnd> handle(const XEvent& event);
 
@@ -254,8 +253,8 @@ Rect Overlay::label_box(const std::string& text, int x, int y) const {
     return {x, y, extents.xOff + 2 * LABEL_PADDING, font_->ascent + font_->descent + 2 * LABEL_PADDING};
 }
 
-void Overlay::draw_label(const std::string& text, int x, int y, Rect& box) {
-    box = label_box(text, x, y);
+void Overlay::draw_label(const std::string& text, int x, int y) {
+    const Rect box = label_box(text, x, y);
     if (box.empty() || draw_ == nullptr || !colours_ready_) {
         return;
     }
@@ -268,23 +267,12 @@ void Overlay::draw_label(const std::string& text, int x, int y, Rect& box) {
 void Overlay::draw() {
     const Rect bright = selection_.highlighted();
     const std::string size = size_label(bright);
-    const Rect monitor = selection_.hint_monitor();
-
-    // Where the size goes: under the bright part's bottom-left corner, or inside it where the screen ends below.
-    Rect size_box = label_box(size, bright.x, bright.y + bright.height + 4);
-    if (size_box.y + size_box.height > screen_.y + screen_.height) {
-        size_box.y = std::max(bright.y + 4, bright.y + bright.height - size_box.height - 4);
-        size_box.x = bright.x + 4;
-    }
-    Rect hint_box = label_box(REGION_HINT, 0, monitor.y + HINT_MARGIN);
-    hint_box.x = monitor.x + std::max(0, (monitor.width - hint_box.width) / 2);
-
-    // What changed: what was drawn before and what is drawn now, the border's pixels around the bright part too.
-    const Rect now = bounding_box({intersection({bright.x - 2, bright.y - 2, bright.width + 4, bright.height + 4},
-                                                screen_),
-                                   size_box, hint_box});
-    const Rect area = intersection(bounding_box(drawn_, now), screen_);
-    drawn_ = now;
+    const Rect size_extent = label_box(size, 0, 0);
+    const Rect hint_extent = label_box(REGION_HINT, 0, 0);
+    const OverlayLabels labels = place_labels(selection_, screen_, {size_extent.width, size_extent.height},
+                                              {hint_extent.width, hint_extent.height});
+    const Rect area = overlay_damage(drawn_, bright, labels, screen_);
+    drawn_ = overlay_damage({}, bright, labels, screen_);
     if (area.empty()) {
         return;
     }
@@ -302,9 +290,10 @@ void Overlay::draw() {
         XDrawRectangle(d_, back_, gc_, bright.x - 1, bright.y - 1, static_cast<unsigned>(bright.width + 1),
                        static_cast<unsigned>(bright.height + 1));
     }
-    Rect drawn_box;
-    draw_label(size, size_box.x, size_box.y, drawn_box);
-    draw_label(REGION_HINT, hint_box.x, hint_box.y, drawn_box);
+    if (!labels.size.empty()) {
+        draw_label(size, labels.size.x, labels.size.y);
+    }
+    draw_label(REGION_HINT, labels.hint.x, labels.hint.y);
     XCopyArea(d_, back_, window_, gc_, area.x, area.y, w, h, area.x, area.y);
     XFlush(d_);
 }

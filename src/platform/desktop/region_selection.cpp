@@ -101,10 +101,12 @@ Rect RegionSelection::under_pointer() const {
 }
 
 Rect RegionSelection::highlighted() const {
-    if (anchor_) {
-        return dragging_ ? dragged() : under_pointer();
+    if (dragging_) {
+        return dragged();
     }
-    return under_pointer();
+    // Over the bare desktop nothing is lit (a click there takes the monitor): a monitor lit whole would look as if
+    // the overlay were not there.
+    return window_at(frames_, pointer_).value_or(Rect{});
 }
 
 Rect RegionSelection::hint_monitor() const {
@@ -114,6 +116,30 @@ Rect RegionSelection::hint_monitor() const {
 
 std::string size_label(const Rect& rect) {
     return std::to_string(rect.width) + " × " + std::to_string(rect.height);
+}
+
+OverlayLabels place_labels(const RegionSelection& selection, const Rect& screen, Point size_extent,
+                           Point hint_extent) {
+    constexpr int GAP = 4;
+    constexpr int HINT_MARGIN = 12;
+    const Rect bright = selection.highlighted();
+    Rect size{bright.x, bright.y + bright.height + GAP, size_extent.x, size_extent.y};
+    if (bright.empty()) {
+        size = {};
+    } else if (size.y + size.height > screen.y + screen.height) {
+        size.x = bright.x + GAP;
+        size.y = std::max(bright.y + GAP, bright.y + bright.height - size.height - GAP);
+    }
+    const Rect monitor = selection.hint_monitor();
+    const Rect hint{monitor.x + std::max(0, (monitor.width - hint_extent.x) / 2), monitor.y + HINT_MARGIN,
+                    hint_extent.x, hint_extent.y};
+    return {size, hint};
+}
+
+Rect overlay_damage(const Rect& before_drawn, const Rect& bright, const OverlayLabels& labels, const Rect& screen) {
+    const Rect border = bright.empty() ? Rect{} : Rect{bright.x - 2, bright.y - 2, bright.width + 4, bright.height + 4};
+    const Rect now = bounding_box({intersection(border, screen), labels.size, labels.hint});
+    return intersection(bounding_box(before_drawn, now), screen);
 }
 
 }  // namespace zanfer::platform

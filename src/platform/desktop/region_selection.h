@@ -42,8 +42,8 @@ class RegionSelection {
 
     Point pointer() const { return pointer_; }
     bool dragging() const { return dragging_; }
-    // What the overlay shows bright: the dragged rectangle, or before a drag the window a click would take (the
-    // monitor where no window is); the "W × H" label goes beside it.
+    // What the overlay shows bright: the dragged rectangle, or before a drag the window a click would take (nothing
+    // over the bare desktop, where a click takes the monitor); the "W × H" label goes beside it.
     Rect highlighted() const;
     // The monitor under the pointer, where the hint stands.
     Rect hint_monitor() const;
@@ -64,5 +64,18 @@ class RegionSelection {
 
 // "W × H", as the overlay labels a selection.
 std::string size_label(const Rect& rect);
+
+// Where the overlay's two labels go, given the sizes their text takes: the size under the bright part's bottom-left
+// corner (inside it, where the screen ends below; none while nothing is lit), the hint centred at the top of its
+// monitor.
+struct OverlayLabels {
+    Rect size;
+    Rect hint;
+};
+OverlayLabels place_labels(const RegionSelection& selection, const Rect& screen, Point size_extent, Point hint_extent);
+
+// What a redraw must cover once the overlay shows `now` where it showed `before`: both, the bright part's border
+// (two pixels around it) and its labels, within the screen.
+Rect overlay_damage(const Rect& before_drawn, const Rect& bright, const OverlayLabels& labels, const Rect& screen);
 
 }  // namespace zanfer::platform

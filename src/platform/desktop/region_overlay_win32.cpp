@@ -134,7 +134,7 @@ bool Overlay::open(std::string& error) {
     SetBkMode(back_dc_, TRANSPARENT);
     SetTextColor(back_dc_, RGB(255, 255, 255));
 
-    window_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_LAYERED, OVERLAY_CLASS, L"Zanfer Uploader",
+    window_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_LAYERED, OVERLAY_CLASS, L"",
                               WS_POPUP, screen_.x, screen_.y, width, height, nullptr, nullptr, instance, this);
     if (window_ == nullptr) {
         error = "the overlay window could not be made";
@@ -146,6 +146,7 @@ bool Overlay::open(std::string& error) {
     SetForegroundWindow(window_);
     SetFocus(window_);
     SetTimer(window_, IDLE_TIMER, IDLE_LIMIT_MS, nullptr);
+    SetWindowTextW(window_, utf8_to_utf16(OVERLAY_TITLE).c_str());
     return true;
 }
 

@@ -240,6 +240,8 @@ bool Overlay::open(std::string& error) {
     }
     drawn_ = screen_;
     draw();
+    XStoreName(d_, window_, OVERLAY_TITLE);
+    XSync(d_, False);
     return true;
 }
 

@@ -16,6 +16,10 @@ namespace zanfer::platform {
 inline constexpr const char* REGION_HINT =
     "ドラッグで範囲を選択 ・ クリックでウィンドウ ・ Enterで画面全体 ・ Escでキャンセル";
 
+// The overlay window's title, given once it takes the pointer and the keyboard: until then a key would go to the
+// window that had the focus, so whoever waits for the overlay (a test) waits for this name.
+inline constexpr const char* OVERLAY_TITLE = "Zanfer Uploader capture";
+
 // How far the pointer may move between press and release for the two to be a click, not a drag: a hand on a mouse
 // or a touchpad moves a pixel or two while it clicks.
 inline constexpr int DRAG_THRESHOLD = 3;

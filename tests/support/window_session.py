@@ -85,6 +85,8 @@ CASE is one of:
                  --capture=screen the one under the pointer, --capture=window the active window's frame.
   capture-button the window's "📷 スクリーンショット" hides the window, Enter on the overlay uploads the monitor, in
                  which every pixel is the background's, and the window comes back with its URL on the clipboard.
+                 Under Wine too, where a click on the bare desktop stands for Enter (openbox gives the overlay no
+                 focus there).
   capture-portal with XDG_SESSION_TYPE=wayland, --capture=screen asks the real xdg-desktop-portal on a private
                  session bus, whose backend (dbusmock) hands back a PNG: the service holds it byte for byte; a
                  backend answering "cancelled" and no backend at all each give their line and status 1.

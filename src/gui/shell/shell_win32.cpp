@@ -195,6 +195,8 @@ class Win32Shell final : public Shell {
     // Gone at once rather than faded out by DWM over its animation, and DWM has composed the screen without it once
     // this returns.
     void hide_window() override {
+        // Still in front: the overlay this process shows next may then take the foreground, and the keys.
+        AllowSetForegroundWindow(GetCurrentProcessId());
         const BOOL no_transitions = TRUE;
         DwmSetWindowAttribute(window_, DWMWA_TRANSITIONS_FORCEDISABLED, &no_transitions, sizeof(no_transitions));
         ShowWindow(window_, SW_HIDE);

@@ -58,6 +58,7 @@ class Overlay {
 
   private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    void take_keyboard();
     LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
     Point at(LPARAM lparam) const { return {screen_.x + GET_X_LPARAM(lparam), screen_.y + GET_Y_LPARAM(lparam)}; }
     void changed();
@@ -143,11 +144,28 @@ bool Overlay::open(std::string& error) {
     SetLayeredWindowAttributes(window_, 0, 255, LWA_ALPHA);
     drawn_ = screen_;
     ShowWindow(window_, SW_SHOW);
-    SetForegroundWindow(window_);
-    SetFocus(window_);
+    take_keyboard();
     SetTimer(window_, IDLE_TIMER, IDLE_LIMIT_MS, nullptr);
     SetWindowTextW(window_, utf8_to_utf16(OVERLAY_TITLE).c_str());
     return true;
+}
+
+// The keys go to the foreground window, which Windows lets only the foreground's own input thread change: this
+// thread borrows that thread's input state for the change. (The window that asked for the picture has just
+// hidden itself, so another program's window is in front by now.)
+void Overlay::take_keyboard() {
+    HWND front = GetForegroundWindow();
+    const DWORD front_thread = front != nullptr ? GetWindowThreadProcessId(front, nullptr) : 0;
+    const DWORD own_thread = GetCurrentThreadId();
+    const bool attached = front_thread != 0 && front_thread != own_thread &&
+                          AttachThreadInput(front_thread, own_thread, TRUE) != 0;
+    BringWindowToTop(window_);
+    SetForegroundWindow(window_);
+    SetActiveWindow(window_);
+    SetFocus(window_);
+    if (attached) {
+        AttachThreadInput(front_thread, own_thread, FALSE);
+    }
 }
 
 LRESULT CALLBACK Overlay::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -125,6 +125,11 @@ class CaptureRun:
         self.process = subprocess.Popen(command, env=run_env, stdin=subprocess.DEVNULL, stdout=self.output,
                                         stderr=subprocess.DEVNULL)
 
+    def _output_so_far(self):
+        # Read at its start without moving the offset the run writes at, which the two share.
+        descriptor = self.output.fileno()
+        return os.pread(descriptor, os.fstat(descriptor).st_size, 0)
+
     def wait_for_overlay(self):
         timeout = WINE_START_TIMEOUT if self.session.options.wine_run else STEP_TIMEOUT
         wait_until(lambda: self.process.poll() is not None or self.session._x(
@@ -134,6 +139,17 @@ class CaptureRun:
 
     def wait(self):
         timeout = WINE_START_TIMEOUT if self.session.options.wine_run else STEP_TIMEOUT
+        if self.session.options.wine_run:
+            # Its output on a file, the Windows build shows the run in a console window of its own too, which waits
+            # for a key at the end: it is pressed there once the prompt is up.
+            console = wait_until(lambda: self.process.poll() is not None or self.session._x(
+                ["xdotool", "search", "--onlyvisible", "--name", r"zanfer-uploader\.exe"]).split()[-1:], timeout,
+                "the run's console window")
+            if console is not True and self.process.poll() is None:
+                wait_until(lambda: self.process.poll() is not None or b"Done:" in self._output_so_far(), timeout,
+                           "the run's summary")
+                time.sleep(1)
+                self.session._x(["xdotool", "windowactivate", "--sync", console[0], "key", "Return"])
         status = self.process.wait(timeout=timeout)
         self.output.seek(0)
         text = self.output.read().decode(errors="replace")
@@ -281,7 +297,7 @@ def case_capture_wine(options):
 
 def case_capture_button(options):
     """The window's "📷 スクリーンショット": the window is off the screen when the picture is taken, and comes back with
-    the picture's row, its URL on the clipboard."""
+    the picture's row, its URL on the clipboard. On Linux and under Wine."""
     session = Session(options)
     try:
         # A plain background: wherever the window was, the picture must show it.
@@ -294,7 +310,12 @@ def case_capture_button(options):
         check(session._find_window() is None, "the window is off the screen while the overlay is up")
         keep_screen(session, "capture-button-overlay")
         session._x(["xdotool", "mousemove", "20", "700"])
-        session._x(["xdotool", "key", "Return"])
+        if options.wine_run:
+            # Wine asks the window manager for the overlay's focus, which openbox, keeping it on the window that
+            # had it, does not give: a click on the bare desktop takes the monitor as Enter does.
+            session._x(["xdotool", "click", "1"])
+        else:
+            session._x(["xdotool", "key", "Return"])
         url = new_url(session, None)
         check(True, "the picture's URL is on the clipboard (%s)" % url)
         wait_until(session._find_window, STEP_TIMEOUT, "the window is back")

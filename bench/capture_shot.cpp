@@ -15,7 +15,9 @@ int main(int argc, char** argv) {
     int first = 1;
     if (argc > 1 && std::string_view(argv[1]).starts_with("--")) {
         const std::string_view word = argv[1];
-        mode = word == "--region" ? CaptureMode::region : word == "--window" ? CaptureMode::window : CaptureMode::all_screens;
+        mode = word == "--region"   ? CaptureMode::region
+               : word == "--window" ? CaptureMode::window
+                                    : CaptureMode::all_screens;
         first = 2;
     }
     const zanfer::platform::Capture capture = zanfer::platform::capture_screen(mode);

@@ -3,6 +3,7 @@
 // what it checked; a failing case shows that output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -86,12 +87,6 @@ TEST_P(WindowE2e, Holds) {
 // folder-dialog: a dropped folder waits for its answer; Enter sends it as one ZIP archive that reads back whole.
 // link-menu: a right click on a row's URL copies its Markdown, HTML and BBCode links, the name escaped.
 // speed-label: a slow upload shows its speed beside its bar.
-// capture-region: --capture's overlay over the pattern window: a drag (its start put right by the arrow keys)
-// uploads exactly the pattern, a click its window's frame, Enter the whole monitor; Esc and a right click nothing.
-// capture-screens: two RandR monitors: --capture=all both, --capture=screen the one under the pointer,
-// --capture=window the active window's frame. capture-button: the window's button takes a picture without the
-// window in it, and the window comes back with its row. capture-portal: a Wayland session's picture through the
-// real xdg-desktop-portal: the backend's PNG byte for byte, its "cancelled" and its absence each said.
 INSTANTIATE_TEST_SUITE_P(Cases, WindowE2e,
                          ::testing::Values("opens", "drag", "close-stalled", "click", "file-list",
                                            "close-soon --repeat 9", "uploads-drawn --repeat 20", "scaled", "cause-line",
@@ -99,13 +94,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowE2e,
                                            "thai-name", "qr-code",
                                            "cancel-retry", "paste", "paste-silent", "paste-own", "paste-text",
                                            "console-clipboard", "console-clipboard-refused",
-                                           "console-clipboard-signals", "folder-dialog", "link-menu", "speed-label",
-                                           "capture-region", "capture-screens", "capture-button", "capture-portal"),
+                                           "console-clipboard-signals", "folder-dialog", "link-menu", "speed-label"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              std::string name;
                              for (const char* c = param.param; *c != '\0' && *c != ' '; ++c) {
                                  name += *c == '-' ? '_' : *c;
                              }
+                             return name;
+                         });
+
+// capture-region: --capture's overlay over the pattern window: a drag (its start put right by the arrow keys)
+// uploads exactly the pattern, a click its window's frame, Enter the whole monitor; Esc and a right click nothing.
+// capture-screens: two RandR monitors: --capture=all both, --capture=screen the one under the pointer,
+// --capture=window the active window's frame.
+// capture-button: the window's button takes a picture without the window in it, and the window comes back with its
+// row.
+// capture-portal: a Wayland session's picture through the real xdg-desktop-portal: the backend's PNG byte for byte,
+// its "cancelled", its refusal and its absence each said.
+INSTANTIATE_TEST_SUITE_P(Capture, WindowE2e,
+                         ::testing::Values("capture-region", "capture-screens", "capture-button", "capture-portal"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             std::string name = param.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
 

@@ -31,11 +31,9 @@ TEST(CaptureGeometry, TheMonitorUnderThePointerOrTheNearest) {
         std::optional<Rect> monitor;
     };
     const Case cases[] = {
-        {{10, 10}, LEFT},
-        {{1919, 1079}, LEFT},
-        {{1920, 200}, RIGHT},
-        {{3000, 50}, RIGHT},   // above the right monitor, in the desktop's gap
-        {{2500, 1000}, RIGHT}, // under it
+        {{10, 10}, LEFT},      {{1919, 1079}, LEFT},
+        {{1920, 200}, RIGHT},  {{3000, 50}, RIGHT},  // above the right monitor, in the desktop's gap
+        {{2500, 1000}, RIGHT},                       // under it
     };
     for (const Case& c : cases) {
         EXPECT_EQ(monitor_at(MONITORS, c.pointer), c.monitor) << c.pointer.x << "," << c.pointer.y;
@@ -56,7 +54,9 @@ TEST(CaptureGeometry, TheTopmostWindowAndItsFrame) {
 }
 
 // The desktop of the overlay's cases: a window on the left monitor, the pointer at its middle.
-RegionSelection selection_at(Point pointer) { return RegionSelection(DESKTOP, MONITORS, {{100, 100, 400, 300}}, pointer); }
+RegionSelection selection_at(Point pointer) {
+    return RegionSelection(DESKTOP, MONITORS, {{100, 100, 400, 300}}, pointer);
+}
 
 TEST(RegionSelection, ADragTakesItsRectangleWithBothCornersPixels) {
     RegionSelection selection = selection_at({10, 10});
@@ -82,7 +82,7 @@ TEST(RegionSelection, AClickTakesTheWindowUnderThePointerOrTheMonitor) {
     const Case cases[] = {
         {{200, 200}, {200, 200}, {100, 100, 400, 300}},
         {{200, 200}, {203, 197}, {100, 100, 400, 300}},  // a hand's wobble is still a click
-        {{1000, 900}, {1000, 900}, LEFT},                 // the bare desktop
+        {{1000, 900}, {1000, 900}, LEFT},                // the bare desktop
         {{2500, 500}, {2500, 500}, RIGHT},
     };
     for (const Case& c : cases) {
@@ -108,8 +108,10 @@ TEST(RegionSelection, KeysTakeTheMonitorCancelAndMoveThePointer) {
         Point after;
     };
     const Nudge nudges[] = {
-        {SelectionKey::left, false, {2499, 500}},  {SelectionKey::up, true, {2499, 490}},
-        {SelectionKey::right, true, {2509, 490}},  {SelectionKey::down, false, {2509, 491}},
+        {SelectionKey::left, false, {2499, 500}},
+        {SelectionKey::up, true, {2499, 490}},
+        {SelectionKey::right, true, {2509, 490}},
+        {SelectionKey::down, false, {2509, 491}},
     };
     for (const Nudge& nudge : nudges) {
         EXPECT_FALSE(selection.key_pressed(nudge.key, nudge.shift));
@@ -205,7 +207,8 @@ TEST(PngWriter, ThePixelsComeBackExactlyFromACropOfTheScreen) {
     // A 7 × 5 screen whose every pixel differs; the 4 × 3 part from (2, 1) is written.
     std::vector<std::uint32_t> screen(7 * 5);
     for (std::uint32_t i = 0; i < screen.size(); ++i) {
-        screen[i] = (i * 37U % 256U) << 16 | (255U - i) << 8 | (i * 101U % 256U) | 0xAB000000U;  // the top byte is not used
+        screen[i] =
+            (i * 37U % 256U) << 16 | (255U - i) << 8 | (i * 101U % 256U) | 0xAB000000U;  // the top byte is not used
     }
     const ImageView part = crop({screen.data(), 7, 5, 7}, {2, 1, 4, 3});
     std::string error;

@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
     window_class.hInstance = GetModuleHandleW(nullptr);
     window_class.lpszClassName = L"ZanferTestPattern";
     RegisterClassW(&window_class);
-    HWND window = CreateWindowExW(WS_EX_TOPMOST, L"ZanferTestPattern", L"zanfer-test-pattern", WS_POPUP | WS_VISIBLE,
-                                  x, y, width, height, nullptr, nullptr, window_class.hInstance, nullptr);
+    HWND window = CreateWindowExW(WS_EX_TOPMOST, L"ZanferTestPattern", L"zanfer-test-pattern", WS_POPUP | WS_VISIBLE, x,
+                                  y, width, height, nullptr, nullptr, window_class.hInstance, nullptr);
     if (window == nullptr) {
         std::fprintf(stderr, "capture_pattern: no window\n");
         return 1;

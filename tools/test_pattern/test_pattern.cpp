@@ -55,8 +55,8 @@ int main(int argc, char** argv) {
             pixels[static_cast<std::size_t>(row) * width + column] = pattern(column, row);
         }
     }
-    XImage* image = XCreateImage(display, visual, 24, ZPixmap, 0, reinterpret_cast<char*>(pixels.data()), width,
-                                 height, 32, 0);
+    XImage* image =
+        XCreateImage(display, visual, 24, ZPixmap, 0, reinterpret_cast<char*>(pixels.data()), width, height, 32, 0);
     image->byte_order = LSBFirst;
 
     const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), x, y, width, height, 0, 0, 0);

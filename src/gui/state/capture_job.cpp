@@ -21,8 +21,8 @@ void spawn_capture_job(const RuntimeHandle& runtime, Sender<TaskEvent> tx, Repai
         repaint.request_repaint();
     };
     if (!runtime.spawn(job)) {
-        tx.send(ScreenshotTaken{platform::capture_failure(platform::CaptureFailure::failed,
-                                                          "could not start a background job")});
+        tx.send(ScreenshotTaken{
+            platform::capture_failure(platform::CaptureFailure::failed, "could not start a background job")});
         repaint.request_repaint();
     }
 }

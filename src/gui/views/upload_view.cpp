@@ -101,7 +101,8 @@ void draw_drop_zone(bool files_hovered, UploadViewClicks& clicks) {
     const auto button_width = [](const char* text) {
         return ImGui::CalcTextSize(text).x + 2.0F * ImGui::GetStyle().FramePadding.x;
     };
-    centre(button_width(pick) + button_width(paste) + button_width(screenshot) + 2.0F * ImGui::GetStyle().ItemSpacing.x);
+    centre(button_width(pick) + button_width(paste) + button_width(screenshot) +
+           2.0F * ImGui::GetStyle().ItemSpacing.x);
     if (ImGui::Button(pick)) {
         clicks.pick_files = true;
     }

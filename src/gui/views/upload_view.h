@@ -1,6 +1,6 @@
-// The upload tab: which key is in use, the drop zone with the picker, paste and screenshot buttons, the comment and download
-// password that go with every upload started afterwards, and the list of uploads with their progress, link or error,
-// what can be done with each, and how far a batch of them has come.
+// The upload tab: which key is in use, the drop zone with the picker, paste and screenshot buttons, the comment and
+// download password that go with every upload started afterwards, and the list of uploads with their progress, link or
+// error, what can be done with each, and how far a batch of them has come.
 #pragma once
 
 #include <optional>

@@ -243,9 +243,10 @@ std::unique_ptr<ScreenGrab> ScreenGrab::take(CaptureDisplay& display, const Rect
     for (int y = 0; y < area.height; ++y) {
         for (int x = 0; x < area.width; ++x) {
             const unsigned long pixel = XGetPixel(image, x, y);
-            grab->copy_[static_cast<std::size_t>(y) * static_cast<std::size_t>(area.width) + static_cast<std::size_t>(x)] =
-                channel(pixel, image->red_mask) << 16 | channel(pixel, image->green_mask) << 8 |
-                channel(pixel, image->blue_mask);
+            grab->copy_[static_cast<std::size_t>(y) * static_cast<std::size_t>(area.width) +
+                        static_cast<std::size_t>(x)] = channel(pixel, image->red_mask) << 16 |
+                                                       channel(pixel, image->green_mask) << 8 |
+                                                       channel(pixel, image->blue_mask);
         }
     }
     grab->view_ = {grab->copy_.data(), area.width, area.height, static_cast<std::size_t>(area.width)};

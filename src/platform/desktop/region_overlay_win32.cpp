@@ -88,7 +88,8 @@ bool Overlay::open(std::string& error) {
     window_class.cbSize = sizeof(window_class);
     window_class.lpfnWndProc = procedure;
     window_class.hInstance = instance;
-    window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32515));  // IDC_CROSS, which the narrow headers give as char*
+    window_class.hCursor =
+        LoadCursorW(nullptr, MAKEINTRESOURCEW(32515));  // IDC_CROSS, which the narrow headers give as char*
     window_class.lpszClassName = OVERLAY_CLASS;
     // Registered once per process; a second registration fails harmlessly.
     RegisterClassExW(&window_class);
@@ -135,8 +136,8 @@ bool Overlay::open(std::string& error) {
     SetBkMode(back_dc_, TRANSPARENT);
     SetTextColor(back_dc_, RGB(255, 255, 255));
 
-    window_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_LAYERED, OVERLAY_CLASS, L"",
-                              WS_POPUP, screen_.x, screen_.y, width, height, nullptr, nullptr, instance, this);
+    window_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_LAYERED, OVERLAY_CLASS, L"", WS_POPUP, screen_.x,
+                              screen_.y, width, height, nullptr, nullptr, instance, this);
     if (window_ == nullptr) {
         error = "the overlay window could not be made";
         return false;
@@ -157,8 +158,8 @@ void Overlay::take_keyboard() {
     HWND front = GetForegroundWindow();
     const DWORD front_thread = front != nullptr ? GetWindowThreadProcessId(front, nullptr) : 0;
     const DWORD own_thread = GetCurrentThreadId();
-    const bool attached = front_thread != 0 && front_thread != own_thread &&
-                          AttachThreadInput(front_thread, own_thread, TRUE) != 0;
+    const bool attached =
+        front_thread != 0 && front_thread != own_thread && AttachThreadInput(front_thread, own_thread, TRUE) != 0;
     BringWindowToTop(window_);
     SetForegroundWindow(window_);
     SetActiveWindow(window_);
@@ -265,7 +266,8 @@ LRESULT Overlay::handle(UINT message, WPARAM wparam, LPARAM lparam) {
 
 Rect Overlay::text_box(const std::wstring& text) const {
     RECT measured{0, 0, 0, 0};
-    DrawTextW(back_dc_, text.c_str(), static_cast<int>(text.size()), &measured, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextW(back_dc_, text.c_str(), static_cast<int>(text.size()), &measured,
+              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     return {0, 0, measured.right + 2 * LABEL_PADDING, measured.bottom + 2 * LABEL_PADDING};
 }
 

@@ -42,8 +42,8 @@ XImage* image_for_visual(Display* display, const ImageView& view, std::vector<st
     const int screen = DefaultScreen(display);
     Visual* visual = DefaultVisual(display, screen);
     const auto depth = static_cast<unsigned>(DefaultDepth(display, screen));
-    const bool native = depth == 24 && visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
-                        visual->blue_mask == 0xFF;
+    const bool native =
+        depth == 24 && visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
     if (native) {
         XImage* image = XCreateImage(display, visual, depth, ZPixmap, 0,
                                      reinterpret_cast<char*>(const_cast<std::uint32_t*>(view.pixels)),
@@ -69,7 +69,8 @@ XImage* image_for_visual(Display* display, const ImageView& view, std::vector<st
     };
     for (int y = 0; y < view.height; ++y) {
         for (int x = 0; x < view.width; ++x) {
-            const std::uint32_t p = view.pixels[static_cast<std::size_t>(y) * view.stride + static_cast<std::size_t>(x)];
+            const std::uint32_t p =
+                view.pixels[static_cast<std::size_t>(y) * view.stride + static_cast<std::size_t>(x)];
             XPutPixel(image, x, y,
                       scaled(p >> 16 & 0xFF, visual->red_mask) | scaled(p >> 8 & 0xFF, visual->green_mask) |
                           scaled(p & 0xFF, visual->blue_mask));
@@ -197,8 +198,8 @@ bool Overlay::open(std::string& error) {
     attributes.override_redirect = True;
     attributes.background_pixmap = None;
     attributes.cursor = cursor_;
-    attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                            StructureNotifyMask;
+    attributes.event_mask =
+        ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask;
     window_ = XCreateWindow(d_, root, screen_.x, screen_.y, static_cast<unsigned>(screen_.width),
                             static_cast<unsigned>(screen_.height), 0, CopyFromParent, InputOutput, CopyFromParent,
                             CWOverrideRedirect | CWBackPixmap | CWCursor | CWEventMask, &attributes);
@@ -229,7 +230,8 @@ bool Overlay::open(std::string& error) {
     while (!(pointer && keyboard) && std::chrono::steady_clock::now() < deadline) {
         pointer = pointer || XGrabPointer(d_, window_, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
                                           GrabModeAsync, GrabModeAsync, window_, cursor_, CurrentTime) == GrabSuccess;
-        keyboard = keyboard || XGrabKeyboard(d_, window_, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+        keyboard =
+            keyboard || XGrabKeyboard(d_, window_, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
         if (!(pointer && keyboard)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }

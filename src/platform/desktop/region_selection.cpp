@@ -31,7 +31,8 @@ Point RegionSelection::clamped(Point p) const {
 void RegionSelection::pointer_moved(Point p) {
     pointer_ = clamped(p);
     if (anchor_ && !dragging_) {
-        dragging_ = std::abs(pointer_.x - anchor_->x) > DRAG_THRESHOLD || std::abs(pointer_.y - anchor_->y) > DRAG_THRESHOLD;
+        dragging_ =
+            std::abs(pointer_.x - anchor_->x) > DRAG_THRESHOLD || std::abs(pointer_.y - anchor_->y) > DRAG_THRESHOLD;
     }
 }
 
@@ -114,12 +115,9 @@ Rect RegionSelection::hint_monitor() const {
     return monitor ? intersection(*monitor, screen_) : screen_;
 }
 
-std::string size_label(const Rect& rect) {
-    return std::to_string(rect.width) + " × " + std::to_string(rect.height);
-}
+std::string size_label(const Rect& rect) { return std::to_string(rect.width) + " × " + std::to_string(rect.height); }
 
-OverlayLabels place_labels(const RegionSelection& selection, const Rect& screen, Point size_extent,
-                           Point hint_extent) {
+OverlayLabels place_labels(const RegionSelection& selection, const Rect& screen, Point size_extent, Point hint_extent) {
     constexpr int GAP = 4;
     constexpr int HINT_MARGIN = 12;
     const Rect bright = selection.highlighted();

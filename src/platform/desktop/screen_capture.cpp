@@ -11,8 +11,7 @@ namespace zanfer::platform {
 std::string screenshot_name(const std::tm& local_time) {
     char name[64];
     std::snprintf(name, sizeof(name), "screenshot-%04d%02d%02d-%02d%02d%02d.png", local_time.tm_year + 1900,
-                  local_time.tm_mon + 1, local_time.tm_mday, local_time.tm_hour, local_time.tm_min,
-                  local_time.tm_sec);
+                  local_time.tm_mon + 1, local_time.tm_mday, local_time.tm_hour, local_time.tm_min, local_time.tm_sec);
     return name;
 }
 

@@ -24,7 +24,8 @@ class PerMonitorAwareness {
     PerMonitorAwareness() {
         using Setter = DPI_AWARENESS_CONTEXT(WINAPI*)(DPI_AWARENESS_CONTEXT);
         if (HMODULE user = GetModuleHandleW(L"user32.dll")) {
-            set_ = reinterpret_cast<Setter>(reinterpret_cast<void*>(GetProcAddress(user, "SetThreadDpiAwarenessContext")));
+            set_ =
+                reinterpret_cast<Setter>(reinterpret_cast<void*>(GetProcAddress(user, "SetThreadDpiAwarenessContext")));
         }
         if (set_ != nullptr) {
             before_ = set_(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);

@@ -88,8 +88,8 @@ TEST_F(Screenshot, APictureNotTakenSaysWhy) {
         {platform::CaptureFailure::refused, "エラー: " + std::string(CAPTURE_REFUSED_MESSAGE)},
         {platform::CaptureFailure::no_portal, "エラー: " + std::string(NO_SCREENSHOT_PORTAL_MESSAGE)},
         {platform::CaptureFailure::no_screen, "エラー: " + std::string(NO_SCREEN_MESSAGE)},
-        {platform::CaptureFailure::failed, "エラー: " + std::string(CAPTURE_FAILED_PREFIX) +
-                                               "the X server did not hand over the screen's pixels"},
+        {platform::CaptureFailure::failed,
+         "エラー: " + std::string(CAPTURE_FAILED_PREFIX) + "the X server did not hand over the screen's pixels"},
     };
     for (const Case& c : cases) {
         auto& state = app_capturing(c.failure);

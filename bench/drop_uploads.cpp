@@ -50,7 +50,7 @@ class Wakeup {
 };
 
 bool all_finished(const zanfer::gui::UploaderApp& app) {
-    for (const auto& entry : app.uploads) {
+    for (const auto& entry : app.state().uploads) {
         const auto row = zanfer::gui::snapshot(*entry);
         if (!row.url && !row.error && !row.cancelled) {
             return false;
@@ -109,14 +109,14 @@ int main(int argc, char** argv) {
     const std::chrono::duration<double> elapsed = Clock::now() - start;
 
     int failed = 0;
-    for (const auto& entry : app.uploads) {
+    for (const auto& entry : app.state().uploads) {
         if (const auto row = zanfer::gui::snapshot(*entry); row.error) {
             ++failed;
             std::fprintf(stderr, "%s: %s\n", row.file_name.c_str(), row.error->c_str());
         }
     }
     std::printf("seconds=%.3f\nframes=%ld\nuploads=%zu\nfailed=%d\npeak_rss_kib=%ld\n", elapsed.count(), frames,
-                app.uploads.size(), failed, zanfer::bench::process_status_kib("VmHWM"));
+                app.state().uploads.size(), failed, zanfer::bench::process_status_kib("VmHWM"));
     runtime.handle().wait_idle();
     ImGui::DestroyContext();
     return failed == 0 ? 0 : 1;

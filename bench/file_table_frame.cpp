@@ -101,7 +101,7 @@ std::vector<double> run_frames(UploaderApp& app, int frames, bool scroll) {
         zanfer::gui::draw_frame(app, zanfer::gui::FrameInput{});
         ImGui::Render();
         samples.push_back(cpu_ms() - start);
-        app.copied_text.reset();
+        app.take_copied_text();
     }
     return samples;
 }
@@ -130,10 +130,12 @@ int main(int argc, char** argv) {
     zanfer::Runtime runtime;
     auto [tx, rx] = zanfer::gui::make_channel<zanfer::gui::TaskEvent>();
     UploaderApp app(runtime.handle(), std::move(tx), std::move(rx), zanfer::Settings{"files.example.com", "zf_key"},
-                    zanfer::gui::RepaintHandle{}, [](const zanfer::Settings&) -> std::optional<std::string> { return std::nullopt; });
-    app.tab = zanfer::gui::Tab::Files;
-    app.files = sample_files(file_count);
-    app.quota = zanfer::api::QuotaInfo{"tester", 512ULL * 1024 * 1024, 1024, 100};
+                    zanfer::gui::RepaintHandle{},
+                    [](const zanfer::Settings&) -> std::optional<std::string> { return std::nullopt; });
+    // As a loaded list arrives; the tab then shows it without loading it again.
+    app.apply(zanfer::gui::FileListLoaded{sample_files(file_count),
+                                          zanfer::api::QuotaInfo{"tester", 512ULL * 1024 * 1024, 1024, 100}});
+    app.select_files_tab();
 
     run_frames(app, 10, false);  // windows settle, the clipper learns the row height
     std::printf("file table: %zu files, %d frames each, 1100 x 640, CPU time per frame\n", file_count, frames);

@@ -11,6 +11,7 @@
 #include "gui/fonts/fonts.h"
 #include "gui/fonts/text_styles.h"
 #include "imgui.h"
+#include "platform/text/utf.h"
 
 namespace {
 
@@ -44,29 +45,13 @@ void draw(const std::string& text) {
     ImGui::Render();
 }
 
-std::string utf8(char32_t character) {
-    std::string out;
-    if (character < 0x800) {
-        out += static_cast<char>(0xC0 | (character >> 6));
-    } else if (character < 0x10000) {
-        out += static_cast<char>(0xE0 | (character >> 12));
-        out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (character >> 18));
-        out += static_cast<char>(0x80 | ((character >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    }
-    out += static_cast<char>(0x80 | (character & 0x3F));
-    return out;
-}
-
 // A file name with three kanji that the body font has not baked yet.
 std::string file_name_with_new_kanji(char32_t& next) {
     const ImFont* body = zanfer::gui::loaded_font(zanfer::gui::TextStyle::Body);
     std::string name = "議事録_";
     for (int found = 0; found < 3 && next < 0x9FFF; ++next) {
         if (body->FindGlyphNoFallback(static_cast<ImWchar>(next)) == nullptr) {
-            name += utf8(next);
+            zanfer::platform::append_utf8(name, next);
             ++found;
         }
     }

@@ -61,10 +61,11 @@ class Wakeup {
 };
 
 bool all_ended(const zanfer::gui::UploaderApp& app) {
-    return std::all_of(app.uploads.begin(), app.uploads.end(), [](const zanfer::gui::SharedUploadEntry& entry) {
-        const std::lock_guard lock(entry->mutex);
-        return !zanfer::gui::is_in_progress(*entry);
-    });
+    return std::all_of(app.state().uploads.begin(), app.state().uploads.end(),
+                       [](const zanfer::gui::SharedUploadEntry& entry) {
+                           const std::lock_guard lock(entry->mutex);
+                           return !zanfer::gui::is_in_progress(*entry);
+                       });
 }
 
 struct FrameTimes {
@@ -88,7 +89,7 @@ double one_frame(zanfer::gui::UploaderApp& app, zanfer::gui::FrameInput& input) 
     zanfer::gui::draw_frame(app, input);
     ImGui::Render();
     input.dropped_files.clear();
-    app.copied_text.reset();
+    app.take_copied_text();
     return Millis(Clock::now() - start).count();
 }
 
@@ -155,7 +156,7 @@ int main(int argc, char** argv) {
         const auto frame_start = Clock::now();
         times.ms.push_back(one_frame(app, input));
         const auto now = Clock::now();
-        if (!rows_seconds && app.uploads.size() == count) {
+        if (!rows_seconds && app.state().uploads.size() == count) {
             rows_seconds = std::chrono::duration<double>(now - start).count();
         }
         if ((rows_seconds && all_ended(app)) || now - start > GIVE_UP) {
@@ -185,7 +186,7 @@ int main(int argc, char** argv) {
     std::printf("all rows standing, still:   longest %.1f ms, median %.1f ms\n", still.longest(), still.median());
     std::printf("all rows standing, scrolled: longest %.1f ms, median %.1f ms\n", scrolled.longest(),
                 scrolled.median());
-    std::printf("rows=%zu longest_frame_ms=%.1f peak_rss_kib=%ld\n", app.uploads.size(),
+    std::printf("rows=%zu longest_frame_ms=%.1f peak_rss_kib=%ld\n", app.state().uploads.size(),
                 std::max({times.longest(), still.longest(), scrolled.longest()}),
                 zanfer::bench::process_status_kib("VmHWM"));
     ImGui::DestroyContext();

@@ -1,8 +1,8 @@
 #include "api/local_file.h"
 
-#include "api/text/unicode_decode.h"
 #include "platform/files/file_status.h"
 #include "platform/files/path_text.h"
+#include "platform/text/utf.h"
 
 namespace zanfer::api {
 
@@ -11,7 +11,7 @@ std::string local_file_name(const std::filesystem::path& path) {
     if (name == "." || name == "..") {
         return {};
     }
-    return decode_utf8(platform::path_text(name));
+    return platform::decode_utf8(platform::path_text(name));
 }
 
 std::uint64_t local_file_size(const std::filesystem::path& path) {

@@ -1,14 +1,14 @@
 // The upload: one POST that streams the file from disk and is judged by its answer.
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "api/api_client.h"
 #include "api/http/http_transport.h"
 #include "api/http/percent_encode.h"
-#include "api/json/json_error.h"
+#include "api/json/json_tree.h"
 #include "api/local_file.h"
 #include "api/text/body_text.h"
 #include "api/upload_body.h"
@@ -21,23 +21,25 @@
 namespace zanfer::api {
 namespace {
 
-std::optional<nlohmann::json> parse_json(const std::string& text) {
-    if (json_syntax_error(text)) {
+// The string an answer's object holds under `key`, or nothing. A key written twice counts with its last value, as
+// in a general-purpose reader's document.
+std::optional<std::string> string_member(JsonNode& answer, std::string_view key) {
+    if (answer.kind != JsonNode::Kind::object) {
         return std::nullopt;
     }
-    auto value = nlohmann::json::parse(text, nullptr, false);
-    if (value.is_discarded()) {
+    const auto last = std::find_if(answer.members.rbegin(), answer.members.rend(),
+                                   [key](const JsonMember& member) { return member.key == key; });
+    if (last == answer.members.rend() || last->value.kind != JsonNode::Kind::string) {
         return std::nullopt;
     }
-    return value;
+    return std::move(last->value.text);
 }
 
 // A refusal's message: the "detail" string of a JSON object, or else the whole body as it came.
 std::string refusal_message(const std::string& text) {
-    if (const auto value = parse_json(text); value && value->is_object()) {
-        const auto detail = value->find("detail");
-        if (detail != value->end() && detail->is_string()) {
-            return detail->get<std::string>();
+    if (auto answer = parse_json_tree(text)) {
+        if (auto detail = string_member(*answer, "detail")) {
+            return std::move(*detail);
         }
     }
     return text;
@@ -55,18 +57,17 @@ Failure open_failure(const std::filesystem::path& path, int error) {
 }
 
 ApiResult<std::string> accepted_url(const std::string& text) {
-    if (auto syntax_error = json_syntax_error(text)) {
-        return Failure{std::move(*syntax_error)};
+    JsonReading answer = read_json(text);
+    if (answer.syntax_error) {
+        return Failure{std::move(*answer.syntax_error)};
     }
-    if (const auto value = parse_json(text); value && value->is_object()) {
-        const auto url = value->find("url");
-        if (url != value->end() && url->is_string()) {
+    if (answer.tree) {
+        if (auto link = string_member(*answer.tree, "url")) {
             // The link goes on to the clipboard, the console, a browser and a QR code as it is: it must be one.
-            auto link = url->get<std::string>();
-            if (!platform::is_web_url(link)) {
+            if (!platform::is_web_url(*link)) {
                 return Failure{std::string(INVALID_URL_MESSAGE)};
             }
-            return link;
+            return std::move(*link);
         }
     }
     return Failure{"URL not found in response"};
@@ -87,7 +88,8 @@ ApiResult<std::string> ApiClient::upload_file(const std::filesystem::path& path,
         return open_failure(path, *error);
     }
     auto file = std::make_shared<platform::FileReader>(std::get<platform::FileReader>(std::move(opened)));
-    UploadBody body{name, total,
+    UploadBody body{name,
+                    total,
                     [file](std::span<char> buffer) -> std::optional<std::size_t> {
                         const auto count = file->read(buffer);
                         if (std::holds_alternative<int>(count)) {
@@ -121,40 +123,41 @@ ApiResult<std::string> ApiClient::upload_body(UploadBody body, const std::string
     // Each piece goes straight from the source into the HTTP client's buffer; the callback hears of it before it
     // is written to the connection.
     auto sent = std::make_shared<std::atomic<std::uint64_t>>(0);
-    BodyStream stream{total,
-                      [source, sent, total, &on_progress, cancel](std::span<char> buffer) -> std::optional<std::size_t> {
-                          if (cancel != nullptr && cancel->cancelled()) {
-                              return std::nullopt;
-                          }
-                          // Exactly the declared length: bytes past it (a file that grew since its size was taken)
-                          // would be read by the service as the start of another request, and a body that ends short
-                          // would leave both sides waiting for the rest.
-                          const std::uint64_t remaining = total - sent->load();
-                          const auto wanted = static_cast<std::size_t>(
-                              std::min<std::uint64_t>({buffer.size(), UPLOAD_CHUNK_SIZE, remaining}));
-                          if (wanted == 0) {
-                              return 0;
-                          }
-                          const auto count = source->read(buffer.first(wanted));
-                          if (!count) {
-                              return std::nullopt;
-                          }
-                          const std::size_t n = *count;
-                          if (n == 0) {
-                              return std::nullopt;  // the file shrank since its size was taken
-                          }
-                          // Past the last piece a cancel would come too late: the service may have the whole file.
-                          if (n == remaining && cancel != nullptr && !cancel->seal()) {
-                              return std::nullopt;
-                          }
-                          const std::uint64_t now = sent->fetch_add(n) + n;
-                          if (on_progress) {
-                              on_progress(static_cast<double>(now) / static_cast<double>(total));
-                          }
-                          return n;
-                      },
-                      {},
-                      {}};
+    BodyStream stream{
+        total,
+        [source, sent, total, &on_progress, cancel](std::span<char> buffer) -> std::optional<std::size_t> {
+            if (cancel != nullptr && cancel->cancelled()) {
+                return std::nullopt;
+            }
+            // Exactly the declared length: bytes past it (a file that grew since its size was taken)
+            // would be read by the service as the start of another request, and a body that ends short
+            // would leave both sides waiting for the rest.
+            const std::uint64_t remaining = total - sent->load();
+            const auto wanted =
+                static_cast<std::size_t>(std::min<std::uint64_t>({buffer.size(), UPLOAD_CHUNK_SIZE, remaining}));
+            if (wanted == 0) {
+                return 0;
+            }
+            const auto count = source->read(buffer.first(wanted));
+            if (!count) {
+                return std::nullopt;
+            }
+            const std::size_t n = *count;
+            if (n == 0) {
+                return std::nullopt;  // the file shrank since its size was taken
+            }
+            // Past the last piece a cancel would come too late: the service may have the whole file.
+            if (n == remaining && cancel != nullptr && !cancel->seal()) {
+                return std::nullopt;
+            }
+            const std::uint64_t now = sent->fetch_add(n) + n;
+            if (on_progress) {
+                on_progress(static_cast<double>(now) / static_cast<double>(total));
+            }
+            return n;
+        },
+        {},
+        {}};
     if (cancel != nullptr) {
         stream.abandoned = [cancel] { return cancel->cancelled(); };
         // An empty body is handed over whole as soon as the request goes out.

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/format_size.h"
+#include "platform/text/utf.h"
 
 namespace zanfer::console {
 namespace {
@@ -51,29 +52,6 @@ std::string percentage(double fraction) {
     return length > 0 ? std::string(text.data(), static_cast<std::size_t>(length)) : std::string();
 }
 
-// The length of the well-formed UTF-8 character of two or more bytes that starts `text`, or 0.
-std::size_t multibyte_length(std::string_view text) {
-    const auto byte = [&text](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0U; };
-    const auto continues = [&byte](std::size_t i, unsigned low = 0x80, unsigned high = 0xBF) {
-        return byte(i) >= low && byte(i) <= high;
-    };
-    const unsigned lead = byte(0);
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return continues(1) ? 2 : 0;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        // No overlongs after E0, no surrogates after ED.
-        const bool second = lead == 0xE0 ? continues(1, 0xA0) : lead == 0xED ? continues(1, 0x80, 0x9F) : continues(1);
-        return second && continues(2) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        // No overlongs after F0, nothing past U+10FFFF after F4.
-        const bool second = lead == 0xF0 ? continues(1, 0x90) : lead == 0xF4 ? continues(1, 0x80, 0x8F) : continues(1);
-        return second && continues(2) && continues(3) ? 4 : 0;
-    }
-    return 0;
-}
-
 void append_escape(std::string& out, std::string_view prefix, unsigned code) {
     constexpr std::string_view DIGITS = "0123456789ABCDEF";
     out += prefix;
@@ -100,7 +78,8 @@ std::string visible_text(std::string_view text) {
     out.reserve(text.size());
     while (!text.empty()) {
         const auto byte = static_cast<unsigned char>(text.front());
-        const std::size_t length = byte < 0x80 ? 1 : multibyte_length(text);
+        const platform::CodePoint character = platform::first_code_point(text);
+        const std::size_t length = character.well_formed ? character.length : 0;
         if (byte < 0x20 || byte == 0x7F || (length == 0 && byte <= 0x9F)) {
             append_escape(out, "\\x", byte);
         } else if (length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[1]) <= 0x9F) {
@@ -193,8 +172,8 @@ std::string notification_text(std::size_t succeeded, std::size_t failed, std::si
 std::string unwritten_image_line(std::string_view name, bool too_large, std::uint64_t cap, std::string_view error) {
     std::string line;
     if (too_large) {
-        append(line, "Image on the clipboard too large: ", name, " is over ", std::to_string(cap / (1024 * 1024)),
-               " MB");
+        append(line, "Image on the clipboard too large: ", name, " is over ",
+               std::to_string(cap / (std::uint64_t{1024} * 1024)), " MB");
     } else {
         append(line, "Image on the clipboard could not be saved as ", name, ": ", error);
     }

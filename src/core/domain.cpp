@@ -5,6 +5,7 @@
 
 #include "core/settings.h"
 #include "core/unicode_text.h"
+#include "platform/text/utf.h"
 
 namespace zanfer {
 namespace {
@@ -111,7 +112,7 @@ std::string normalize_domain(std::string_view typed) {
 }
 
 bool is_host_with_port(std::string_view domain) {
-    const auto code_points = utf8_code_points(domain);
+    const auto code_points = platform::utf8_code_points(domain);
     if (!code_points) {
         return false;
     }

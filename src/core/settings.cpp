@@ -1,5 +1,6 @@
 #include "core/settings.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "core/unicode_text.h"
 #include "platform/files/private_file.h"
 #include "platform/os_error.h"
+#include "platform/text/utf.h"
 
 namespace zanfer {
 
@@ -33,7 +35,7 @@ std::optional<std::string> file_text(std::string_view bytes) {
     if (bytes.starts_with(UTF8_MARK)) {
         bytes.remove_prefix(UTF8_MARK.size());
     }
-    if (!is_valid_utf8(bytes)) {
+    if (!platform::is_valid_utf8(bytes)) {
         return std::nullopt;
     }
     return std::string(bytes);
@@ -107,11 +109,13 @@ std::optional<std::string> Settings::save_creating_folders(const std::filesystem
         }
         missing.push_back(folder);
     }
-    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
-        if (!fs::create_directory(*folder, error) && error) {
+    // Outermost first.
+    std::reverse(missing.begin(), missing.end());
+    for (const fs::path& folder : missing) {
+        if (!fs::create_directory(folder, error) && error) {
             return describe_error(error);
         }
-        fs::permissions(*folder, fs::perms::owner_all, fs::perm_options::replace, error);
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
     }
     return save_to(path);
 }

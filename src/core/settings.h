@@ -28,7 +28,7 @@ struct Settings {
     static Settings load_from(const std::filesystem::path& path);
     // Settings from the file's bytes, as load() reads them: UTF-8 with or without a byte-order mark, or UTF-16
     // with one (as Windows editors save it); the domain normalised as typed domains are (normalize_domain).
-    static Settings parse(std::string_view text);
+    static Settings parse(std::string_view bytes);
 
     // Writes the two-line file, in UTF-8 without a byte-order mark. Nothing when it was written; otherwise the
     // system's message saying why not, and the old file is as it was.

@@ -1,4 +1,4 @@
-// Small Unicode helpers shared by the settings file and the settings view.
+// Small Unicode helpers shared by the settings file and the settings view, over the codec of platform/text/utf.h.
 #pragma once
 
 #include <optional>
@@ -7,17 +7,11 @@
 
 namespace zanfer {
 
-// True when the bytes are well-formed UTF-8 (no overlongs, no surrogates, nothing past U+10FFFF).
-bool is_valid_utf8(std::string_view text);
-
 // The text without Unicode White_Space characters at either end. Assumes valid UTF-8.
 std::string_view trim_white_space(std::string_view text);
 
 // Whether the code point is in Unicode's White_Space set.
 bool is_white_space(char32_t code_point);
-
-// The code points of well-formed UTF-8; nothing for any other bytes.
-std::optional<std::u32string> utf8_code_points(std::string_view text);
 
 // UTF-16 bytes (little- or big-endian, no byte-order mark) as UTF-8; nothing for an odd count of bytes or a
 // surrogate without its pair.

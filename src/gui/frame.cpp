@@ -10,14 +10,20 @@
 #include <string_view>
 #include <utility>
 
-#include "api/zip/folder_archive.h"
 #include "core/version.h"
 #include "gui/fonts/glyph_coverage.h"
 #include "gui/fonts/points.h"
 #include "gui/fonts/text_styles.h"
 #include "gui/views/cause_line.h"
+#include "gui/views/delete_confirm_view.h"
+#include "gui/views/edit_file_view.h"
+#include "gui/views/file_list_view.h"
+#include "gui/views/folder_dialog_view.h"
 #include "gui/views/palette.h"
-#include "gui/views/views.h"
+#include "gui/views/paste_confirm_view.h"
+#include "gui/views/qr_code_view.h"
+#include "gui/views/settings_view.h"
+#include "gui/views/upload_view.h"
 #include "gui/views/widgets.h"
 #include "imgui.h"
 
@@ -29,9 +35,6 @@ constexpr ImGuiWindowFlags PANEL_FLAGS = ImGuiWindowFlags_NoTitleBar | ImGuiWind
                                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
 // The bars hold one row: nothing to scroll.
 constexpr ImGuiWindowFlags BAR_FLAGS = PANEL_FLAGS | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
-constexpr ImGuiWindowFlags DIALOG_FLAGS = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
-                                          ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove |
-                                          ImGuiWindowFlags_NoSavedSettings;
 
 // A desktop toolkit's panel margins, in points: a little air above and below the row, the usual gap at the sides.
 constexpr float BAR_MARGIN_Y = 4.0F;
@@ -111,11 +114,14 @@ struct TopBarClicks {
     bool settings = false;
 };
 
+float top_bar_height() { return bar_height(top_row_height()); }
+
 // Step 4.
-float draw_top_bar(UploaderApp& app) {
+TopBarClicks draw_top_bar(const UploaderApp& app) {
+    const UploaderState& state = app.state();
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     const float row = top_row_height();
-    const float height = bar_height(row);
+    const float height = top_bar_height();
     const ImGuiStyle& style = ImGui::GetStyle();
     begin_panel("##top_bar", viewport->WorkPos, ImVec2(viewport->WorkSize.x, height), BAR_FLAGS,
                 ImVec2(style.WindowPadding.x, bar_margin()));
@@ -131,10 +137,10 @@ float draw_top_bar(UploaderApp& app) {
     row_separator(top, row);
     ImGui::SameLine();
     centre_in_row(top, row, ImGui::GetTextLineHeight());
-    clicks.upload_tab = tab_label("⬆ アップロード", app.tab == Tab::Upload);
+    clicks.upload_tab = tab_label("⬆ アップロード", state.tab == Tab::Upload);
     ImGui::SameLine();
     centre_in_row(top, row, ImGui::GetTextLineHeight());
-    clicks.files_tab = tab_label("📄 ファイル一覧", app.tab == Tab::Files);
+    clicks.files_tab = tab_label("📄 ファイル一覧", state.tab == Tab::Files);
 
     // Right-aligned: placed from the right edge of the content region, whatever the row holds before it.
     const char* settings_text = "⚙ 設定";
@@ -146,8 +152,11 @@ float draw_top_bar(UploaderApp& app) {
 
     panel_line(viewport->WorkPos.y + height - points(LINE_WIDTH));
     ImGui::End();
+    return clicks;
+}
 
-    // Applied after the whole bar is drawn, so this frame shows one consistent selection.
+// Applied after the whole bar is drawn, so this frame shows one consistent selection.
+void apply(UploaderApp& app, const TopBarClicks& clicks) {
     if (clicks.upload_tab) {
         app.select_upload_tab();
     }
@@ -157,20 +166,22 @@ float draw_top_bar(UploaderApp& app) {
     if (clicks.settings) {
         app.open_settings();
     }
-    return height;
 }
 
-// Step 5. A failure whose cause is known gets its cause line under the row, and the bar grows to hold it.
+// A failure whose cause is known gets its cause line under the row, and the bar grows to hold it.
+float status_bar_height(api::FailureCause cause) { return bar_height(status_row_height()) + cause_line_height(cause); }
+
+// Step 5.
 float draw_status_bar(const UploaderApp& app) {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     const float row = status_row_height();
     const api::FailureCause cause = app.status_cause();
-    const float height = bar_height(row) + cause_line_height(cause);
+    const float height = status_bar_height(cause);
     begin_panel("##status_bar", ImVec2(viewport->WorkPos.x, viewport->WorkPos.y + viewport->WorkSize.y - height),
                 ImVec2(viewport->WorkSize.x, height), BAR_FLAGS,
                 ImVec2(ImGui::GetStyle().WindowPadding.x, bar_margin()));
     centre_in_row(bar_margin(), row, ImGui::GetTextLineHeight());
-    label(app.status);
+    label(app.state().status.text);
     if (cause != api::FailureCause::None) {
         ImGui::SetCursorPosY(bar_margin() + row);
         cause_line(cause);
@@ -180,131 +191,20 @@ float draw_status_bar(const UploaderApp& app) {
     return height;
 }
 
-// Step 6.
-void draw_central_area(UploaderApp& app, float top_height, float bottom_height, bool files_hovered) {
+// Step 6: the tab in view, drawn and then its clicks applied.
+void central_area(UploaderApp& app, float top_height, float bottom_height, bool files_hovered) {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     const float height = std::max(0.0F, viewport->WorkSize.y - top_height - bottom_height);
     begin_panel("##central_area", ImVec2(viewport->WorkPos.x, viewport->WorkPos.y + top_height),
                 ImVec2(viewport->WorkSize.x, height), PANEL_FLAGS, ImGui::GetStyle().WindowPadding);
-    if (app.tab == Tab::Upload) {
-        show_upload_view(app, files_hovered);
+    if (app.state().tab == Tab::Upload) {
+        const UploadViewClicks clicks = draw_upload_view(app, app.drafts(), files_hovered);
+        ImGui::End();
+        apply(app, clicks);
     } else {
-        show_file_list_view(app);
-    }
-    ImGui::End();
-}
-
-// Begins a dialog centred on the window; `window_open` turns false when its close button is clicked. The
-// caller ends it. True when its content is to be drawn.
-bool begin_dialog(const char* title, bool& window_open) {
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5F, 0.5F));
-    return ImGui::Begin(title, &window_open, DIALOG_FLAGS);
-}
-
-// Step 7.
-void draw_settings_window(UploaderApp& app) {
-    if (!app.show_settings) {
-        return;
-    }
-    bool window_open = true;
-    if (begin_dialog("⚙ 設定", window_open)) {
-        show_settings_view(app);
-    }
-    ImGui::End();
-    if (!window_open) {
-        app.show_settings = false;
-    }
-}
-
-// Step 8.
-void draw_edit_window(UploaderApp& app) {
-    if (!app.edit) {
-        return;
-    }
-    bool window_open = true;
-    bool save_clicked = false;
-    if (begin_dialog("ファイル設定を編集", window_open)) {
-        save_clicked = draw_edit_file_view(*app.edit);
-    }
-    ImGui::End();
-    if (save_clicked && app.edit) {
-        app.save_edit();
-    }
-    if (!window_open) {
-        app.close_edit();
-    }
-}
-
-// Step 9.
-void draw_delete_window(UploaderApp& app) {
-    if (!app.delete_confirm) {
-        return;
-    }
-    bool window_open = true;
-    DeleteChoice choice;
-    if (begin_dialog("削除の確認", window_open)) {
-        choice = draw_delete_confirm_view(app.delete_confirm->filename);
-    }
-    ImGui::End();
-    if (choice.confirmed) {
-        app.confirm_delete();
-    } else if (choice.cancelled || !window_open) {
-        app.dismiss_delete();
-    }
-}
-
-// The QR code of a URL, opened by a row's "QR".
-void draw_qr_window(UploaderApp& app) {
-    if (!app.qr) {
-        return;
-    }
-    bool window_open = true;
-    bool copy = false;
-    if (begin_dialog("QRコード", window_open)) {
-        copy = draw_qr_code_view(*app.qr);
-    }
-    ImGui::End();
-    if (copy) {
-        app.copy_qr_url();
-    }
-    if (!window_open) {
-        app.close_qr();
-    }
-}
-
-// The question before files that the clipboard's text names are uploaded.
-void draw_paste_confirm_window(UploaderApp& app) {
-    if (!app.paste_confirm) {
-        return;
-    }
-    bool window_open = true;
-    PasteChoice choice;
-    if (begin_dialog("アップロードの確認", window_open)) {
-        choice = draw_paste_confirm_view(*app.paste_confirm);
-    }
-    ImGui::End();
-    if (choice.confirmed) {
-        app.confirm_paste();
-    } else if (choice.cancelled || !window_open) {
-        app.cancel_paste();
-    }
-}
-
-// The folder dialog, for the first folder waiting; the question stands where a title would.
-void draw_folder_window(UploaderApp& app) {
-    if (app.folder_questions.empty()) {
-        return;
-    }
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5F, 0.5F));
-    std::optional<FolderAnswer> answer;
-    if (ImGui::Begin("##folder_dialog", nullptr, DIALOG_FLAGS | ImGuiWindowFlags_NoTitleBar)) {
-        answer = draw_folder_dialog_view(api::folder_name(app.folder_questions.front()));
-    }
-    ImGui::End();
-    if (answer) {
-        app.answer_folder(*answer);
+        const FileListClicks clicks = draw_file_list_view(app);
+        ImGui::End();
+        apply(app, clicks);
     }
 }
 
@@ -356,18 +256,21 @@ void draw_frame(UploaderApp& app, FrameInput& input) {
         app.paste_clipboard();
     }
 
-    const bool files_hovered = input.hovered_files != 0;
+    const bool files_hovered = input.files_hovered;
 
-    const float top_height = draw_top_bar(app);
+    // Each part is drawn from the state, then what was clicked in it is applied, before the next part is drawn.
+    apply(app, draw_top_bar(app));
+    const float top_height = top_bar_height();
     const float bottom_height = draw_status_bar(app);
-    draw_central_area(app, top_height, bottom_height, files_hovered);
+    central_area(app, top_height, bottom_height, files_hovered);
 
-    draw_settings_window(app);
-    draw_edit_window(app);
-    draw_delete_window(app);
-    draw_qr_window(app);
-    draw_paste_confirm_window(app);
-    draw_folder_window(app);
+    // Steps 7 to 9 and the other dialogs, each only while it is open.
+    apply(app, draw_settings_view(app, app.drafts()));
+    apply(app, draw_edit_file_view(app, app.drafts()));
+    apply(app, draw_delete_confirm_view(app));
+    apply(app, draw_qr_code_view(app));
+    apply(app, draw_paste_confirm_view(app));
+    apply(app, draw_folder_dialog_view(app));
 
     if (files_hovered) {
         draw_drop_overlay();

@@ -43,7 +43,7 @@ std::unique_ptr<UploaderApp> create_app(RuntimeHandle runtime, Settings settings
     auto [tx, rx] = make_channel<TaskEvent>();
     auto app = std::make_unique<UploaderApp>(std::move(runtime), std::move(tx), std::move(rx), std::move(settings),
                                              std::move(repaint));
-    if (domain_needed() || names_placeholder(app->settings.domain)) {
+    if (domain_needed() || names_placeholder(app->state().settings.domain)) {
         app->ask_for_domain();
     } else {
         app->fetch_upload_limit();
@@ -53,7 +53,7 @@ std::unique_ptr<UploaderApp> create_app(RuntimeHandle runtime, Settings settings
 
 // Puts the app's copied text on the clipboard; true when the clipboard refused it and the app was told.
 bool put_copied_text(Shell& shell, UploaderApp& app) {
-    const auto copied = std::exchange(app.copied_text, {});
+    const auto copied = app.take_copied_text();
     if (!copied || shell.put_on_clipboard(*copied)) {
         return false;
     }

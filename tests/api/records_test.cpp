@@ -138,6 +138,7 @@ TEST(DecodeFileList, RefusesTheWholeAnswerOnAnyFault) {
         "[" + file_object("", "", R"("size":2048)") + "]",
         "[" + file_object("", "", R"("\u0073ize":2048)") + "]",
         "[" + file_object("", "", R"("extra":1e999)") + "]",
+        "[" + file_object("", "", R"("extra":179769313486231587e291)") + "]",
         "[" + file_object("id", std::nullopt, R"("Id":"abc123")") + "]",
         "[" + file_array(10) + "]",
         "[" + file_array(12) + "]",

@@ -186,26 +186,26 @@ TEST_P(FaultMatrix, OneExactMessageInEveryFaceAndNeverTheKey) {
     EXPECT_EQ(cause_line.empty(), fault.cause == api::FailureCause::None);
     if (fault.operation == Operation::upload && fs::is_directory(scene.file)) {
         // A folder is no failure in the window: it asks what the folder is to become.
-        EXPECT_TRUE(app.uploads.empty());
-        ASSERT_EQ(app.folder_questions.size(), 1U);
-        EXPECT_EQ(app.folder_questions.front(), scene.file);
+        EXPECT_TRUE(app.state().uploads.empty());
+        ASSERT_EQ(app.state().folder_questions.size(), 1U);
+        EXPECT_EQ(app.state().folder_questions.front(), scene.file);
     } else if (fault.operation == Operation::upload) {
-        ASSERT_EQ(app.uploads.size(), 1U);
-        const auto row = gui::snapshot(*app.uploads.front());
+        ASSERT_EQ(app.state().uploads.size(), 1U);
+        const auto row = gui::snapshot(*app.state().uploads.front());
         EXPECT_EQ(row.error, expected);
         EXPECT_EQ(gui::cause_text(row.cause), cause_line);
         EXPECT_FALSE(row.url);
         shown.push_back(row.error.value_or(""));
     } else if (fault.operation == Operation::quota) {
-        EXPECT_EQ(app.status, "エラー: " + expected);
+        EXPECT_EQ(app.state().status.text, "エラー: " + expected);
         EXPECT_EQ(gui::cause_text(app.status_cause()), cause_line);
     } else {
-        EXPECT_EQ(app.settings_message, "設定を保存できませんでした: " + expected);
+        EXPECT_EQ(app.state().settings_message, "設定を保存できませんでした: " + expected);
         EXPECT_EQ(app.status_cause(), api::FailureCause::None);
         EXPECT_EQ(read_file(scene.file), OLD_SETTINGS);
-        shown.push_back(app.settings_message);
+        shown.push_back(app.state().settings_message);
     }
-    shown.push_back(app.status);
+    shown.push_back(app.state().status.text);
 
     // The console program, which only uploads.
     if (fault.operation == Operation::upload && fault.console) {

@@ -3,10 +3,10 @@
 // reordering of its characters, where only a character with a mirror image may become its mirror, Arabic letters may
 // become presentation forms (two of them one ligature) and the invisible directional controls are gone; a line that
 // needs no reordering comes out as it is.
-#include "core/unicode_text.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/well_formed_utf8.h"
 #include "gui/fonts/bidi_text.h"
+#include "platform/text/utf.h"
 
 #include <fribidi.h>
 
@@ -75,7 +75,7 @@ Kept kept_of(std::u32string_view line) {
 }
 
 void check_line(std::string_view utf8) {
-    const auto logical = zanfer::utf8_code_points(utf8);
+    const auto logical = zanfer::platform::utf8_code_points(utf8);
     if (!logical) {
         return;
     }

@@ -16,6 +16,7 @@
 #include "gui/state/event_channel.h"
 #include "gui/state/pending_paths.h"
 #include "gui/state/uploader_app.h"
+#include "gui/support/state_setup.h"
 #include "gui/support/ui_driver.h"
 #include "imgui_internal.h"
 #include "support/service_trust.h"
@@ -75,8 +76,8 @@ TEST_F(Frame, TheFilesTabLoadsAnEmptyListOnceWhileALoadRuns) {
                                                  test_support::AnswerBehaviour::stall));
     driver_.frame(body_);
     ASSERT_TRUE(driver_.click("📄 ファイル一覧", body_));
-    EXPECT_EQ(app_.tab, Tab::Files);
-    EXPECT_TRUE(app_.loading);
+    EXPECT_EQ(app_.state().tab, Tab::Files);
+    EXPECT_TRUE(app_.state().loading);
     ASSERT_TRUE(service_.wait_for_stalled(1, PATIENCE));
 
     ASSERT_TRUE(driver_.click("📄 ファイル一覧", body_));
@@ -85,8 +86,8 @@ TEST_F(Frame, TheFilesTabLoadsAnEmptyListOnceWhileALoadRuns) {
     service_.release_stalled();
     runtime_.handle().wait_idle();
     driver_.frame(body_);
-    ASSERT_FALSE(app_.loading);
-    ASSERT_TRUE(app_.files.empty());
+    ASSERT_FALSE(app_.state().loading);
+    ASSERT_TRUE(app_.state().files.empty());
     EXPECT_EQ(requests_to("GET", "/quota"), 1U);
 
     // The list came back empty: the tab loads it again.
@@ -94,17 +95,17 @@ TEST_F(Frame, TheFilesTabLoadsAnEmptyListOnceWhileALoadRuns) {
     EXPECT_EQ(requests_to("GET", "/quota"), 2U);
 
     ASSERT_TRUE(driver_.click("⬆ アップロード", body_));
-    EXPECT_EQ(app_.tab, Tab::Upload);
+    EXPECT_EQ(app_.state().tab, Tab::Upload);
 }
 
 TEST_F(Frame, TheSettingsButtonStartsTheFormFromTheActiveSettings) {
-    app_.edit_domain = "unsaved.example";
-    app_.edit_api_key = "unsaved";
+    app_.drafts().settings.domain = "unsaved.example";
+    app_.drafts().settings.api_key = "unsaved";
     driver_.frame(body_);
     ASSERT_TRUE(driver_.click("⚙ 設定", body_));
-    EXPECT_TRUE(app_.show_settings);
-    EXPECT_EQ(app_.edit_domain, service_.domain());
-    EXPECT_EQ(app_.edit_api_key, FRAME_KEY);
+    EXPECT_TRUE(app_.state().show_settings);
+    EXPECT_EQ(app_.drafts().settings.domain, service_.domain());
+    EXPECT_EQ(app_.drafts().settings.api_key, FRAME_KEY);
     driver_.frame(body_);
     EXPECT_NE(shown_window("⚙ 設定"), nullptr);
 }
@@ -121,7 +122,7 @@ TEST_F(Frame, TheOverlayCoversTheWindowOnlyWhileFilesAreOver) {
     driver_.frame(body);
     EXPECT_EQ(foreground_vertices, 0);
 
-    input_.hovered_files = 2;
+    input_.files_hovered = true;
     driver_.frame(body);
     // The dark rectangle spans the whole window, with the hint's glyphs after it.
     EXPECT_GT(foreground_vertices, 4);
@@ -132,24 +133,24 @@ TEST_F(Frame, TheOverlayCoversTheWindowOnlyWhileFilesAreOver) {
 
     // It takes no input: the controls under it still answer.
     ASSERT_TRUE(driver_.click("⚙ 設定", body));
-    EXPECT_TRUE(app_.show_settings);
+    EXPECT_TRUE(app_.state().show_settings);
 
-    input_.hovered_files = 0;
+    input_.files_hovered = false;
     driver_.frame(body);
     EXPECT_EQ(foreground_vertices, 0);
 }
 
 TEST_F(Frame, DroppedFilesGoToTheUploadTabNewestFirst) {
-    app_.tab = Tab::Files;
-    app_.loading = true;  // no list load of its own in this test
+    set_up(app_).tab = Tab::Files;
+    set_up(app_).loading = true;  // no list load of its own in this test
     input_.dropped_files = {dir_.write("first.txt", "1"), std::filesystem::path(), dir_.write("second.txt", "2")};
     driver_.frame(body_);
     input_.dropped_files.clear();
 
-    EXPECT_EQ(app_.tab, Tab::Upload);
-    ASSERT_EQ(app_.uploads.size(), 2U);
-    EXPECT_EQ(snapshot(*app_.uploads[0]).file_name, "second.txt");
-    EXPECT_EQ(snapshot(*app_.uploads[1]).file_name, "first.txt");
+    EXPECT_EQ(app_.state().tab, Tab::Upload);
+    ASSERT_EQ(app_.state().uploads.size(), 2U);
+    EXPECT_EQ(snapshot(*app_.state().uploads[0]).file_name, "second.txt");
+    EXPECT_EQ(snapshot(*app_.state().uploads[1]).file_name, "first.txt");
     EXPECT_EQ(requests_to("POST", "/upload/raw"), 2U);
 }
 
@@ -157,7 +158,7 @@ TEST_F(Frame, DroppedFilesGoToTheUploadTabNewestFirst) {
 // meanwhile waits behind it, and each keeps the comment it was dropped with. (The files are not there: each upload
 // fails at its open, without a connection.)
 TEST_F(Frame, ALongDropIsMadeIntoRowsOverSeveralFramesInDropOrder) {
-    app_.loading = true;  // no list load of its own in this test
+    set_up(app_).loading = true;  // no list load of its own in this test
     const std::size_t slice = UPLOAD_ROWS_PER_FRAME;
     std::vector<std::string> names;
     for (std::size_t i = 0; i < 2 * slice + 5; ++i) {
@@ -175,21 +176,21 @@ TEST_F(Frame, ALongDropIsMadeIntoRowsOverSeveralFramesInDropOrder) {
         return dropped;
     };
 
-    app_.upload_comment = "一回目";
+    app_.drafts().upload_comment = "一回目";
     input_.dropped_files = paths(0, first_drop);
     driver_.frame(body_);
-    EXPECT_EQ(app_.uploads.size(), slice);
-    app_.upload_comment = "二回目";
+    EXPECT_EQ(app_.state().uploads.size(), slice);
+    app_.drafts().upload_comment = "二回目";
     input_.dropped_files = paths(first_drop, names.size());
     driver_.frame(body_);
-    EXPECT_EQ(app_.uploads.size(), 2 * slice);
+    EXPECT_EQ(app_.state().uploads.size(), 2 * slice);
     driver_.frame(body_);
-    ASSERT_EQ(app_.uploads.size(), names.size());
+    ASSERT_EQ(app_.state().uploads.size(), names.size());
     EXPECT_EQ(app_.rows_pending(), 0U);
 
     // Newest first: the oldest row is the last.
     for (std::size_t i = 0; i < names.size(); ++i) {
-        const SharedUploadEntry& row = app_.uploads[names.size() - 1 - i];
+        const SharedUploadEntry& row = app_.state().uploads[names.size() - 1 - i];
         ASSERT_EQ(row->file_name, names[i]);
         EXPECT_EQ(row->order->comment, i < first_drop ? "一回目" : "二回目") << names[i];
     }
@@ -226,17 +227,18 @@ TEST_P(Dialog, IsCentredAboveThePanelsAndItsCloseButtonClosesIt) {
 INSTANTIATE_TEST_SUITE_P(
     Windows, Dialog,
     ::testing::Values(DialogCase{"settings", "⚙ 設定", [](UploaderApp& app) { app.open_settings(); },
-                                 [](const UploaderApp& app) { return app.show_settings; }},
+                                 [](const UploaderApp& app) { return app.state().show_settings; }},
                       DialogCase{"edit", "ファイル設定を編集",
                                  [](UploaderApp& app) {
-                                     app.edit = EditState{"abc", "コメント", "", "10.0.0.1", false};
+                                     set_up(app).edit = EditState{"abc", false};
+                                     app.drafts().edit = EditDraft{"コメント", "", "10.0.0.1"};
                                  },
-                                 [](const UploaderApp& app) { return app.edit.has_value(); }},
+                                 [](const UploaderApp& app) { return app.state().edit.has_value(); }},
                       DialogCase{"delete", "削除の確認",
                                  [](UploaderApp& app) {
-                                     app.delete_confirm = DeleteConfirm{"abc", "写真.jpg"};
+                                     set_up(app).delete_confirm = DeleteConfirm{"abc", "写真.jpg"};
                                  },
-                                 [](const UploaderApp& app) { return app.delete_confirm.has_value(); }}),
+                                 [](const UploaderApp& app) { return app.state().delete_confirm.has_value(); }}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "gui/state/event_channel.h"
 #include "gui/state/uploader_app.h"
 #include "gui/support/fake_uploads.h"
+#include "gui/support/state_setup.h"
 #include "gui/support/ui_driver.h"
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -67,34 +68,36 @@ api::ZanferFile file(const char* id, const char* name, std::uint64_t size, bool 
 // uploading through `uploads`, held after their first piece, so that the batch line shows), the status line (on the
 // files tab with a cause line), the quota line and a table, and the three dialogs.
 void fill(UploaderApp& app, Tab tab, test_support::FakeUploads& uploads, const TempDir& dir) {
-    app.tab = tab;
+    set_up(app).tab = tab;
     if (tab == Tab::Files) {
         app.apply(FileListFailed{"error decoding response body", api::FailureCause::ApiKeyRejected});
     } else {
-        app.status = "2件のURLをコピーしました";
+        set_up(app).status = {"2件のURLをコピーしました"};
     }
-    app.upload_comment = "メモ";
-    app.dl_password = "secret";
+    app.drafts().upload_comment = "メモ";
+    app.drafts().download_password = "secret";
     for (const char* name : {"動画.mov", "写真.jpg"}) {
         uploads.hold(name, test_support::Hold::body);
         app.start_uploads({dir.write(name, std::string(200'000, 'v'))});
     }
     ASSERT_TRUE(uploads.wait_until([](const test_support::FakeUploads& f) { return f.held() == 2; }));
-    app.uploads.insert(app.uploads.end(),
-                       {entry("中断.zip", 0.2, nullptr, nullptr, api::FailureCause::None, true),
-                        entry("報告書.pdf", 1.0, "https://files.example/f/abc"),
-                        entry("議事録.txt", 1.0, "https://files.example/f/def"),
-                        entry("大きい.iso", 0.0, nullptr, "ファイルが大きすぎます（最大100MB）"),
-                        entry("資料", 0.0, nullptr, "Is a directory (os error 21)", api::FailureCause::Folder)});
-    app.quota = api::QuotaInfo{"tester", 12U << 20U, 1024, 100};
-    app.files = {file("a1", "写真.jpg", 2'000'000, false, true, {"10.0.0.1", "10.0.0.2"}),
-                 file("b2", "old.txt", 512, true, false, {})};
-    app.show_settings = true;
-    app.edit_domain = "files.example";
-    app.edit_api_key = "zf_key";
-    app.edit = EditState{"a1", "会議資料", "", "10.0.0.1\n10.0.0.2", false};
-    app.edit->failure_cause = api::FailureCause::CannotConnect;
-    app.delete_confirm = DeleteConfirm{"b2", "old.txt"};
+    set_up(app).uploads.insert(
+        app.state().uploads.end(),
+        {entry("中断.zip", 0.2, nullptr, nullptr, api::FailureCause::None, true),
+         entry("報告書.pdf", 1.0, "https://files.example/f/abc"),
+         entry("議事録.txt", 1.0, "https://files.example/f/def"),
+         entry("大きい.iso", 0.0, nullptr, "ファイルが大きすぎます（最大100MB）"),
+         entry("資料", 0.0, nullptr, "Is a directory (os error 21)", api::FailureCause::Folder)});
+    set_up(app).quota = api::QuotaInfo{"tester", 12U << 20U, 1024, 100};
+    set_up(app).files = {file("a1", "写真.jpg", 2'000'000, false, true, {"10.0.0.1", "10.0.0.2"}),
+                         file("b2", "old.txt", 512, true, false, {})};
+    set_up(app).show_settings = true;
+    app.drafts().settings.domain = "files.example";
+    app.drafts().settings.api_key = "zf_key";
+    set_up(app).edit = EditState{"a1", false};
+    app.drafts().edit = EditDraft{"会議資料", "", "10.0.0.1\n10.0.0.2"};
+    set_up(app).edit->failure_cause = api::FailureCause::CannotConnect;
+    set_up(app).delete_confirm = DeleteConfirm{"b2", "old.txt"};
 }
 
 // Whether ImGui drew the item for its own implicit "Debug" window (its title bar and collapse button), which

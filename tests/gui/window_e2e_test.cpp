@@ -77,24 +77,23 @@ TEST_P(WindowE2e, Holds) {
 // paste: Ctrl+V uploads files copied as a uri-list (xclip), then a 3 MiB PNG through INCR, byte for byte.
 // paste-silent: an owner that never answers leaves the window drawing; the paste then reports nothing found.
 // paste-own: a paste while the window itself owns the clipboard answers, finds text only, and breaks nothing.
-// paste-text: files named by the clipboard's plain text are asked about in a dialog, uploaded only at its "アップロード".
-// console-clipboard: --clipboard with nothing (status 1 and its line) and with an image (uploaded, nothing left).
-// console-clipboard-refused: --clipboard refuses files named by text, and gives up an owner that sends slowly or
-// without end: status 1, its line, nothing uploaded, nothing left.
-// console-clipboard-signals: SIGINT, SIGTERM and SIGHUP while it reads an image, SIGINT while it uploads one: ended
-// by the signal, nothing left.
-// qr-code: zbarimg reads a finished row's QR code window as the row's URL, at scale 1 and 2.
-// folder-dialog: a dropped folder waits for its answer; Enter sends it as one ZIP archive that reads back whole.
-// link-menu: a right click on a row's URL copies its Markdown, HTML and BBCode links, the name escaped.
-// speed-label: a slow upload shows its speed beside its bar.
+// paste-text: files named by the clipboard's plain text are asked about in a dialog, uploaded only at its
+// "アップロード". console-clipboard: --clipboard with nothing (status 1 and its line) and with an image (uploaded,
+// nothing left). console-clipboard-refused: --clipboard refuses files named by text, and gives up an owner that sends
+// slowly or without end: status 1, its line, nothing uploaded, nothing left. console-clipboard-signals: SIGINT, SIGTERM
+// and SIGHUP while it reads an image, SIGINT while it uploads one: ended by the signal, nothing left. qr-code: zbarimg
+// reads a finished row's QR code window as the row's URL, at scale 1 and 2. folder-dialog: a dropped folder waits for
+// its answer; Enter sends it as one ZIP archive that reads back whole. link-menu: a right click on a row's URL copies
+// its Markdown, HTML and BBCode links, the name escaped. speed-label: a slow upload shows its speed beside its bar.
+// picker: the window draws while the file picker is open; the file it then chose is uploaded.
 INSTANTIATE_TEST_SUITE_P(Cases, WindowE2e,
                          ::testing::Values("opens", "drag", "close-stalled", "click", "file-list",
                                            "close-soon --repeat 9", "uploads-drawn --repeat 20", "scaled", "cause-line",
                                            "first-start", "first-start-no-domain", "account-change", "hebrew-name",
-                                           "thai-name", "qr-code",
-                                           "cancel-retry", "paste", "paste-silent", "paste-own", "paste-text",
-                                           "console-clipboard", "console-clipboard-refused",
-                                           "console-clipboard-signals", "folder-dialog", "link-menu", "speed-label"),
+                                           "thai-name", "qr-code", "cancel-retry", "paste", "paste-silent", "paste-own",
+                                           "paste-text", "console-clipboard", "console-clipboard-refused",
+                                           "console-clipboard-signals", "folder-dialog", "link-menu", "speed-label",
+                                           "picker"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              std::string name;
                              for (const char* c = param.param; *c != '\0' && *c != ' '; ++c) {

@@ -63,6 +63,9 @@ CASE is one of:
   link-menu      a right click on a finished row's URL opens its link menu: its Markdown, HTML and BBCode items put
                  the picture's link in that form on the clipboard, the name escaped.
   speed-label    a file that the service takes in slowly shows its speed beside its bar (OCR reads "12.3 KB/s").
+  picker         a click on "📁 ファイルを選択" opens the picker (a stand-in zenity first on PATH that answers when
+                 the case lets it): while it is open the window draws a drag's overlay and takes it away again;
+                 once it answers, the file it chose is uploaded and its URL reaches the clipboard without any input.
   paste          Ctrl+V (typed with xdotool) uploads the files on the clipboard, a uri-list from xclip with a
                  space and a Japanese name, then a 3 MiB PNG offered through INCR (--owner), stored byte for byte
                  under its clipboard-YYYYMMDD-HHMMSS.png name; each time the new URL reaches the clipboard. Under
@@ -138,8 +141,8 @@ from window.cases_files import (case_account_change, case_file_list, case_folder
                                 case_qr_code)
 from window.cases_paste import case_paste, case_paste_own, case_paste_silent, case_paste_text  # noqa: E402
 from window.cases_scripts import case_hebrew_name, case_korean_name, case_no_japanese_font, case_thai_name  # noqa: E402
-from window.cases_uploads import (case_cancel_retry, case_cause_line, case_drag, case_speed_label,  # noqa: E402
-                                  case_uploads_drawn)
+from window.cases_uploads import (case_cancel_retry, case_cause_line, case_drag, case_picker,  # noqa: E402
+                                  case_speed_label, case_uploads_drawn)
 from window.cases_window import (case_click, case_close_any_moment, case_close_soon, case_close_stalled,  # noqa: E402
                                  case_first_start, case_first_start_no_domain, case_opens, case_scaled)
 from window.cases_windows import case_planted_d3d11, case_send_to  # noqa: E402
@@ -158,6 +161,7 @@ CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "c
          "console-clipboard": case_console_clipboard, "console-clipboard-refused": case_console_clipboard_refused,
          "console-clipboard-signals": case_console_clipboard_signals, "paste-text": case_paste_text,
          "folder-dialog": case_folder_dialog, "link-menu": case_link_menu, "speed-label": case_speed_label,
+         "picker": case_picker,
          "capture-region": case_capture_region, "capture-screens": case_capture_screens,
          "capture-button": case_capture_button, "capture-portal": case_capture_portal,
          "capture-wine": case_capture_wine}

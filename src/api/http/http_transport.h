@@ -36,7 +36,7 @@ struct BodyStream {
 
 // The most bytes of an answer's body that an exchange takes in unless its request allows more: many times what the
 // service's answer to an upload or to an account request needs.
-inline constexpr std::size_t ANSWER_BODY_LIMIT = 1024 * 1024;
+inline constexpr std::size_t ANSWER_BODY_LIMIT = std::size_t{1024} * 1024;
 
 struct HttpRequest {
     std::string method;

@@ -18,6 +18,7 @@
 #include "api/http/header_value.h"
 #include "api/http/http_transport.h"
 #include "api/http/url.h"
+#include "platform/text/utf.h"
 #include "platform/text/utf16.h"
 
 // WinHTTP's option for TCP keep-alive, which winhttp.h of newer SDKs names; it takes mstcpip.h's tcp_keepalive.
@@ -41,9 +42,7 @@ using InternetHandle = std::unique_ptr<void, InternetDeleter>;
 // WinHTTP writes header text out as UTF-8, so UTF-8 values go out byte for byte. A value that is not UTF-8 (which
 // nothing in this program makes) can only go out with each byte as its own character.
 std::wstring widen(std::string_view text) {
-    const bool utf8 = text.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
-                                                          static_cast<int>(text.size()), nullptr, 0) > 0;
-    if (utf8) {
+    if (platform::is_valid_utf8(text)) {
         return platform::utf8_to_utf16(text);
     }
     std::wstring bytes;

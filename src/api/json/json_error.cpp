@@ -3,6 +3,7 @@
 #include <string>
 
 #include "api/json/json_scanner.h"
+#include "api/json/json_tree.h"
 
 namespace zanfer::api {
 namespace {
@@ -56,15 +57,16 @@ std::string_view describe(json_scan::Code code) {
 
 }  // namespace
 
-std::optional<std::string> json_syntax_error(std::string_view text) {
-    const json_scan::Outcome outcome = json_scan::Scanner(text).scan_document();
-    if (!outcome) {
-        return std::nullopt;
-    }
+std::optional<std::string> json_syntax_error(std::string_view text) { return read_json(text).syntax_error; }
 
+}  // namespace zanfer::api
+
+namespace zanfer::api::json_scan {
+
+std::string describe_syntax_error(std::string_view text, SyntaxError error) {
     std::size_t line = 1;
     std::size_t column = 0;
-    for (std::size_t i = 0; i < outcome->offset; ++i) {
+    for (std::size_t i = 0; i < error.offset; ++i) {
         if (text[i] == '\n') {
             ++line;
             column = 0;
@@ -72,9 +74,9 @@ std::optional<std::string> json_syntax_error(std::string_view text) {
             ++column;
         }
     }
-    std::string message(describe(outcome->code));
+    std::string message(describe(error.code));
     message += " at line " + std::to_string(line) + " column " + std::to_string(column);
     return message;
 }
 
-}  // namespace zanfer::api
+}  // namespace zanfer::api::json_scan

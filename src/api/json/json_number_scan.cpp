@@ -1,12 +1,14 @@
-// Numbers for the JSON syntax scanner (json_scanner.h): where their grammar ends and whether their magnitude fits
-// a double, decided without building the value.
+// Numbers for the JSON reader (json_scanner.h): where their grammar ends and whether their magnitude fits a double,
+// decided as the upload's reader decides it, and then the value the tree holds.
 #include "api/json/json_scanner.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <system_error>
 
 namespace zanfer::api::json_scan {
 namespace {
@@ -27,7 +29,65 @@ const std::array<double, 309>& powers_of_ten() {
     return table;
 }
 
+// Whether a number that no double holds (std::from_chars says so for both ends) lies beyond the largest double
+// rather than below the smallest one: whether its first significant digit stands at the units or above, once the
+// exponent is applied. No number in between is out of a double's range.
+bool beyond_largest_double(std::string_view number) {
+    const std::size_t exponent_at = number.find_first_of("eE");
+    const std::string_view digits = number.substr(0, exponent_at);
+    const std::size_t first = digits.find_first_of("123456789");
+    if (first == std::string_view::npos) {
+        return false;
+    }
+    const std::size_t point = std::min(digits.find('.'), digits.size());
+    // The power of ten of the first significant digit: 2 in "123", -3 in "0.001".
+    std::int64_t order =
+        first < point ? static_cast<std::int64_t>(point - first) - 1 : -static_cast<std::int64_t>(first - point);
+    if (exponent_at != std::string_view::npos) {
+        std::string_view exponent = number.substr(exponent_at + 1);
+        const bool negative = exponent.starts_with('-');
+        if (negative || exponent.starts_with('+')) {
+            exponent.remove_prefix(1);
+        }
+        // Far past either end of a double's range once this large.
+        constexpr std::int64_t FAR = 1'000'000;
+        std::int64_t value = 0;
+        for (const char digit : exponent) {
+            value = std::min(FAR, value * 10 + (digit - '0'));
+        }
+        order += negative ? -value : value;
+    }
+    return order >= 0;
+}
+
 }  // namespace
+
+// Integers that fit 64 bits are kept as integers, as the records need them; "-0" is the unsigned zero. Any other
+// number is a double, correctly rounded.
+void Scanner::take_number(JsonNode& out, std::string_view number) {
+    const char* const begin = number.data();
+    const char* const end = begin + number.size();
+    if (number.find_first_of(".eE") == std::string_view::npos) {
+        if (number.starts_with('-')) {
+            std::int64_t value = 0;
+            if (std::from_chars(begin, end, value).ec == std::errc{}) {
+                out.kind = value < 0 ? JsonNode::Kind::negative_integer : JsonNode::Kind::unsigned_integer;
+                out.negative_value = value < 0 ? value : 0;
+                return;
+            }
+        } else if (std::from_chars(begin, end, out.unsigned_value).ec == std::errc{}) {
+            out.kind = JsonNode::Kind::unsigned_integer;
+            return;
+        }
+    }
+    out.kind = JsonNode::Kind::floating;
+    if (std::from_chars(begin, end, out.floating_value).ec == std::errc::result_out_of_range) {
+        if (beyond_largest_double(number)) {
+            number_beyond_double_ = true;
+        }
+        out.floating_value = number.starts_with('-') ? -0.0 : 0.0;
+    }
+}
 
 // After an optional minus sign, which never matters for the outcome. The significand
 // is kept in 64 bits; digits that do not fit only scale the exponent.

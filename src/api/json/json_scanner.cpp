@@ -1,7 +1,7 @@
-// Values, lists, objects and strings for the JSON syntax scanner (json_scanner.h).
+// Values, lists, objects and strings for the JSON reader (json_scanner.h).
 #include "api/json/json_scanner.h"
 
-#include "core/unicode_text.h"
+#include "platform/text/utf.h"
 
 namespace zanfer::api::json_scan {
 namespace {
@@ -21,8 +21,8 @@ int hex_value(char c) {
 
 }  // namespace
 
-Outcome Scanner::scan_document() {
-    if (auto error = scan_value()) {
+Outcome Scanner::scan_document(JsonNode& root) {
+    if (auto error = scan_value(root)) {
         return error;
     }
     if (skip_white_space() != END) {
@@ -31,41 +31,53 @@ Outcome Scanner::scan_document() {
     return std::nullopt;
 }
 
-Outcome Scanner::scan_value() {
+Outcome Scanner::scan_value(JsonNode& out) {
     const int c = skip_white_space();
     switch (c) {
         case END:
             return peek_error(Code::eof_value);
         case 'n':
             ++index_;
+            out.kind = JsonNode::Kind::null;
             return scan_ident("ull");
         case 't':
-            ++index_;
-            return scan_ident("rue");
         case 'f':
             ++index_;
-            return scan_ident("alse");
-        case '-':
-            ++index_;
-            return scan_number();
+            out.kind = JsonNode::Kind::boolean;
+            out.boolean = c == 't';
+            return scan_ident(c == 't' ? "rue" : "alse");
         case '"':
             ++index_;
-            return scan_string();
+            out.kind = JsonNode::Kind::string;
+            return scan_string(out.text);
         case '[':
         case '{': {
             if (--nesting_budget_ == 0) {
                 return peek_error(Code::recursion_limit_exceeded);
             }
             ++index_;
-            Outcome outcome = c == '[' ? scan_list_items() : scan_object_members();
+            out.kind = c == '[' ? JsonNode::Kind::array : JsonNode::Kind::object;
+            Outcome outcome = c == '[' ? scan_list_items(out.items) : scan_object_members(out.members);
             ++nesting_budget_;
+            // A list grown by doubling holds up to twice its elements; 10,000 records of a dozen members each
+            // would keep the difference.
+            out.items.shrink_to_fit();
+            out.members.shrink_to_fit();
             return outcome;
         }
         default:
-            if (is_digit(c)) {
-                return scan_number();
+            if (c != '-' && !is_digit(c)) {
+                return peek_error(Code::expected_value);
             }
-            return peek_error(Code::expected_value);
+            const std::size_t start = index_;
+            if (c == '-') {
+                ++index_;
+            }
+            Outcome outcome = scan_number();
+            if (!outcome) {
+                take_number(out, text_.substr(start, index_ - start));
+            }
+            return outcome;
     }
 }
 
@@ -116,17 +128,22 @@ Outcome Scanner::scan_sequence(int close, Code eof, Code expected_comma_or_end, 
     return std::nullopt;
 }
 
-Outcome Scanner::scan_list_items() {
-    return scan_sequence(']', Code::eof_list, Code::expected_list_comma_or_end, [this](int) { return scan_value(); });
+// Each element is added before it is read into, so the reference it is read through stays valid: only the
+// element's own lists grow while it is read.
+Outcome Scanner::scan_list_items(std::vector<JsonNode>& items) {
+    return scan_sequence(']', Code::eof_list, Code::expected_list_comma_or_end,
+                         [this, &items](int) { return scan_value(items.emplace_back()); });
 }
 
-Outcome Scanner::scan_object_members() {
-    return scan_sequence('}', Code::eof_object, Code::expected_object_comma_or_end, [this](int c) -> Outcome {
+// Repeated keys are kept, in order: what a repeat means is the records' decision.
+Outcome Scanner::scan_object_members(std::vector<JsonMember>& members) {
+    return scan_sequence('}', Code::eof_object, Code::expected_object_comma_or_end, [this, &members](int c) -> Outcome {
         if (c != '"') {
             return peek_error(Code::key_must_be_a_string);
         }
         ++index_;
-        if (auto error = scan_string()) {
+        JsonMember& member = members.emplace_back();
+        if (auto error = scan_string(member.key)) {
             return error;
         }
         c = skip_white_space();
@@ -137,12 +154,12 @@ Outcome Scanner::scan_object_members() {
             return peek_error(Code::expected_colon);
         }
         ++index_;
-        return scan_value();
+        return scan_value(member.value);
     });
 }
 
-// After the opening quotation mark, up to and including the closing one.
-Outcome Scanner::scan_string() {
+// After the opening quotation mark, up to and including the closing one; the text, escapes resolved, goes to `out`.
+Outcome Scanner::scan_string(std::string& out) {
     bool valid_text = true;
     std::size_t segment_start = index_;
     while (true) {
@@ -151,11 +168,13 @@ Outcome Scanner::scan_string() {
             return error(Code::eof_string);
         }
         if (c == '"' || c == '\\') {
-            valid_text = valid_text && is_valid_utf8(text_.substr(segment_start, index_ - 1 - segment_start));
+            const std::string_view segment = text_.substr(segment_start, index_ - 1 - segment_start);
+            valid_text = valid_text && platform::is_valid_utf8(segment);
+            out.append(segment);
             if (c == '"') {
                 break;
             }
-            if (auto error = scan_escape()) {
+            if (auto error = scan_escape(out)) {
                 return error;
             }
             segment_start = index_;
@@ -167,11 +186,15 @@ Outcome Scanner::scan_string() {
     if (!valid_text) {
         return error(Code::invalid_unicode_code_point);
     }
+    // A long text put together from pieces between escapes may hold up to twice its length.
+    if (out.capacity() - out.size() > out.size() / 4 + 64) {
+        out.shrink_to_fit();
+    }
     return std::nullopt;
 }
 
-// After the backslash.
-Outcome Scanner::scan_escape() {
+// After the backslash; the character it stands for goes to `out`.
+Outcome Scanner::scan_escape(std::string& out) {
     const int c = next();
     switch (c) {
         case END:
@@ -179,11 +202,22 @@ Outcome Scanner::scan_escape() {
         case '"':
         case '\\':
         case '/':
+            out += static_cast<char>(c);
+            return std::nullopt;
         case 'b':
+            out += '\b';
+            return std::nullopt;
         case 'f':
+            out += '\f';
+            return std::nullopt;
         case 'n':
+            out += '\n';
+            return std::nullopt;
         case 'r':
+            out += '\r';
+            return std::nullopt;
         case 't':
+            out += '\t';
             return std::nullopt;
         case 'u':
             break;
@@ -198,6 +232,7 @@ Outcome Scanner::scan_escape() {
         return error(Code::lone_leading_surrogate);
     }
     if (unit < 0xD800 || unit > 0xDBFF) {
+        platform::append_utf8(out, unit);
         return std::nullopt;
     }
 
@@ -219,6 +254,7 @@ Outcome Scanner::scan_escape() {
     if (trailing < 0xDC00 || trailing > 0xDFFF) {
         return error(Code::lone_leading_surrogate);
     }
+    platform::append_utf8(out, 0x10000 + ((unit - 0xD800) << 10U) + (trailing - 0xDC00));
     return std::nullopt;
 }
 

@@ -6,19 +6,21 @@
 
 #include <array>
 #include <limits>
+#include <utility>
 
 namespace zanfer::api {
 namespace {
 
-bool read_field(const JsonNode& node, std::string& out) {
+// Each field is read once from a tree that is thrown away after, so its text is moved rather than copied.
+bool read_field(JsonNode& node, std::string& out) {
     if (node.kind != JsonNode::Kind::string) {
         return false;
     }
-    out = node.text;
+    out = std::move(node.text);
     return true;
 }
 
-bool read_field(const JsonNode& node, std::uint64_t& out) {
+bool read_field(JsonNode& node, std::uint64_t& out) {
     if (node.kind != JsonNode::Kind::unsigned_integer) {
         return false;
     }
@@ -26,7 +28,7 @@ bool read_field(const JsonNode& node, std::uint64_t& out) {
     return true;
 }
 
-bool read_field(const JsonNode& node, std::int64_t& out) {
+bool read_field(JsonNode& node, std::int64_t& out) {
     if (node.kind == JsonNode::Kind::negative_integer) {
         out = node.negative_value;
         return true;
@@ -39,7 +41,7 @@ bool read_field(const JsonNode& node, std::int64_t& out) {
     return true;
 }
 
-bool read_field(const JsonNode& node, bool& out) {
+bool read_field(JsonNode& node, bool& out) {
     if (node.kind != JsonNode::Kind::boolean) {
         return false;
     }
@@ -47,13 +49,13 @@ bool read_field(const JsonNode& node, bool& out) {
     return true;
 }
 
-bool read_field(const JsonNode& node, std::vector<std::string>& out) {
+bool read_field(JsonNode& node, std::vector<std::string>& out) {
     if (node.kind != JsonNode::Kind::array) {
         return false;
     }
     std::vector<std::string> entries;
     entries.reserve(node.items.size());
-    for (const JsonNode& item : node.items) {
+    for (JsonNode& item : node.items) {
         if (!read_field(item, entries.emplace_back())) {
             return false;
         }
@@ -65,14 +67,14 @@ bool read_field(const JsonNode& node, std::vector<std::string>& out) {
 template <typename Record>
 struct Field {
     std::string_view name;
-    bool (*read)(const JsonNode&, Record&);
+    bool (*read)(JsonNode&, Record&);
 };
 
 // A record is an object naming its fields, each exactly once, or an array of exactly
 // its field values in declaration order. Keys that name no field are ignored so the
 // service can grow its answers.
 template <typename Record, std::size_t N>
-std::optional<Record> decode_record(const JsonNode& node, const std::array<Field<Record>, N>& fields) {
+std::optional<Record> decode_record(JsonNode& node, const std::array<Field<Record>, N>& fields) {
     Record record;
     if (node.kind == JsonNode::Kind::array) {
         if (node.items.size() != N) {
@@ -90,7 +92,7 @@ std::optional<Record> decode_record(const JsonNode& node, const std::array<Field
     }
 
     std::array<bool, N> seen{};
-    for (const JsonMember& member : node.members) {
+    for (JsonMember& member : node.members) {
         for (std::size_t i = 0; i < N; ++i) {
             if (member.key != fields[i].name) {
                 continue;
@@ -111,34 +113,34 @@ std::optional<Record> decode_record(const JsonNode& node, const std::array<Field
 }
 
 const std::array<Field<ZanferFile>, 11> FILE_FIELDS = {{
-    {"id", [](const JsonNode& n, ZanferFile& r) { return read_field(n, r.id); }},
-    {"filename", [](const JsonNode& n, ZanferFile& r) { return read_field(n, r.filename); }},
-    {"size", [](const JsonNode& n, ZanferFile& r) { return read_field(n, r.size); }},
-    {"uploaded_at", [](const JsonNode& n, ZanferFile& r) { return read_field(n, r.uploaded_at); }},
-    {"expires_at", [](const JsonNode& n, ZanferFile& r) { return read_field(n, r.expires_at); }},
-    {"remaining_days", [](const JsonNode& n, ZanferFile& r) { return read_field(n, r.remaining_days); }},
-    {"expired", [](const JsonNode& n, ZanferFile& r) { return read_field(n, r.expired); }},
-    {"download_count", [](const JsonNode& n, ZanferFile& r) { return read_field(n, r.download_count); }},
-    {"comment", [](const JsonNode& n, ZanferFile& r) { return read_field(n, r.comment); }},
-    {"has_password", [](const JsonNode& n, ZanferFile& r) { return read_field(n, r.has_password); }},
-    {"ip_allowlist", [](const JsonNode& n, ZanferFile& r) { return read_field(n, r.ip_allowlist); }},
+    {"id", [](JsonNode& n, ZanferFile& r) { return read_field(n, r.id); }},
+    {"filename", [](JsonNode& n, ZanferFile& r) { return read_field(n, r.filename); }},
+    {"size", [](JsonNode& n, ZanferFile& r) { return read_field(n, r.size); }},
+    {"uploaded_at", [](JsonNode& n, ZanferFile& r) { return read_field(n, r.uploaded_at); }},
+    {"expires_at", [](JsonNode& n, ZanferFile& r) { return read_field(n, r.expires_at); }},
+    {"remaining_days", [](JsonNode& n, ZanferFile& r) { return read_field(n, r.remaining_days); }},
+    {"expired", [](JsonNode& n, ZanferFile& r) { return read_field(n, r.expired); }},
+    {"download_count", [](JsonNode& n, ZanferFile& r) { return read_field(n, r.download_count); }},
+    {"comment", [](JsonNode& n, ZanferFile& r) { return read_field(n, r.comment); }},
+    {"has_password", [](JsonNode& n, ZanferFile& r) { return read_field(n, r.has_password); }},
+    {"ip_allowlist", [](JsonNode& n, ZanferFile& r) { return read_field(n, r.ip_allowlist); }},
 }};
 
 const std::array<Field<QuotaInfo>, 4> QUOTA_FIELDS = {{
-    {"username", [](const JsonNode& n, QuotaInfo& r) { return read_field(n, r.username); }},
-    {"used_bytes", [](const JsonNode& n, QuotaInfo& r) { return read_field(n, r.used_bytes); }},
-    {"max_mb", [](const JsonNode& n, QuotaInfo& r) { return read_field(n, r.max_mb); }},
-    {"file_max_mb", [](const JsonNode& n, QuotaInfo& r) { return read_field(n, r.file_max_mb); }},
+    {"username", [](JsonNode& n, QuotaInfo& r) { return read_field(n, r.username); }},
+    {"used_bytes", [](JsonNode& n, QuotaInfo& r) { return read_field(n, r.used_bytes); }},
+    {"max_mb", [](JsonNode& n, QuotaInfo& r) { return read_field(n, r.max_mb); }},
+    {"file_max_mb", [](JsonNode& n, QuotaInfo& r) { return read_field(n, r.file_max_mb); }},
 }};
 
 const std::array<Field<UploadLimit>, 1> UPLOAD_LIMIT_FIELDS = {{
-    {"file_max_mb", [](const JsonNode& n, UploadLimit& r) { return read_field(n, r.file_max_mb); }},
+    {"file_max_mb", [](JsonNode& n, UploadLimit& r) { return read_field(n, r.file_max_mb); }},
 }};
 
 }  // namespace
 
 std::optional<QuotaInfo> decode_quota(std::string_view json) {
-    const std::optional<JsonNode> root = parse_json_tree(json);
+    std::optional<JsonNode> root = parse_json_tree(json);
     if (!root) {
         return std::nullopt;
     }
@@ -146,14 +148,17 @@ std::optional<QuotaInfo> decode_quota(std::string_view json) {
 }
 
 std::optional<std::vector<ZanferFile>> decode_file_list(std::string_view json) {
-    const std::optional<JsonNode> root = parse_json_tree(json);
+    std::optional<JsonNode> root = parse_json_tree(json);
     if (!root || root->kind != JsonNode::Kind::array) {
         return std::nullopt;
     }
     std::vector<ZanferFile> files;
     files.reserve(root->items.size());
-    for (const JsonNode& item : root->items) {
-        std::optional<ZanferFile> file = decode_record(item, FILE_FIELDS);
+    for (JsonNode& item : root->items) {
+        // Each record's part of the tree goes as soon as it is decoded: the list and the tree are not both held
+        // whole.
+        JsonNode taken = std::exchange(item, JsonNode{});
+        std::optional<ZanferFile> file = decode_record(taken, FILE_FIELDS);
         if (!file) {
             return std::nullopt;
         }
@@ -163,7 +168,7 @@ std::optional<std::vector<ZanferFile>> decode_file_list(std::string_view json) {
 }
 
 std::optional<UploadLimit> decode_upload_limit(std::string_view json) {
-    const std::optional<JsonNode> root = parse_json_tree(json);
+    std::optional<JsonNode> root = parse_json_tree(json);
     if (!root) {
         return std::nullopt;
     }

@@ -3,8 +3,8 @@
 #include "api/text/charset_label.h"
 #include "api/text/content_type.h"
 #include "api/text/iso2022jp.h"
-#include "api/text/unicode_decode.h"
 #include "platform/text/charset.h"
+#include "platform/text/utf.h"
 
 #include <optional>
 
@@ -35,14 +35,32 @@ std::string decode_user_defined(std::string_view bytes) {
     std::string out;
     for (const char raw : bytes) {
         const auto b = static_cast<unsigned char>(raw);
-        append_utf8(out, b < 0x80 ? char32_t{b} : char32_t{0xF780U + b - 0x80U});
+        platform::append_utf8(out, b < 0x80 ? char32_t{b} : char32_t{0xF780U + b - 0x80U});
+    }
+    return out;
+}
+
+// UTF-16 code units from pairs of bytes; a byte left over at the end and a lead surrogate still waiting there make
+// one U+FFFD together.
+std::string decode_utf16(std::string_view bytes, bool big_endian) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    platform::Utf16Decoder decoder(out);
+    std::size_t i = 0;
+    for (; i + 1 < bytes.size(); i += 2) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        decoder.put(static_cast<char16_t>(big_endian ? (first << 8U) | second : (second << 8U) | first));
+    }
+    if (!decoder.finish() && i < bytes.size()) {
+        out += platform::REPLACEMENT_UTF8;
     }
     return out;
 }
 
 std::string decode(std::string_view bytes, std::string_view encoding) {
     if (encoding == "UTF-8") {
-        return decode_utf8(bytes);
+        return platform::decode_utf8(bytes);
     }
     if (encoding == "UTF-16LE" || encoding == "UTF-16BE") {
         return decode_utf16(bytes, encoding == "UTF-16BE");
@@ -55,12 +73,12 @@ std::string decode(std::string_view bytes, std::string_view encoding) {
     }
     if (encoding == "replacement") {
         // Encodings that were used to smuggle markup past filters: never decoded.
-        return bytes.empty() ? std::string{} : std::string{"\xEF\xBF\xBD"};
+        return bytes.empty() ? std::string{} : std::string{platform::REPLACEMENT_UTF8};
     }
     if (auto text = platform::convert_to_utf8(bytes, encoding)) {
         return std::move(*text);
     }
-    return decode_utf8(bytes);
+    return platform::decode_utf8(bytes);
 }
 
 }  // namespace

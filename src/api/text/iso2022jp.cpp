@@ -1,7 +1,7 @@
 #include "api/text/iso2022jp.h"
 
-#include "api/text/unicode_decode.h"
 #include "platform/text/charset.h"
+#include "platform/text/utf.h"
 
 #include <optional>
 #include <utility>
@@ -36,11 +36,11 @@ class Decoder {
   private:
     void emit(char32_t code_point) {
         flush_pairs();
-        append_utf8(out_, code_point);
+        platform::append_utf8(out_, code_point);
         output_ = false;
     }
 
-    void error() { emit(REPLACEMENT); }
+    void error() { emit(platform::REPLACEMENT_CHARACTER); }
 
     // JIS X 0208 pairs are collected and converted in runs, as EUC-JP bytes.
     void emit_pair(unsigned lead, unsigned trail) {
@@ -57,7 +57,7 @@ class Decoder {
             out_ += *text;
         } else {
             for (std::size_t n = 0; n < pairs_.size(); n += 2) {
-                append_utf8(out_, REPLACEMENT);
+                out_ += platform::REPLACEMENT_UTF8;
             }
         }
         pairs_.clear();
@@ -158,7 +158,7 @@ class Decoder {
         output_mode_ = *next;
         // Two switches with no character between them are an error.
         if (output_) {
-            emit(REPLACEMENT);
+            emit(platform::REPLACEMENT_CHARACTER);
         }
         output_ = true;
     }

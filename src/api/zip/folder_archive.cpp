@@ -5,11 +5,11 @@
 
 #include "api/api_client.h"
 #include "api/local_file.h"
-#include "api/text/unicode_decode.h"
 #include "api/upload_body.h"
 #include "platform/files/file_reader.h"
 #include "platform/files/path_text.h"
 #include "platform/os_error.h"
+#include "platform/text/utf.h"
 
 namespace zanfer::api {
 namespace {
@@ -21,7 +21,7 @@ std::string entry_name(const std::string& top, const platform::FolderItem& item)
         if (!name.empty()) {
             name += '/';
         }
-        name += decode_utf8(platform::path_text(component));
+        name += platform::decode_utf8(platform::path_text(component));
     }
     if (item.folder && !name.empty()) {
         name += '/';
@@ -30,8 +30,8 @@ std::string entry_name(const std::string& top, const platform::FolderItem& item)
 }
 
 Failure file_failure(const std::string& name, int error) {
-    const std::string words =
-        error == platform::NOT_A_REGULAR_FILE ? std::string(NOT_A_REGULAR_FILE_MESSAGE) : platform::describe_os_error(error);
+    const std::string words = error == platform::NOT_A_REGULAR_FILE ? std::string(NOT_A_REGULAR_FILE_MESSAGE)
+                                                                    : platform::describe_os_error(error);
     return {name + ": " + words, FailureCause::UnreadableFile};
 }
 

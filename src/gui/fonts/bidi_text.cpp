@@ -8,6 +8,7 @@
 
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "platform/text/utf.h"
 
 namespace zanfer::gui {
 namespace {
@@ -15,8 +16,8 @@ namespace {
 // Characters that steer the algorithm and show nothing: ImGui would draw each as a missing-glyph box. FriBidi's
 // Arabic ligatures leave U+FEFF where the second letter of a pair was.
 bool invisible_control(char32_t c) {
-    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
+           c == 0xFEFF;
 }
 
 // Right-to-left scripts (Hebrew, Arabic, Syriac, Thaana, N'Ko and their neighbours, their presentation forms, the
@@ -42,10 +43,9 @@ std::u32string decode(std::string_view utf8) {
     return text;
 }
 
-void append_utf8(std::string& out, std::u32string_view text) {
+void append_all_utf8(std::string& out, std::u32string_view text) {
     for (const char32_t c : text) {
-        char bytes[5];
-        out += ImTextCharToUtf8(bytes, static_cast<unsigned int>(c));
+        platform::append_utf8(out, c);
     }
 }
 
@@ -126,8 +126,9 @@ std::string visual_text(std::string_view utf8) {
     std::size_t start = 0;
     while (true) {
         const std::size_t line_end = utf8.find('\n', start);
-        const std::string_view line = utf8.substr(start, line_end == std::string_view::npos ? line_end : line_end - start);
-        append_utf8(visual, visual_line(decode(line)));
+        const std::string_view line =
+            utf8.substr(start, line_end == std::string_view::npos ? line_end : line_end - start);
+        append_all_utf8(visual, visual_line(decode(line)));
         if (line_end == std::string_view::npos) {
             break;
         }

@@ -308,7 +308,7 @@ class SdlShell final : public Shell {
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
         input.dropped_files = std::exchange(dropped_, {});
-        input.hovered_files = hovering_ ? 1 : 0;
+        input.files_hovered = hovering_;
         return true;
     }
 

@@ -243,7 +243,7 @@ class Win32Shell final : public Shell {
         ImGui::NewFrame();
         if (drop_target_ != nullptr) {
             input.dropped_files = drop_target_->take_dropped();
-            input.hovered_files = drop_target_->hovered();
+            input.files_hovered = drop_target_->hovered() != 0;
         } else {
             input = {};
         }

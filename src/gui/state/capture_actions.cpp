@@ -44,8 +44,8 @@ void UploaderApp::window_hidden() {
     platform::CaptureOptions options;
     options.settle = CAPTURE_SETTLE;
     // A portal's picture is held to the account's limit, known or not, as a pasted image is.
-    options.max_bytes = upload_limit.value_or(platform::DEFAULT_PASTE_CAP);
-    spawn_capture_job(runtime, tx, repaint_, screen_capturer_, platform::CaptureMode::region, options);
+    options.max_bytes = state_.upload_limit.value_or(platform::DEFAULT_PASTE_CAP);
+    spawn_capture_job(runtime_, tx_, repaint_, screen_capturer_, platform::CaptureMode::region, options);
 }
 
 void UploaderApp::take_capture(ScreenshotTaken& taken) {
@@ -53,13 +53,13 @@ void UploaderApp::take_capture(ScreenshotTaken& taken) {
     platform::Capture& capture = taken.capture;
     if (!capture.ok()) {
         if (capture.failure == platform::CaptureFailure::cancelled) {
-            status = not_taken_message(capture);
+            show_status(not_taken_message(capture));
         } else {
             show_failure(not_taken_message(capture), api::FailureCause::None);
         }
         return;
     }
-    tab = Tab::Upload;
+    state_.tab = Tab::Upload;
     const std::filesystem::path path = capture.file->path();
     start_uploads({path}, std::move(capture.file));
 }

@@ -24,11 +24,11 @@ std::uint64_t upload_size(const UploadEntry& entry, const std::filesystem::path&
 }
 
 void UploaderApp::answer_folder(FolderAnswer answer) {
-    if (folder_questions.empty()) {
+    if (state_.folder_questions.empty()) {
         return;
     }
-    const std::filesystem::path folder = std::move(folder_questions.front());
-    folder_questions.pop_front();
+    const std::filesystem::path folder = std::move(state_.folder_questions.front());
+    state_.folder_questions.pop_front();
     if (answer == FolderAnswer::Archive && require_domain()) {
         upload_folder_archive(folder);
     } else if (answer == FolderAnswer::Files) {
@@ -41,8 +41,8 @@ void UploaderApp::upload_folder_archive(const std::filesystem::path& folder) {
     auto listed = api::FolderArchive::list(folder);
     auto entry = std::make_shared<UploadEntry>(api::folder_name(folder) + ".zip");
     entry->order = std::make_shared<const UploadOrder>(
-        UploadOrder{folder, upload_comment, dl_password, nullptr});
-    uploads.push_front(entry);
+        UploadOrder{folder, drafts_.upload_comment, drafts_.download_password, nullptr});
+    state_.uploads.push_front(entry);
     if (!listed) {
         entry->error = listed.error();
         entry->cause = listed.cause();
@@ -51,8 +51,8 @@ void UploaderApp::upload_folder_archive(const std::filesystem::path& folder) {
     entry->archive = std::move(listed).value();
     // The archive's whole length is what the service receives, and what its limit is held to.
     const std::uint64_t size = entry->archive->length();
-    if (upload_limit && size > *upload_limit) {
-        entry->error = size_limit_message(*upload_limit);
+    if (state_.upload_limit && size > *state_.upload_limit) {
+        entry->error = size_limit_message(*state_.upload_limit);
         return;
     }
     send_upload(entry, *entry->order, size);
@@ -73,7 +73,7 @@ void UploaderApp::upload_folder_files(const std::filesystem::path& folder) {
         auto row = std::make_shared<UploadEntry>(api::folder_name(folder / problem.relative),
                                                  platform::describe_os_error(problem.error));
         row->cause = api::FailureCause::UnreadableFile;
-        uploads.push_front(std::move(row));
+        state_.uploads.push_front(std::move(row));
     }
 }
 

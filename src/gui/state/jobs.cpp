@@ -99,6 +99,25 @@ void spawn_clipboard_job(const RuntimeHandle& runtime, EventSender tx, RepaintHa
     }
 }
 
+void spawn_picker_job(const RuntimeHandle& runtime, EventSender tx, const RepaintHandle& repaint, FilePicker pick) {
+    // The user's own action, as the clipboard's: no client, whatever the settings are by the time it answers.
+    const JobSender sender(std::move(tx), JobOrigin{});
+    auto job = [sender, repaint, pick = std::move(pick)] {
+        std::vector<std::filesystem::path> paths;
+        try {
+            paths = pick();
+        } catch (...) {
+            paths.clear();  // nothing chosen, as when no dialog can be shown
+        }
+        sender.send(FilesPicked{std::move(paths)});
+        repaint.request_repaint();
+    };
+    if (!runtime.spawn(job)) {
+        sender.send(FilesPicked{});
+        repaint.request_repaint();
+    }
+}
+
 void spawn_delete_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, RepaintHandle repaint,
                       std::string file_id, JobOrigin origin) {
     start(

@@ -59,6 +59,10 @@ void spawn_upload_job(UploadQueue& uploads, const Settings& settings, std::files
 using ClipboardReader = std::function<platform::Paste(std::uint64_t image_cap)>;
 void spawn_clipboard_job(const RuntimeHandle& runtime, EventSender tx, RepaintHandle repaint, ClipboardReader read,
                          std::uint64_t image_cap);
+// Shows the system's open-file dialog and waits for it to close; the files chosen, in the dialog's order.
+using FilePicker = std::function<std::vector<std::filesystem::path>()>;
+// Runs the picker beside the window, which goes on drawing while the dialog is open; sends one FilesPicked.
+void spawn_picker_job(const RuntimeHandle& runtime, EventSender tx, const RepaintHandle& repaint, FilePicker pick);
 void spawn_delete_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, RepaintHandle repaint,
                       std::string file_id, JobOrigin origin = {});
 void spawn_update_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, RepaintHandle repaint,

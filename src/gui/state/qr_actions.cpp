@@ -9,10 +9,10 @@
 
 namespace zanfer::gui {
 
-void UploaderApp::open_qr(const std::string& url) { qr = QrDialog{url, qr_matrix(url)}; }
+void UploaderApp::open_qr(const std::string& url) { state_.qr = QrDialog{url, qr_matrix(url)}; }
 
 void UploaderApp::open_file_qr(const std::string& file_id) {
-    if (auto url = file_url(settings.domain, file_id)) {
+    if (auto url = file_url(state_.settings.domain, file_id)) {
         open_qr(*url);
     } else {
         show_failure(std::string(api::INVALID_FILE_ID_MESSAGE), api::FailureCause::None);
@@ -20,12 +20,12 @@ void UploaderApp::open_file_qr(const std::string& file_id) {
 }
 
 void UploaderApp::copy_qr_url() {
-    if (qr) {
-        copied_text = qr->url;
-        status = "URLをコピーしました";
+    if (state_.qr) {
+        state_.copied_text = state_.qr->url;
+        show_status("URLをコピーしました");
     }
 }
 
-void UploaderApp::close_qr() { qr.reset(); }
+void UploaderApp::close_qr() { state_.qr.reset(); }
 
 }  // namespace zanfer::gui

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <variant>
 #include <vector>
@@ -83,6 +84,12 @@ struct ClipboardTaken {
     JobOrigin origin{};
 };
 
+// What the file picker's job brings back: the files chosen, nothing when the picker was cancelled.
+struct FilesPicked {
+    std::vector<std::filesystem::path> paths;
+    JobOrigin origin{};
+};
+
 // What the screenshot job took: the picture's file, or why there is none.
 struct ScreenshotTaken {
     platform::Capture capture;
@@ -90,7 +97,8 @@ struct ScreenshotTaken {
 };
 
 using TaskEvent = std::variant<UploadDone, UploadFailed, FileListLoaded, FileListFailed, FileDeleted, FileUpdated,
-                               ActionFailed, UploadLimitLoaded, UploadCancelled, ClipboardTaken, ScreenshotTaken>;
+                               ActionFailed, UploadLimitLoaded, UploadCancelled, ClipboardTaken, FilesPicked,
+                               ScreenshotTaken>;
 
 inline const JobOrigin& origin_of(const TaskEvent& event) {
     return std::visit([](const auto& alternative) -> const JobOrigin& { return alternative.origin; }, event);

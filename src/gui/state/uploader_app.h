@@ -1,14 +1,15 @@
-// The whole state of the window and every change to it. Nothing here draws or touches the network: the frame
-// draws from these fields and calls these functions after drawing; jobs report back through the channel.
+// The whole state of the window and every change to it. Nothing here draws or touches the network: the views draw
+// from state() and edit drafts(), the frame calls these functions after drawing; jobs report back through the
+// channel.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "api/failure_cause.h"
@@ -20,51 +21,17 @@
 #include "gui/state/jobs.h"
 #include "gui/state/link_text.h"
 #include "gui/state/pending_paths.h"
-#include "gui/state/qr_matrix.h"
 #include "gui/state/task_event.h"
 #include "gui/state/upload_batch.h"
 #include "gui/state/upload_entry.h"
 #include "gui/state/upload_queue.h"
+#include "gui/state/uploader_state.h"
+#include "platform/desktop/file_picker.h"
 
 namespace zanfer::gui {
 
-enum class Tab { Upload = 0, Files = 1 };
-
-// The edit-file dialog's form.
-struct EditState {
-    std::string file_id;
-    std::string comment;
-    std::string password;
-    std::string ip_text;  // one allow-list entry per line
-    bool saving = false;
-    // Tells this form from the ones opened before it: the answer of a save carries the form it came from.
-    std::uint64_t form = 0;
-    // Why this form's last save failed, when that is known; None again once it saves anew.
-    api::FailureCause failure_cause = api::FailureCause::None;
-};
-
-// The delete confirmation's question.
-struct DeleteConfirm {
-    std::string file_id;
-    std::string filename;
-};
-
-// The question before files that the clipboard's plain text names are uploaded: any program can write such text
-// (a web page's copy handler), so the user says which files leave.
-struct PasteConfirm {
-    std::vector<std::filesystem::path> files;
-};
-
-// The folder dialog's answers: the folder as one ZIP archive, its files one row each, or nothing.
-enum class FolderAnswer { Archive, Files, Cancel };
-
 // Writes the settings file: nothing when it was written, else the system's message saying why not.
 using SettingsFileWriter = std::function<std::optional<std::string>(const Settings&)>;
-// The QR code window: the URL it shows and the URL's code (none when the URL is too long for any QR code).
-struct QrDialog {
-    std::string url;
-    std::optional<QrMatrix> matrix;
-};
 
 class UploaderApp {
   public:
@@ -74,52 +41,16 @@ class UploaderApp {
     UploaderApp(RuntimeHandle runtime, EventSender tx, EventReceiver rx, Settings settings, RepaintHandle repaint,
                 SettingsFileWriter save_settings_file = {}, UploadClientMaker make_upload_client = {});
 
-    // --- state (the GUI thread alone reads and writes it) ---
-    std::optional<std::uint64_t> upload_limit;  // bytes
-    RuntimeHandle runtime;
-    EventSender tx;
-    EventReceiver rx;
-    Settings settings;
-    std::deque<SharedUploadEntry> uploads;  // newest first: new entries go to the front
-    std::string upload_comment;
-    std::string dl_password;
-    std::vector<api::ZanferFile> files;
-    std::string status;
-    std::string edit_domain;
-    std::string edit_api_key;
-    std::optional<api::QuotaInfo> quota;
-    std::optional<EditState> edit;
-    std::optional<DeleteConfirm> delete_confirm;
-    std::optional<QrDialog> qr;
-    std::optional<PasteConfirm> paste_confirm;
+    // --- what the views draw from ---
+    const UploaderState& state() const { return state_; }
+    // The text fields' buffers, edited in place while the views are drawn.
+    Drafts& drafts() { return drafts_; }
+    const Drafts& drafts() const { return drafts_; }
+    // The cause of the failure the status line reports, when known.
+    api::FailureCause status_cause() const { return state_.status.cause; }
 
-    // Folders dropped or pasted, waiting for the folder dialog's answer; the first is the one asked about.
-    std::deque<std::filesystem::path> folder_questions;
-    Tab tab = Tab::Upload;
-    bool show_api_key = false;
-    bool loading = false;
-    bool show_settings = false;
-    // The settings window's "「送る」メニューに追加": whether the file manager's Send-to menu holds the program,
-    // read when the window opens; nothing where the system has no such menu.
-    std::optional<bool> send_to_shortcut;
-    // Shown in the settings window under its fields: why its values were not saved.
-    std::string settings_message;
-    // No service to talk to yet (the placeholder domain, no settings file): uploads are refused until a domain
-    // is saved.
-    bool domain_needed = false;
-    bool reading_clipboard = false;  // a paste's job runs: another paste waits for it to end, the status says so
-    // Counts the saves that changed the settings. Every job carries the count it was started under; answers
-    // about the service or the account from an earlier count are dropped when they arrive.
-    std::uint64_t settings_generation = 0;
-
-    // The cause of the failure the status line reports, when known. It belongs to the text it came with: once
-    // `status` says anything else, whoever wrote it, there is none.
-    api::FailureCause status_cause() const {
-        return status == status_with_cause_ ? status_cause_ : api::FailureCause::None;
-    }
-
-    // Text the shell puts on the system clipboard at the end of this frame (the last one set wins).
-    std::optional<std::string> copied_text;
+    // The text to put on the system clipboard, taken once: the shell puts it there at the end of the frame.
+    std::optional<std::string> take_copied_text();
     // The clipboard could not be had for `text`: the status line stops claiming it was copied.
     void clipboard_refused(const std::string& text);
 
@@ -131,8 +62,8 @@ class UploaderApp {
     // --- operations ---
     void refresh_files();
     void fetch_upload_limit();
-    // One entry per path, in order, each at the front of `uploads`; refused files start failed, the others get
-    // an upload job with the settings in force and copies of the comment and download password, which the row
+    // One entry per path, in order, each at the front of the state's uploads; refused files start failed, the others
+    // get an upload job with the settings in force and copies of the comment and download password, which the row
     // also keeps for a retry. The jobs run a bounded number at a time (MAX_PARALLEL_UPLOADS) in the order of the
     // paths; the rest wait at 0 %. Up to UPLOAD_ROWS_PER_FRAME rows are made at once, after those of earlier
     // calls still waiting; the rest are made by the next frames (make_pending_rows), with this call's comment and
@@ -153,7 +84,7 @@ class UploaderApp {
     void select_upload_tab();
     // Selects the file list and loads it when it is empty and no load runs.
     void select_files_tab();
-    // "⚙ 設定": the edit buffers start from the active settings, unsaved edits are dropped.
+    // "⚙ 設定": the settings window's fields start from the active settings, unsaved edits are dropped.
     void open_settings();
     // A first start without a service: the settings window opens, and the status line says what to do.
     void ask_for_domain();
@@ -169,6 +100,12 @@ class UploaderApp {
     void paste_clipboard();
     // What reads the clipboard (platform::paste_from_clipboard unless a test gives its own).
     void use_clipboard_reader(ClipboardReader reader) { clipboard_reader_ = std::move(reader); }
+    // "📁 ファイルを選択": the system's picker runs as a job, and the window goes on drawing while it is open. The
+    // files chosen are uploaded as dropped files are (FilesPicked). Nothing while the picker is open already, nor
+    // without a domain (require_domain).
+    void pick_files();
+    // What shows the picker (platform::pick_files unless a test gives its own).
+    void use_file_picker(FilePicker picker) { file_picker_ = std::move(picker); }
 
     // --- the screenshot (capture_actions.cpp) ---
     // "📷 スクリーンショット": asks for the window to leave the screen; once the run loop says it has (window_hidden),
@@ -226,11 +163,12 @@ class UploaderApp {
     // "キャンセル" (or the window's close) drops them.
     void confirm_paste();
     void cancel_paste();
-    // Settings view: the buffers, normalised, become the active settings once the file is written; then the
+    // Settings view: the drafts, normalised, become the active settings once the file is written; then the
     // limit is fetched anew, and a changed domain or key empties the account's view and loads it again. A domain
     // that cannot be one, or a file that cannot be written, keeps the window open with the typed values and the
     // reason.
     void save_settings();
+    // "キャンセル" or the window's close: the window closes, the drafts are left as they are.
     void cancel_settings();
     // Puts the program in the Send-to menu or takes it out, at once; the box then shows what the folder holds.
     void set_send_to(bool on);
@@ -245,42 +183,53 @@ class UploaderApp {
     void copy_qr_url();  // "URLコピー"
     void close_qr();
 
-    const RepaintHandle& repaint() const { return repaint_; }
-    std::optional<std::string> save_settings_file(const Settings& s) const { return save_settings_file_(s); }
     // Uploads started that wait for a slot.
     std::size_t uploads_waiting() const { return upload_queue_.waiting(); }
 
   private:
     void take_paste(ClipboardTaken& taken);
+    void take_picked(FilesPicked& picked);
     void take_capture(ScreenshotTaken& taken);
     void upload_folder_archive(const std::filesystem::path& folder);
     void upload_folder_files(const std::filesystem::path& folder);
     // A folder's row sent again: the folder is listed anew, since the files it failed on may have changed. False,
     // with the row failed, when it cannot be.
     bool relist_archive(const SharedUploadEntry& entry, const UploadOrder& order);
-    // The origin a job started now carries.
-    JobOrigin job_origin(std::uint64_t edit_form = 0) const { return {settings_generation, edit_form}; }
-    // Whether an answer was started under the settings in force.
-    bool is_current(const JobOrigin& from) const { return from.settings_generation == settings_generation; }
+    // The tests set up states without the steps that lead to them (tests/gui/support/state_setup.h).
+    friend struct StateSetup;
 
+    // The origin a job started now carries.
+    JobOrigin job_origin(std::uint64_t edit_form = 0) const { return {state_.settings_generation, edit_form}; }
+    // Whether an answer was started under the settings in force.
+    bool is_current(const JobOrigin& from) const { return from.settings_generation == state_.settings_generation; }
+
+    // The status line says `text`, with no cause.
+    void show_status(std::string_view text) { state_.status = StatusLine{std::string(text)}; }
     // "エラー: " + the message in the status line, its cause beside it.
     void show_failure(const std::string& message, api::FailureCause cause);
+    void clear_status() { state_.status = StatusLine{}; }
+    // The edit dialog closes, its fields emptied.
+    void end_edit();
     // Makes the row of one path and hands its upload over, or refuses it for its size.
     void make_upload_row(std::filesystem::path path, const DropFields& fields);
     // Hands the row's upload to the queue, with the settings in force, as part of the batch in progress; `size`
     // weighs it in the batch line.
     void send_upload(const SharedUploadEntry& entry, const UploadOrder& order, std::uint64_t size);
 
+    RuntimeHandle runtime_;
+    EventSender tx_;
+    EventReceiver rx_;
+    UploaderState state_;
+    Drafts drafts_;
     RepaintHandle repaint_;
     SettingsFileWriter save_settings_file_;
-    std::string status_with_cause_;  // the status text that status_cause_ belongs to
-    api::FailureCause status_cause_ = api::FailureCause::None;
     std::string last_done_url_;  // the URL of the last upload that finished, which went to the clipboard
     UploadQueue upload_queue_;
     UploadBatch batch_;
     PendingPaths pending_paths_;
     std::uint64_t last_edit_form_ = 0;
     ClipboardReader clipboard_reader_ = platform::paste_from_clipboard;
+    FilePicker file_picker_ = platform::pick_files;
     CapturePhase capture_phase_ = CapturePhase::idle;
     ScreenCapturer screen_capturer_ = [](platform::CaptureMode mode, const platform::CaptureOptions& options) {
         return platform::capture_screen(mode, options);

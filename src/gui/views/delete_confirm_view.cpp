@@ -1,26 +1,44 @@
-// Body of the "削除の確認" window.
+#include "gui/views/delete_confirm_view.h"
+
 #include "gui/fonts/bidi_text.h"
 #include "gui/fonts/text_styles.h"
+#include "gui/views/dialog_window.h"
 #include "gui/views/palette.h"
 #include "gui/views/view_layout.h"
 #include "gui/views/view_text.h"
-#include "gui/views/views.h"
 #include "imgui.h"
 
 namespace zanfer::gui {
 
-DeleteChoice draw_delete_confirm_view(const std::string& filename) {
-    DeleteChoice choice;
-    // The name is an isolate: a Hebrew or Arabic name takes its direction from itself, the question stays Japanese.
-    label(delete_question(bidi_isolate(filename)));
-    label("この操作は元に戻せません。", TextStyle::Body, rgb(255, 255, 0));
-    vertical_space(8.0F);
-    ImGui::PushStyleColor(ImGuiCol_Text, red());
-    choice.confirmed = ImGui::Button("削除する");
-    ImGui::PopStyleColor();
-    ImGui::SameLine();
-    choice.cancelled = ImGui::Button("キャンセル");
-    return choice;
+DeleteConfirmClicks draw_delete_confirm_view(const UploaderApp& app) {
+    DeleteConfirmClicks clicks;
+    if (!app.state().delete_confirm) {
+        return clicks;
+    }
+    bool window_open = true;
+    if (begin_dialog("削除の確認", window_open)) {
+        // The name is an isolate: a Hebrew or Arabic name takes its direction from itself, the question stays
+        // Japanese.
+        label(delete_question(bidi_isolate(app.state().delete_confirm->filename)));
+        label("この操作は元に戻せません。", TextStyle::Body, rgb(255, 255, 0));
+        vertical_space(8.0F);
+        ImGui::PushStyleColor(ImGuiCol_Text, red());
+        clicks.confirmed = ImGui::Button("削除する");
+        ImGui::PopStyleColor();
+        ImGui::SameLine();
+        clicks.cancelled = ImGui::Button("キャンセル");
+    }
+    ImGui::End();
+    clicks.closed = !window_open;
+    return clicks;
+}
+
+void apply(UploaderApp& app, const DeleteConfirmClicks& clicks) {
+    if (clicks.confirmed) {
+        app.confirm_delete();
+    } else if (clicks.cancelled || clicks.closed) {
+        app.dismiss_delete();
+    }
 }
 
 }  // namespace zanfer::gui

@@ -1,14 +1,15 @@
-// Body of the "ファイル設定を編集" window.
+#include "gui/views/edit_file_view.h"
+
 #include <string>
 
 #include "gui/fonts/glyph_coverage.h"
 #include "gui/fonts/points.h"
 #include "gui/fonts/text_styles.h"
 #include "gui/views/cause_line.h"
+#include "gui/views/dialog_window.h"
 #include "gui/views/password_field.h"
 #include "gui/views/view_layout.h"
 #include "gui/views/view_text.h"
-#include "gui/views/views.h"
 #include "gui/views/widgets.h"
 #include "imgui.h"
 #include "imgui_stdlib.h"
@@ -38,22 +39,20 @@ void multiline_with_hint(const char* id, std::string& text, const char* hint, in
     }
 }
 
-}  // namespace
-
-bool draw_edit_file_view(EditState& edit) {
+bool draw_edit_form(const EditState& edit, EditDraft& draft) {
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, grid_cell_padding(8.0F, 6.0F));
     if (ImGui::BeginTable("##edit_grid", 2, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoHostExtendX)) {
         grid_label("コメント:");
         ImGui::SetNextItemWidth(points(EDIT_FIELD_WIDTH));
-        ImGui::InputText("##comment", &edit.comment);
-        note_text(edit.comment);
+        ImGui::InputText("##comment", &draft.comment);
+        note_text(draft.comment);
 
         grid_label("DLパスワード:");
         ImGui::SetNextItemWidth(points(EDIT_FIELD_WIDTH));
-        password_field("##password", PASSWORD_HINT, edit.password);
+        password_field("##password", PASSWORD_HINT, draft.password);
 
         grid_label("IP制限\n（1行1件）:");
-        multiline_with_hint("##ip_allowlist", edit.ip_text, ALLOWLIST_HINT, ALLOWLIST_ROWS);
+        multiline_with_hint("##ip_allowlist", draft.ip_text, ALLOWLIST_HINT, ALLOWLIST_ROWS);
         ImGui::EndTable();
     }
     ImGui::PopStyleVar();
@@ -70,6 +69,31 @@ bool draw_edit_file_view(EditState& edit) {
     // The status line reports the failed save; the form says why where the user is looking.
     cause_line(edit.failure_cause);
     return save_clicked;
+}
+
+}  // namespace
+
+EditFileClicks draw_edit_file_view(const UploaderApp& app, Drafts& drafts) {
+    EditFileClicks clicks;
+    if (!app.state().edit) {
+        return clicks;
+    }
+    bool window_open = true;
+    if (begin_dialog("ファイル設定を編集", window_open)) {
+        clicks.save = draw_edit_form(*app.state().edit, drafts.edit);
+    }
+    ImGui::End();
+    clicks.closed = !window_open;
+    return clicks;
+}
+
+void apply(UploaderApp& app, const EditFileClicks& clicks) {
+    if (clicks.save) {
+        app.save_edit();
+    }
+    if (clicks.closed) {
+        app.close_edit();
+    }
 }
 
 }  // namespace zanfer::gui

@@ -14,7 +14,6 @@
 #include "gui/views/palette.h"
 #include "gui/views/view_layout.h"
 #include "gui/views/view_text.h"
-#include "gui/views/views.h"
 #include "gui/views/widgets.h"
 #include "imgui.h"
 #include "platform/process/open_url.h"
@@ -27,7 +26,7 @@ constexpr std::array<const char*, 8> COLUMN_TITLES = {"ファイル名", "サイ
                                                       "コメント",   "PW",     "IP制限", "操作"};
 
 void draw_load_control(const UploaderApp& app, FileListClicks& clicks) {
-    if (app.loading) {
+    if (app.state().loading) {
         spinner();
         ImGui::SameLine();
         label("読み込み中...");
@@ -129,7 +128,7 @@ void draw_file_row(const api::ZanferFile& file, int row, FileListClicks& clicks)
 
 void draw_table(const UploaderApp& app, FileListClicks& clicks) {
     // The table draws from its own copy, so nothing it leads to can change the list under it.
-    const std::vector<api::ZanferFile> files = app.files;
+    const std::vector<api::ZanferFile> files = app.state().files;
 
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, grid_cell_padding(8.0F, 4.0F));
     if (ImGui::BeginTable("##files", static_cast<int>(COLUMN_TITLES.size()),
@@ -156,8 +155,8 @@ void draw_table(const UploaderApp& app, FileListClicks& clicks) {
 
 FileListClicks draw_file_list_view(const UploaderApp& app) {
     FileListClicks clicks;
-    if (app.quota) {
-        draw_quota_line(*app.quota, clicks);
+    if (app.state().quota) {
+        draw_quota_line(*app.state().quota, clicks);
     } else {
         draw_load_control(app, clicks);
     }
@@ -169,7 +168,7 @@ FileListClicks draw_file_list_view(const UploaderApp& app) {
     return clicks;
 }
 
-void apply_file_list_clicks(UploaderApp& app, const FileListClicks& clicks) {
+void apply(UploaderApp& app, const FileListClicks& clicks) {
     if (clicks.copy_url_of) {
         app.copy_file_url(*clicks.copy_url_of);
     }
@@ -182,7 +181,7 @@ void apply_file_list_clicks(UploaderApp& app, const FileListClicks& clicks) {
             app.copy_file_link(pick.choice.format, pick.id, pick.name);
         } else if (pick.choice.action == LinkAction::Open) {
             // An id that makes no address opens nothing; its copy says why.
-            if (const auto url = file_url(app.settings.domain, pick.id)) {
+            if (const auto url = file_url(app.state().settings.domain, pick.id)) {
                 platform::open_url(*url);
             }
         } else {
@@ -202,7 +201,5 @@ void apply_file_list_clicks(UploaderApp& app, const FileListClicks& clicks) {
         app.empty_and_refresh();
     }
 }
-
-void show_file_list_view(UploaderApp& app) { apply_file_list_clicks(app, draw_file_list_view(app)); }
 
 }  // namespace zanfer::gui

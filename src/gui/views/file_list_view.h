@@ -31,6 +31,6 @@ struct FileListClicks {
 // Draws the tab from the state; changes nothing.
 FileListClicks draw_file_list_view(const UploaderApp& app);
 // Applies one frame's clicks, after the table has been drawn.
-void apply_file_list_clicks(UploaderApp& app, const FileListClicks& clicks);
+void apply(UploaderApp& app, const FileListClicks& clicks);
 
 }  // namespace zanfer::gui

@@ -1,17 +1,21 @@
-// Body of the folder dialog: what a dropped or pasted folder is to become.
-#include <optional>
+#include "gui/views/folder_dialog_view.h"
 
+#include <optional>
+#include <string>
+
+#include "api/zip/folder_archive.h"
 #include "gui/fonts/bidi_text.h"
 #include "gui/fonts/glyph_coverage.h"
 #include "gui/fonts/text_styles.h"
+#include "gui/views/dialog_window.h"
 #include "gui/views/view_layout.h"
 #include "gui/views/view_text.h"
-#include "gui/views/views.h"
 #include "imgui.h"
 
 namespace zanfer::gui {
+namespace {
 
-std::optional<FolderAnswer> draw_folder_dialog_view(const std::string& name) {
+std::optional<FolderAnswer> draw_folder_question(const std::string& name) {
     std::optional<FolderAnswer> answer;
     // The name is an isolate: a Hebrew or Arabic name takes its direction from itself, the question stays Japanese.
     label(folder_question(bidi_isolate(name)));
@@ -48,6 +52,28 @@ std::optional<FolderAnswer> draw_folder_dialog_view(const std::string& name) {
         }
     }
     return answer;
+}
+
+}  // namespace
+
+FolderDialogClicks draw_folder_dialog_view(const UploaderApp& app) {
+    FolderDialogClicks clicks;
+    if (app.state().folder_questions.empty()) {
+        return clicks;
+    }
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5F, 0.5F));
+    if (ImGui::Begin("##folder_dialog", nullptr, DIALOG_FLAGS | ImGuiWindowFlags_NoTitleBar)) {
+        clicks.answer = draw_folder_question(api::folder_name(app.state().folder_questions.front()));
+    }
+    ImGui::End();
+    return clicks;
+}
+
+void apply(UploaderApp& app, const FolderDialogClicks& clicks) {
+    if (clicks.answer) {
+        app.answer_folder(*clicks.answer);
+    }
 }
 
 }  // namespace zanfer::gui

@@ -1,11 +1,12 @@
-// Body of the "QRコード" window: the URL's code on white with its quiet zone, the URL under it, "URLコピー".
+#include "gui/views/qr_code_view.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "gui/fonts/points.h"
 #include "gui/fonts/text_styles.h"
+#include "gui/views/dialog_window.h"
 #include "gui/views/view_layout.h"
-#include "gui/views/views.h"
 #include "imgui.h"
 #include "imgui_internal.h"
 
@@ -41,14 +42,34 @@ void draw_code(const QrMatrix& matrix) {
 
 }  // namespace
 
-bool draw_qr_code_view(const QrDialog& qr) {
-    if (qr.matrix) {
-        draw_code(*qr.matrix);
-        vertical_space(4.0F);
+QrCodeClicks draw_qr_code_view(const UploaderApp& app) {
+    QrCodeClicks clicks;
+    if (!app.state().qr) {
+        return clicks;
     }
-    label(qr.url);
-    vertical_space(4.0F);
-    return ImGui::Button("URLコピー##qr");
+    bool window_open = true;
+    if (begin_dialog("QRコード", window_open)) {
+        const QrDialog& qr = *app.state().qr;
+        if (qr.matrix) {
+            draw_code(*qr.matrix);
+            vertical_space(4.0F);
+        }
+        label(qr.url);
+        vertical_space(4.0F);
+        clicks.copy = ImGui::Button("URLコピー##qr");
+    }
+    ImGui::End();
+    clicks.closed = !window_open;
+    return clicks;
+}
+
+void apply(UploaderApp& app, const QrCodeClicks& clicks) {
+    if (clicks.copy) {
+        app.copy_qr_url();
+    }
+    if (clicks.closed) {
+        app.close_qr();
+    }
 }
 
 }  // namespace zanfer::gui

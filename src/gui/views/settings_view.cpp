@@ -1,13 +1,15 @@
 #include "gui/views/settings_view.h"
 
+#include <string>
+
 #include "gui/fonts/glyph_coverage.h"
 #include "gui/fonts/points.h"
 #include "gui/fonts/text_styles.h"
+#include "gui/views/dialog_window.h"
 #include "gui/views/palette.h"
 #include "gui/views/password_field.h"
 #include "gui/views/view_layout.h"
 #include "gui/views/view_text.h"
-#include "gui/views/views.h"
 #include "imgui.h"
 #include "imgui_stdlib.h"
 
@@ -22,9 +24,7 @@ bool left_with_enter() {
                                           ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false));
 }
 
-}  // namespace
-
-SettingsClicks draw_settings_view(std::string& edit_domain, std::string& edit_api_key, const std::string& message,
+SettingsClicks draw_settings_form(SettingsDraft& draft, const std::string& message,
                                   std::optional<bool> send_to_shortcut) {
     static const std::string domain_hint = std::string("例: ") + EXAMPLE_HOST;
     static const std::string key_hint = std::string(API_KEY_PREFIX) + "...";
@@ -39,13 +39,13 @@ SettingsClicks draw_settings_view(std::string& edit_domain, std::string& edit_ap
         if (ImGui::IsWindowAppearing()) {
             ImGui::SetKeyboardFocusHere();
         }
-        ImGui::InputTextWithHint("##domain", domain_hint.c_str(), &edit_domain);
+        ImGui::InputTextWithHint("##domain", domain_hint.c_str(), &draft.domain);
         clicks.save = left_with_enter();
-        note_text(edit_domain);
+        note_text(draft.domain);
 
         grid_label("APIキー:");
         ImGui::SetNextItemWidth(points(SETTINGS_FIELD_WIDTH));
-        password_field("##api_key", key_hint.c_str(), edit_api_key);
+        password_field("##api_key", key_hint.c_str(), draft.api_key);
         clicks.save = left_with_enter() || clicks.save;
         ImGui::EndTable();
     }
@@ -74,15 +74,32 @@ SettingsClicks draw_settings_view(std::string& edit_domain, std::string& edit_ap
     return clicks;
 }
 
-void show_settings_view(UploaderApp& app) {
-    const SettingsClicks clicks =
-        draw_settings_view(app.edit_domain, app.edit_api_key, app.settings_message, app.send_to_shortcut);
+}  // namespace
+
+SettingsClicks draw_settings_view(const UploaderApp& app, Drafts& drafts) {
+    SettingsClicks clicks;
+    if (!app.state().show_settings) {
+        return clicks;
+    }
+    bool window_open = true;
+    if (begin_dialog("⚙ 設定", window_open)) {
+        clicks = draw_settings_form(drafts.settings, app.state().settings_message, app.state().send_to_shortcut);
+    }
+    ImGui::End();
+    clicks.closed = !window_open;
+    return clicks;
+}
+
+void apply(UploaderApp& app, const SettingsClicks& clicks) {
     if (clicks.send_to) {
         app.set_send_to(*clicks.send_to);
     }
     if (clicks.save) {
         app.save_settings();
     } else if (clicks.cancel) {
+        app.cancel_settings();
+    }
+    if (clicks.closed) {
         app.cancel_settings();
     }
 }

@@ -1,9 +1,10 @@
-// Body of the "⚙ 設定" window: the domain and API key fields, the Send-to box where the system has that menu, and
-// the two buttons.
+// The "⚙ 設定" window: the domain and API key fields, the Send-to box where the system has that menu, and the two
+// buttons.
 #pragma once
 
 #include <optional>
-#include <string>
+
+#include "gui/state/uploader_app.h"
 
 namespace zanfer::gui {
 
@@ -12,15 +13,16 @@ inline constexpr const char* EXAMPLE_HOST = "files.example.com";
 inline constexpr const char* API_KEY_PREFIX = "zf_";
 
 struct SettingsClicks {
-    bool save = false;
-    bool cancel = false;
+    bool save = false;            // "💾 保存", or Enter in a field
+    bool cancel = false;          // "キャンセル"
     std::optional<bool> send_to;  // the Send-to box's new state, when it was clicked
+    bool closed = false;          // the window's close button
 };
 
-// Edits the two buffers in place (the key keeps printable ASCII only) and returns the buttons clicked. `message`,
-// when not empty, says in red under the fields why the values were not saved. The Send-to box shows
-// `send_to_shortcut`, and only where the system has that menu (a value).
-SettingsClicks draw_settings_view(std::string& edit_domain, std::string& edit_api_key, const std::string& message,
-                                  std::optional<bool> send_to_shortcut = std::nullopt);
+// Draws nothing while the window is closed. Edits `drafts.settings` in place (the key keeps printable ASCII only).
+// The settings message, when there is one, says in red under the fields why the values were not saved. The
+// Send-to box shows the menu's state, and only where the system has that menu.
+SettingsClicks draw_settings_view(const UploaderApp& app, Drafts& drafts);
+void apply(UploaderApp& app, const SettingsClicks& clicks);
 
 }  // namespace zanfer::gui

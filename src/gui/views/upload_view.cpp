@@ -19,12 +19,10 @@
 #include "gui/views/password_field.h"
 #include "gui/views/view_layout.h"
 #include "gui/views/view_text.h"
-#include "gui/views/views.h"
 #include "gui/views/widgets.h"
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "imgui_stdlib.h"
-#include "platform/desktop/file_picker.h"
 #include "platform/process/open_url.h"
 
 namespace zanfer::gui {
@@ -47,14 +45,14 @@ bool small_button(const char* text) {
     return ImGui::SmallButton(text);
 }
 
-void draw_api_key_row(const UploaderApp& app, UploadViewClicks& clicks) {
+void draw_api_key_row(const UploaderState& state, UploadViewClicks& clicks) {
     group_frame([&] {
-        const std::string& key = app.settings.api_key;
+        const std::string& key = state.settings.api_key;
         label("APIキー:");
         ImGui::SameLine();
-        label(app.show_api_key ? key : masked_key(key), TextStyle::Monospace);
+        label(state.show_api_key ? key : masked_key(key), TextStyle::Monospace);
         ImGui::SameLine();
-        if (small_button(app.show_api_key ? "隠す" : "表示")) {
+        if (small_button(state.show_api_key ? "隠す" : "表示")) {
             clicks.toggle_api_key = true;
         }
         ImGui::SameLine();
@@ -128,17 +126,17 @@ void draw_drop_zone(bool files_hovered, UploadViewClicks& clicks) {
                                         points(DROP_ZONE_ROUNDING), ImDrawFlags_None, thickness);
 }
 
-void draw_options(UploaderApp& app) {
+void draw_options(Drafts& drafts) {
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, grid_cell_padding(GRID_COLUMN_SPACING, GRID_ROW_SPACING));
     if (ImGui::BeginTable("##upload_options", 2, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoHostExtendX)) {
         grid_label("コメント:");
         ImGui::SetNextItemWidth(points(UPLOAD_FIELD_WIDTH));
-        ImGui::InputText("##upload_comment", &app.upload_comment);
-        note_text(app.upload_comment);
+        ImGui::InputText("##upload_comment", &drafts.upload_comment);
+        note_text(drafts.upload_comment);
 
         grid_label("DLパスワード:");
         ImGui::SetNextItemWidth(points(UPLOAD_FIELD_WIDTH));
-        password_field("##dl_password", "", app.dl_password);
+        password_field("##download_password", "", drafts.download_password);
         ImGui::EndTable();
     }
     ImGui::PopStyleVar();
@@ -199,7 +197,9 @@ void draw_upload_row(const SharedUploadEntry& shared, std::size_t number, double
         // The frame's right margin stays free.
         const float right = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x - points(GROUP_FRAME_MARGIN);
         if (entry.url) {
-            hyperlink(*entry.url, *entry.url);
+            if (hyperlink(*entry.url)) {
+                clicks.open_url = *entry.url;
+            }
             if (const auto choice = link_menu("##link_menu")) {
                 clicks.link = UploadLinkPick{*choice, *entry.url, entry.file_name};
             }
@@ -290,8 +290,8 @@ void draw_list_controls(const UploaderApp& app, std::size_t finished, double now
         if (const auto estimate = app.batch_rate(now)) {
             rate = rate_text(estimate->per_second, estimate->seconds_left);
         }
-        const float width = std::max(points(1.0F), ImGui::GetContentRegionAvail().x - points(GROUP_FRAME_MARGIN) -
-                                                        rate_width(rate));
+        const float width =
+            std::max(points(1.0F), ImGui::GetContentRegionAvail().x - points(GROUP_FRAME_MARGIN) - rate_width(rate));
         animated_progress_bar(static_cast<float>(batch->fraction), progress_text(batch->fraction), width);
         ImGui::SameLine();
         label(rate, TextStyle::Body, grey());
@@ -358,7 +358,7 @@ class RowHeights {
 // not draw them all. Their heights differ by state, so the rows above the view are added up by shape, which needs
 // no lock and no drawing.
 void draw_upload_list(const UploaderApp& app, const RowShapes& rows, double now, UploadViewClicks& clicks) {
-    const std::deque<SharedUploadEntry>& uploads = app.uploads;
+    const std::deque<SharedUploadEntry>& uploads = app.state().uploads;
     ImGui::BeginChild("##uploads", ImVec2(0.0F, 0.0F), false);
     const RowHeights heights;
     // Looked up once a frame: the sum below runs over every row.
@@ -411,16 +411,16 @@ void draw_upload_list(const UploaderApp& app, const RowShapes& rows, double now,
 
 }  // namespace
 
-UploadViewClicks draw_upload_view(UploaderApp& app, bool files_hovered) {
+UploadViewClicks draw_upload_view(const UploaderApp& app, Drafts& drafts, bool files_hovered) {
     UploadViewClicks clicks;
-    draw_api_key_row(app, clicks);
+    draw_api_key_row(app.state(), clicks);
     vertical_space(SPACE);
     draw_drop_zone(files_hovered, clicks);
     vertical_space(SPACE);
-    draw_options(app);
+    draw_options(drafts);
     vertical_space(SPACE);
     ImGui::Separator();
-    const RowShapes rows = shapes_of(app.uploads);
+    const RowShapes rows = shapes_of(app.state().uploads);
     // One moment for every row's speed in this frame.
     const double now = steady_seconds();
     draw_list_controls(app, rows.finished, now, clicks);
@@ -428,12 +428,15 @@ UploadViewClicks draw_upload_view(UploaderApp& app, bool files_hovered) {
     return clicks;
 }
 
-void apply_upload_view_clicks(UploaderApp& app, const UploadViewClicks& clicks) {
+void apply(UploaderApp& app, const UploadViewClicks& clicks) {
     if (clicks.toggle_api_key) {
         app.toggle_api_key_shown();
     }
     if (clicks.copy_api_key) {
         app.copy_api_key();
+    }
+    if (clicks.open_url) {
+        platform::open_url(*clicks.open_url);
     }
     if (clicks.copy_url) {
         app.copy_upload_url(*clicks.copy_url);
@@ -472,18 +475,9 @@ void apply_upload_view_clicks(UploaderApp& app, const UploadViewClicks& clicks) 
     if (clicks.screenshot) {
         app.take_screenshot();
     }
-    if (clicks.pick_files && app.require_domain()) {
-        const auto paths = platform::pick_files();
-        if (!paths.empty()) {
-            app.start_uploads(paths);
-            // The new rows were not in this frame's list; refused files start no job that would ask for a frame.
-            request_animation_frame();
-        }
+    if (clicks.pick_files) {
+        app.pick_files();
     }
-}
-
-void show_upload_view(UploaderApp& app, bool files_hovered) {
-    apply_upload_view_clicks(app, draw_upload_view(app, files_hovered));
 }
 
 }  // namespace zanfer::gui

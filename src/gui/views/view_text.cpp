@@ -6,9 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "api/text/unicode_decode.h"
 #include "core/format_size.h"
-#include "core/unicode_text.h"
+#include "platform/text/utf.h"
 
 namespace zanfer::gui {
 namespace {
@@ -147,7 +146,8 @@ std::string paste_more_text(std::size_t files) {
 }
 
 std::string pasted_path_line(std::string_view path) {
-    const std::u32string characters = utf8_code_points(api::decode_utf8(path)).value_or(std::u32string());
+    const std::u32string characters =
+        platform::utf8_code_points(platform::decode_utf8(path)).value_or(std::u32string());
     std::u32string shown;
     for (std::size_t at = 0; at < characters.size(); ++at) {
         const char32_t c = characters[at];
@@ -157,7 +157,7 @@ std::string pasted_path_line(std::string_view path) {
                 ++at;
             }
         } else {
-            shown.push_back(hides_or_reorders(c) ? api::REPLACEMENT : c);
+            shown.push_back(hides_or_reorders(c) ? platform::REPLACEMENT_CHARACTER : c);
         }
     }
     if (shown.size() > PASTE_PATH_LENGTH) {
@@ -166,7 +166,7 @@ std::string pasted_path_line(std::string_view path) {
     }
     std::string line;
     for (const char32_t c : shown) {
-        api::append_utf8(line, c);
+        platform::append_utf8(line, c);
     }
     return line;
 }

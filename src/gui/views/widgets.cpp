@@ -11,7 +11,6 @@
 #include "gui/fonts/text_styles.h"
 #include "imgui.h"
 #include "imgui_internal.h"
-#include "platform/process/open_url.h"
 
 namespace zanfer::gui {
 namespace {
@@ -33,7 +32,7 @@ void request_animation_frame() { animation_requested.store(true, std::memory_ord
 
 bool take_animation_request() { return animation_requested.exchange(false, std::memory_order_relaxed); }
 
-bool hyperlink(std::string_view text, std::string_view url) {
+bool hyperlink(std::string_view text) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (window->SkipItems) {
         return false;
@@ -63,10 +62,6 @@ bool hyperlink(std::string_view text, std::string_view url) {
     }
     const std::string label(text);
     IMGUI_TEST_ENGINE_ITEM_INFO(id, label.c_str(), g.LastItemData.StatusFlags);
-
-    if (clicked) {
-        platform::open_url(url);
-    }
     return clicked;
 }
 

@@ -10,8 +10,8 @@ void request_animation_frame();
 // True once since the last call when an animation frame was requested; the shell's loop reads it.
 bool take_animation_request();
 
-// IMGUI_186: a link drawn as underlined text; a click opens `url` in the default browser. True when clicked.
-bool hyperlink(std::string_view text, std::string_view url);
+// IMGUI_186: a link drawn in the link colour, underlined while hovered. True when clicked; the caller opens it.
+bool hyperlink(std::string_view text);
 // A small rotating arc, one text line high.
 void spinner();
 // A progress bar whose fill stripes move while it is drawn; `text` is drawn over it.

@@ -1,10 +1,11 @@
 #include "platform/desktop/font_lookup.h"
 
+#include "platform/text/utf.h"
+
 #include <windows.h>
 // After windows.h, which they build on.
 #include <dwrite_2.h>
 
-#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,15 +38,8 @@ using ComHolder = std::unique_ptr<T, ComRelease>;
 class OneCharacter final : public IDWriteTextAnalysisSource {
   public:
     explicit OneCharacter(char32_t character) {
-        if (character >= 0x10000) {
-            const char32_t value = character - 0x10000;
-            text_[0] = static_cast<wchar_t>(0xD800 + (value >> 10));
-            text_[1] = static_cast<wchar_t>(0xDC00 + (value & 0x3FF));
-            length_ = 2;
-        } else {
-            text_[0] = static_cast<wchar_t>(character);
-            length_ = 1;
-        }
+        append_utf16(text_, character);
+        length_ = static_cast<UINT32>(text_.size());
     }
     UINT32 length() const { return length_; }
 
@@ -87,7 +81,7 @@ class OneCharacter final : public IDWriteTextAnalysisSource {
     }
 
   private:
-    std::array<wchar_t, 2> text_{};
+    std::wstring text_;  // one unit or a surrogate pair
     UINT32 length_ = 0;
 };
 #pragma GCC diagnostic pop

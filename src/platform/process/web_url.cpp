@@ -1,9 +1,9 @@
 #include "platform/process/web_url.h"
 
+#include "platform/text/utf.h"
+
 #include <algorithm>
-#include <cstdint>
-#include <iterator>
-#include <optional>
+#include <array>
 
 namespace zanfer::platform {
 namespace {
@@ -15,51 +15,13 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
            });
 }
 
-struct UrlCodePoint {
-    char32_t value;
-    std::size_t length;
-};
-
-// The code point at the start of `text`, or nothing where the bytes are not well-formed UTF-8.
-std::optional<UrlCodePoint> first_url_code_point(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-    const std::uint8_t lead = byte(0);
-    if (lead < 0x80) {
-        return UrlCodePoint{lead, 1};
-    }
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t minimum = 0;
-    if ((lead & 0xE0U) == 0xC0U) {
-        length = 2, value = lead & 0x1FU, minimum = 0x80;
-    } else if ((lead & 0xF0U) == 0xE0U) {
-        length = 3, value = lead & 0x0FU, minimum = 0x800;
-    } else if ((lead & 0xF8U) == 0xF0U) {
-        length = 4, value = lead & 0x07U, minimum = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (text.size() < length) {
-        return std::nullopt;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0U) != 0x80U) {
-            return std::nullopt;
-        }
-        value = (value << 6U) | (byte(i) & 0x3FU);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-        return std::nullopt;
-    }
-    return UrlCodePoint{value, length};
-}
-
 // Controls, Unicode's blanks, and the characters that draw as nothing or turn the text around them.
 bool is_hidden_in_url(char32_t c) {
-    constexpr struct {
+    struct Range {
         char32_t first;
         char32_t last;
-    } HIDDEN[] = {
+    };
+    constexpr auto HIDDEN = std::to_array<Range>({
         {0x0000, 0x0020},    // C0 controls and the space
         {0x007F, 0x00A0},    // DEL, C1 controls and the no-break space
         {0x00AD, 0x00AD},    // soft hyphen
@@ -76,9 +38,9 @@ bool is_hidden_in_url(char32_t c) {
         {0xFFA0, 0xFFA0},    // halfwidth Hangul filler
         {0xFFF9, 0xFFFB},    // interlinear annotation marks
         {0xE0000, 0xE007F},  // tags
-    };
-    return std::any_of(std::begin(HIDDEN), std::end(HIDDEN),
-                       [c](const auto& range) { return c >= range.first && c <= range.last; });
+    });
+    return std::any_of(HIDDEN.begin(), HIDDEN.end(),
+                       [c](const Range& range) { return c >= range.first && c <= range.last; });
 }
 
 }  // namespace
@@ -100,11 +62,11 @@ bool is_web_url(std::string_view url) {
         return false;
     }
     while (!rest.empty()) {
-        const auto code_point = first_url_code_point(rest);
-        if (!code_point || is_hidden_in_url(code_point->value)) {
+        const CodePoint code_point = first_code_point(rest);
+        if (!code_point.well_formed || is_hidden_in_url(code_point.value)) {
             return false;
         }
-        rest.remove_prefix(code_point->length);
+        rest.remove_prefix(code_point.length);
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/text/charset_recovery.h"
+#include "platform/text/utf.h"
 
 namespace zanfer::platform {
 namespace {

@@ -1,22 +1,15 @@
 #include "platform/text/charset_recovery.h"
 
+#include "platform/text/utf.h"
+
 namespace zanfer::platform {
-namespace {
-
-void append_c1_control(std::string& out, unsigned code_point) {
-    // C1 controls are all two bytes long in UTF-8.
-    out += static_cast<char>(0xC0U | (code_point >> 6U));
-    out += static_cast<char>(0x80U | (code_point & 0x3FU));
-}
-
-}  // namespace
 
 std::size_t recover_undecodable(std::string& out, std::string_view rest, const RecoveryRule& rule) {
     const auto b = static_cast<unsigned char>(rest[0]);
     // Shift_JIS's 0x80 is a single byte of its own, as in the single-byte charsets.
     if (rule.recovery == Recovery::single_byte || (rule.encoding == "Shift_JIS" && b == 0x80)) {
         if (b >= 0x80 && b <= 0x9F) {
-            append_c1_control(out, b);
+            append_utf8(out, b);  // the C1 control of the same value
         } else {
             out += REPLACEMENT_UTF8;
         }

@@ -25,8 +25,6 @@ struct RecoveryRule {
     unsigned char lead_last;
 };
 
-inline constexpr std::string_view REPLACEMENT_UTF8 = "\xEF\xBF\xBD";
-
 // Appends what stands for the undecodable sequence at the start of `rest` (not empty) and returns how many bytes
 // it takes up.
 std::size_t recover_undecodable(std::string& out, std::string_view rest, const RecoveryRule& rule);

@@ -1,4 +1,5 @@
-// UTF-8 <-> UTF-16 at the boundary to the Windows API: the program's text is UTF-8, the system's is UTF-16.
+// UTF-8 <-> UTF-16 at the boundary to the Windows API: the program's text is UTF-8, the system's is UTF-16 in
+// wide strings. Both go through the codec of utf.h.
 #pragma once
 
 #include <string>
@@ -6,7 +7,7 @@
 
 namespace zanfer::platform {
 
-// Bytes that are not UTF-8 become U+FFFD.
+// Each maximal subpart of bytes that are not UTF-8 becomes U+FFFD.
 std::wstring utf8_to_utf16(std::string_view text);
 
 // Unpaired surrogates become U+FFFD.

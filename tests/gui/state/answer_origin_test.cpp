@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gui/support/app_state.h"
+#include "gui/support/state_setup.h"
 
 namespace zanfer::gui {
 namespace {
@@ -25,35 +26,35 @@ void PrintTo(const OtherFailureCase& c, std::ostream* out) { *out << c.name; }
 class AnotherJobsFailure : public AppState, public ::testing::WithParamInterface<OtherFailureCase> {};
 
 TEST_P(AnotherJobsFailure, LeavesTheFormWhoseOwnSaveRunsDisabled) {
-    auto& state = app(STATE_KEY);
+    auto& uploader = app(STATE_KEY);
     service_.script("PATCH", "/f/one/meta", test_support::answer(500, ""));
     service_.script("DELETE", "/f/gone", test_support::answer(500, ""));
     if (GetParam().from_a_delete) {
-        state.ask_delete(listed("gone", "gone.txt"));
-        state.confirm_delete();
+        uploader.ask_delete(listed("gone", "gone.txt"));
+        uploader.confirm_delete();
     } else {
-        state.open_edit(listed("one", "one.txt"));
-        state.save_edit();
+        uploader.open_edit(listed("one", "one.txt"));
+        uploader.save_edit();
     }
     // The failure waits in the channel while the form of another file opens and saves; that save is held.
     runtime_.handle().wait_idle();
     service_.script(
         "PATCH", "/f/two/meta",
         test_support::with_behaviour(test_support::answer(200, "{}"), test_support::AnswerBehaviour::stall));
-    state.open_edit(listed("two", "two.txt"));
-    state.save_edit();
+    uploader.open_edit(listed("two", "two.txt"));
+    uploader.save_edit();
     ASSERT_TRUE(service_.wait_for_stalled(1, std::chrono::seconds(20)));
 
-    state.drain_events();
-    EXPECT_EQ(state.status.rfind("エラー: ", 0), 0U) << state.status;
-    ASSERT_TRUE(state.edit);
-    EXPECT_EQ(state.edit->file_id, "two");
-    EXPECT_TRUE(state.edit->saving) << "a second click would send a second update";
+    uploader.drain_events();
+    EXPECT_EQ(uploader.state().status.text.rfind("エラー: ", 0), 0U) << uploader.state().status.text;
+    ASSERT_TRUE(uploader.state().edit);
+    EXPECT_EQ(uploader.state().edit->file_id, "two");
+    EXPECT_TRUE(uploader.state().edit->saving) << "a second click would send a second update";
 
     service_.release_stalled();
     runtime_.handle().wait_idle();
-    state.drain_events();
-    EXPECT_FALSE(state.edit);  // its own answer closes it
+    uploader.drain_events();
+    EXPECT_FALSE(uploader.state().edit);  // its own answer closes it
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, AnotherJobsFailure,
@@ -61,13 +62,13 @@ INSTANTIATE_TEST_SUITE_P(Failures, AnotherJobsFailure,
                          [](const auto& instance) { return std::string(instance.param.name); });
 
 // Applies what the jobs send until `done` holds; false when it has not after a generous while.
-bool drain_until(UploaderApp& state, const std::function<bool()>& done) {
+bool drain_until(UploaderApp& uploader, const std::function<bool()>& done) {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!done()) {
         if (std::chrono::steady_clock::now() > give_up) {
             return false;
         }
-        state.drain_events();
+        uploader.drain_events();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
@@ -85,27 +86,28 @@ void PrintTo(const StaleAnswerCase& c, std::ostream* out) { *out << c.name; }
 class AnswerFromBeforeASave : public AppState, public ::testing::WithParamInterface<StaleAnswerCase> {};
 
 TEST_P(AnswerFromBeforeASave, ShowsOnlyTheOutcomeOfTheUsersOwnAction) {
-    auto& state = app(STATE_KEY);
-    state.files = {listed("a", "a.txt")};
-    state.quota = api::QuotaInfo{"tester", 1, 2, 3};
-    state.edit = EditState{"a", "c", "", "", true, 0};
-    state.loading = true;
-    const JobOrigin before{state.settings_generation, 0};
+    auto& uploader = app(STATE_KEY);
+    set_up(uploader).files = {listed("a", "a.txt")};
+    set_up(uploader).quota = api::QuotaInfo{"tester", 1, 2, 3};
+    set_up(uploader).edit = EditState{"a", true, 0};
+    uploader.drafts().edit = EditDraft{"c", "", ""};
+    set_up(uploader).loading = true;
+    const JobOrigin before{uploader.state().settings_generation, 0};
     // Nothing answers on this domain, so the save's own upload-limit job sends nothing; in guest mode the emptied
     // account view is not loaded again.
-    state.edit_domain = "127.0.0.1:1";
-    state.edit_api_key.clear();
-    state.save_settings();
-    ASSERT_NE(state.settings_generation, before.settings_generation);
-    EXPECT_FALSE(state.loading) << "the load on its way no longer blocks the next";
-    EXPECT_TRUE(state.files.empty());
-    EXPECT_FALSE(state.quota);
+    uploader.drafts().settings.domain = "127.0.0.1:1";
+    uploader.drafts().settings.api_key.clear();
+    uploader.save_settings();
+    ASSERT_NE(uploader.state().settings_generation, before.settings_generation);
+    EXPECT_FALSE(uploader.state().loading) << "the load on its way no longer blocks the next";
+    EXPECT_TRUE(uploader.state().files.empty());
+    EXPECT_FALSE(uploader.state().quota);
 
     auto entry = std::make_shared<UploadEntry>("up.txt");
     send(with_origin(GetParam().answer(entry), before));
-    state.drain_events();
-    GetParam().expect(state, *entry);
-    EXPECT_FALSE(state.loading);
+    uploader.drain_events();
+    GetParam().expect(uploader, *entry);
+    EXPECT_FALSE(uploader.state().loading);
     EXPECT_EQ(file_list_jobs(), 0U);
 }
 
@@ -113,18 +115,19 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, AnswerFromBeforeASave,
     ::testing::Values(
         StaleAnswerCase{"upload_limit", [](const SharedUploadEntry&) { return UploadLimitLoaded{7}; },
-                        [](const UploaderApp& s, const UploadEntry&) { EXPECT_FALSE(s.upload_limit); }},
+                        [](const UploaderApp& s, const UploadEntry&) { EXPECT_FALSE(s.state().upload_limit); }},
         StaleAnswerCase{"file_list",
                         [](const SharedUploadEntry&) {
                             return FileListLoaded{{listed("b", "b.txt")}, api::QuotaInfo{"old", 9, 9, 9}};
                         },
                         [](const UploaderApp& s, const UploadEntry&) {
-                            EXPECT_TRUE(s.files.empty());
-                            EXPECT_FALSE(s.quota);
-                            EXPECT_EQ(s.status, "設定を保存しました");
+                            EXPECT_TRUE(s.state().files.empty());
+                            EXPECT_FALSE(s.state().quota);
+                            EXPECT_EQ(s.state().status.text, "設定を保存しました");
                         }},
-        StaleAnswerCase{"file_list_failed", [](const SharedUploadEntry&) { return FileListFailed{"HTTP 500"}; },
-                        [](const UploaderApp& s, const UploadEntry&) { EXPECT_EQ(s.status, "設定を保存しました"); }},
+        StaleAnswerCase{
+            "file_list_failed", [](const SharedUploadEntry&) { return FileListFailed{"HTTP 500"}; },
+            [](const UploaderApp& s, const UploadEntry&) { EXPECT_EQ(s.state().status.text, "設定を保存しました"); }},
         // The user's own upload still shows its link and goes to the clipboard; the list of the settings now in
         // force is not reloaded for it.
         StaleAnswerCase{"upload_done",
@@ -133,10 +136,11 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         [](const UploaderApp& s, const UploadEntry& e) {
                             EXPECT_EQ(snapshot(e).url, "https://x/f/9");
-                            EXPECT_EQ(s.copied_text, "https://x/f/9");
-                            EXPECT_EQ(s.status, "完了 — URLをクリップボードにコピーしました: https://x/f/9");
-                            EXPECT_TRUE(s.files.empty());
-                            EXPECT_FALSE(s.quota);
+                            EXPECT_EQ(s.state().copied_text, "https://x/f/9");
+                            EXPECT_EQ(s.state().status.text,
+                                      "完了 — URLをクリップボードにコピーしました: https://x/f/9");
+                            EXPECT_TRUE(s.state().files.empty());
+                            EXPECT_FALSE(s.state().quota);
                         }},
         StaleAnswerCase{"upload_failed",
                         [](const SharedUploadEntry& e) {
@@ -145,30 +149,30 @@ INSTANTIATE_TEST_SUITE_P(
                         [](const UploaderApp&, const UploadEntry& e) { EXPECT_EQ(snapshot(e).error, "切断"); }},
         StaleAnswerCase{"file_deleted", [](const SharedUploadEntry&) { return FileDeleted{"a"}; },
                         [](const UploaderApp& s, const UploadEntry&) {
-                            EXPECT_EQ(s.status, "削除しました");
-                            EXPECT_TRUE(s.files.empty());
+                            EXPECT_EQ(s.state().status.text, "削除しました");
+                            EXPECT_TRUE(s.state().files.empty());
                         }},
         StaleAnswerCase{"file_updated", [](const SharedUploadEntry&) { return FileUpdated{}; },
                         [](const UploaderApp& s, const UploadEntry&) {
-                            EXPECT_FALSE(s.edit);
-                            EXPECT_EQ(s.status, "保存しました");
-                            EXPECT_TRUE(s.files.empty());
-                            EXPECT_FALSE(s.quota);
+                            EXPECT_FALSE(s.state().edit);
+                            EXPECT_EQ(s.state().status.text, "保存しました");
+                            EXPECT_TRUE(s.state().files.empty());
+                            EXPECT_FALSE(s.state().quota);
                         }}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(AppState, SavingTheSameSettingsAgainKeepsTheAnswersOnTheirWay) {
-    auto& state = app(STATE_KEY);
-    const auto generation = state.settings_generation;
-    state.loading = true;
-    state.edit_domain = " " + state.settings.domain;
-    state.save_settings();
-    EXPECT_EQ(state.settings_generation, generation);
-    EXPECT_TRUE(state.loading);
+    auto& uploader = app(STATE_KEY);
+    const auto generation = uploader.state().settings_generation;
+    set_up(uploader).loading = true;
+    uploader.drafts().settings.domain = " " + uploader.state().settings.domain;
+    uploader.save_settings();
+    EXPECT_EQ(uploader.state().settings_generation, generation);
+    EXPECT_TRUE(uploader.state().loading);
     send(FileListLoaded{{listed("b", "b.txt")}, api::QuotaInfo{"tester", 1, 2, 3}, JobOrigin{generation, 0}});
-    state.drain_events();
-    EXPECT_EQ(ids(state.files), (std::vector<std::string>{"b"}));
-    EXPECT_FALSE(state.loading);
+    uploader.drain_events();
+    EXPECT_EQ(ids(uploader.state().files), (std::vector<std::string>{"b"}));
+    EXPECT_FALSE(uploader.state().loading);
 }
 
 TEST_F(AppState, AListOnItsWayWhenTheKeyChangesNeitherLandsNorBlocksTheNextLoad) {
@@ -179,46 +183,46 @@ TEST_F(AppState, AListOnItsWayWhenTheKeyChangesNeitherLandsNorBlocksTheNextLoad)
     test_support::StoredFile new_file;
     new_file.filename = "new.txt";
     service_.add_file("zf_second_key", new_file);
-    auto& state = app(STATE_KEY);
+    auto& uploader = app(STATE_KEY);
     service_.script(
         "GET", "/myfiles",
         test_support::with_behaviour(test_support::answer(200, "[]"), test_support::AnswerBehaviour::stall));
-    state.refresh_files();
+    uploader.refresh_files();
     ASSERT_TRUE(service_.wait_for_stalled(1, std::chrono::seconds(20)));
 
-    state.edit_api_key = "zf_second_key";
-    state.save_settings();
-    state.refresh_files();  // as "🔄 更新" or the tab would
-    ASSERT_TRUE(state.loading);
-    ASSERT_TRUE(drain_until(state, [&] { return !state.loading; }));
-    ASSERT_EQ(state.files.size(), 1U);
-    EXPECT_EQ(state.files[0].filename, "new.txt");
+    uploader.drafts().settings.api_key = "zf_second_key";
+    uploader.save_settings();
+    uploader.refresh_files();  // as "🔄 更新" or the tab would
+    ASSERT_TRUE(uploader.state().loading);
+    ASSERT_TRUE(drain_until(uploader, [&] { return !uploader.state().loading; }));
+    ASSERT_EQ(uploader.state().files.size(), 1U);
+    EXPECT_EQ(uploader.state().files[0].filename, "new.txt");
 
     service_.release_stalled();
     runtime_.handle().wait_idle();
-    state.drain_events();
-    ASSERT_EQ(state.files.size(), 1U);
-    EXPECT_EQ(state.files[0].filename, "new.txt");
-    ASSERT_TRUE(state.quota);
-    EXPECT_EQ(state.quota->username, "second");
+    uploader.drain_events();
+    ASSERT_EQ(uploader.state().files.size(), 1U);
+    EXPECT_EQ(uploader.state().files[0].filename, "new.txt");
+    ASSERT_TRUE(uploader.state().quota);
+    EXPECT_EQ(uploader.state().quota->username, "second");
 }
 
 TEST_F(AppState, AnUploadLimitFromBeforeTheKeyChangedIsDropped) {
     service_.add_account("zf_second_key", "second", 1024, 7);
-    auto& state = app(STATE_KEY);
+    auto& uploader = app(STATE_KEY);
     service_.script("GET", "/upload_limit",
                     test_support::with_behaviour(test_support::answer(200, R"({"file_max_mb":1})"),
                                                  test_support::AnswerBehaviour::stall));
-    state.fetch_upload_limit();
+    uploader.fetch_upload_limit();
     ASSERT_TRUE(service_.wait_for_stalled(1, std::chrono::seconds(20)));
 
-    state.edit_api_key = "zf_second_key";
-    state.save_settings();
-    ASSERT_TRUE(drain_until(state, [&] { return state.upload_limit.has_value(); }));
+    uploader.drafts().settings.api_key = "zf_second_key";
+    uploader.save_settings();
+    ASSERT_TRUE(drain_until(uploader, [&] { return uploader.state().upload_limit.has_value(); }));
     service_.release_stalled();
     runtime_.handle().wait_idle();
-    state.drain_events();
-    EXPECT_EQ(state.upload_limit, 7 * MIB);
+    uploader.drain_events();
+    EXPECT_EQ(uploader.state().upload_limit, 7 * MIB);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "gui/state/state_text.h"
 #include "gui/state/uploader_app.h"
 #include "gui/support/app_state.h"
+#include "gui/support/state_setup.h"
 
 namespace zanfer::gui {
 namespace {
@@ -60,21 +61,21 @@ class Screenshot : public AppState {
 
 TEST_F(Screenshot, APictureUploadsAsAPastedImageAndItsFileGoesWhenTheUploadHasEnded) {
     auto& state = app_capturing(platform::CaptureFailure::none);
-    state.tab = Tab::Files;
-    state.upload_comment = "画面";
+    set_up(state).tab = Tab::Files;
+    state.drafts().upload_comment = "画面";
     click_and_apply(state);
     EXPECT_EQ(mode_, platform::CaptureMode::region);
     EXPECT_EQ(settle_, CAPTURE_SETTLE);
-    EXPECT_EQ(state.tab, Tab::Upload);
-    ASSERT_EQ(state.uploads.size(), 1U);
-    EXPECT_EQ(snapshot(*state.uploads[0]).file_name, "screenshot-20260203-040506.png");
+    EXPECT_EQ(state.state().tab, Tab::Upload);
+    ASSERT_EQ(state.state().uploads.size(), 1U);
+    EXPECT_EQ(snapshot(*state.state().uploads[0]).file_name, "screenshot-20260203-040506.png");
     ASSERT_EQ(upload_requests(), 1U);
     const auto requests = service_.requests();
     EXPECT_EQ(requests.back().header("X-Filename"), "screenshot-20260203-040506.png");
     EXPECT_EQ(requests.back().body, PICTURE);
     EXPECT_TRUE(requests.back().header("X-Comment").has_value());
     state.drain_events();
-    EXPECT_TRUE(snapshot(*state.uploads[0]).url);
+    EXPECT_TRUE(snapshot(*state.state().uploads[0]).url);
     EXPECT_FALSE(std::filesystem::exists(path_)) << "the picture's file went with its upload";
 }
 
@@ -94,8 +95,8 @@ TEST_F(Screenshot, APictureNotTakenSaysWhy) {
     for (const Case& c : cases) {
         auto& state = app_capturing(c.failure);
         click_and_apply(state);
-        EXPECT_EQ(state.status, c.status);
-        EXPECT_TRUE(state.uploads.empty());
+        EXPECT_EQ(state.state().status.text, c.status);
+        EXPECT_TRUE(state.state().uploads.empty());
     }
     EXPECT_EQ(upload_requests(), 0U);
 }
@@ -110,10 +111,10 @@ TEST_F(Screenshot, OneAtATimeAndNoneWithoutADomain) {
     EXPECT_EQ(captures_, 1);
     state.drain_events();
 
-    state.domain_needed = true;
+    state.ask_for_domain();
     state.take_screenshot();
     EXPECT_FALSE(state.wants_window_hidden());
-    EXPECT_EQ(state.status, DOMAIN_NEEDED_MESSAGE);
+    EXPECT_EQ(state.state().status.text, DOMAIN_NEEDED_MESSAGE);
 }
 
 }  // namespace

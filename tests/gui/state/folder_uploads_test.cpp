@@ -13,6 +13,7 @@
 #include "gui/state/uploader_app.h"
 #include "gui/support/app_state.h"
 #include "gui/support/fake_uploads.h"
+#include "gui/support/state_setup.h"
 #include "support/zip_central.h"
 
 namespace zanfer::gui {
@@ -26,7 +27,7 @@ void put(const std::filesystem::path& path, const std::string& bytes) {
 
 std::vector<std::string> row_names(const UploaderApp& app) {
     std::vector<std::string> names;
-    for (const auto& entry : app.uploads) {
+    for (const auto& entry : app.state().uploads) {
         names.push_back(snapshot(*entry).file_name);
     }
     return names;
@@ -61,18 +62,18 @@ class FolderUploads : public AppState {
 TEST_F(FolderUploads, ADroppedFolderWaitsForItsAnswerWhileTheFilesBesideItUpload) {
     app().take_dropped_files({dir_ / "album", dir_ / "single.txt"});
     EXPECT_EQ(row_names(app()), std::vector<std::string>{"single.txt"});
-    ASSERT_EQ(app().folder_questions.size(), 1U);
-    EXPECT_EQ(app().folder_questions.front(), dir_ / "album");
+    ASSERT_EQ(app().state().folder_questions.size(), 1U);
+    EXPECT_EQ(app().state().folder_questions.front(), dir_ / "album");
     EXPECT_EQ(uploads_seen().size(), 1U);
 }
 
 TEST_F(FolderUploads, AsAnArchiveItIsOneRowNamedAfterTheFolder) {
     app().take_dropped_files({dir_ / "album"});
     app().answer_folder(FolderAnswer::Archive);
-    EXPECT_TRUE(app().folder_questions.empty());
+    EXPECT_TRUE(app().state().folder_questions.empty());
     EXPECT_EQ(row_names(app()), std::vector<std::string>{"album.zip"});
     settle();
-    const auto row = snapshot(*app().uploads.front());
+    const auto row = snapshot(*app().state().uploads.front());
     ASSERT_TRUE(row.url) << row.error.value_or("");
 
     const auto seen = uploads_seen();
@@ -94,7 +95,7 @@ TEST_F(FolderUploads, FileByFileEveryFileBelowItIsARowOfItsName) {
     // The last file listed on top, as for any drop.
     EXPECT_EQ(row_names(app()), (std::vector<std::string>{"b.txt", "a.txt"}));
     settle();
-    for (const auto& entry : app().uploads) {
+    for (const auto& entry : app().state().uploads) {
         EXPECT_TRUE(snapshot(*entry).url);
     }
     EXPECT_EQ(uploads_seen().size(), 2U);
@@ -104,12 +105,12 @@ TEST_F(FolderUploads, CancelStartsNothingAndTheNextFolderIsAskedAbout) {
     put(dir_ / "second" / "c.txt", "gamma");
     app().take_dropped_files({dir_ / "album", dir_ / "second"});
     app().answer_folder(FolderAnswer::Cancel);
-    EXPECT_TRUE(app().uploads.empty());
-    ASSERT_EQ(app().folder_questions.size(), 1U);
-    EXPECT_EQ(app().folder_questions.front(), dir_ / "second");
+    EXPECT_TRUE(app().state().uploads.empty());
+    ASSERT_EQ(app().state().folder_questions.size(), 1U);
+    EXPECT_EQ(app().state().folder_questions.front(), dir_ / "second");
     app().answer_folder(FolderAnswer::Archive);
     EXPECT_EQ(row_names(app()), std::vector<std::string>{"second.zip"});
-    EXPECT_TRUE(app().folder_questions.empty());
+    EXPECT_TRUE(app().state().folder_questions.empty());
     settle();
     EXPECT_EQ(uploads_seen().size(), 1U);
 }
@@ -117,17 +118,17 @@ TEST_F(FolderUploads, CancelStartsNothingAndTheNextFolderIsAskedAbout) {
 // A file exactly at the limit fits; the archive that holds it, headers and all, does not.
 TEST_F(FolderUploads, TheLimitHoldsTheArchivesWholeLength) {
     put(dir_ / "limit" / "exact.bin", std::string(MIB, 'x'));
-    app().upload_limit = MIB;
+    set_up(app()).upload_limit = MIB;
     app().take_dropped_files({dir_ / "limit"});
     app().answer_folder(FolderAnswer::Archive);
-    ASSERT_EQ(app().uploads.size(), 1U);
-    EXPECT_EQ(snapshot(*app().uploads.front()).error, "ファイルが大きすぎます（最大1MB）");
+    ASSERT_EQ(app().state().uploads.size(), 1U);
+    EXPECT_EQ(snapshot(*app().state().uploads.front()).error, "ファイルが大きすぎます（最大1MB）");
 
     app().take_dropped_files({dir_ / "limit"});
     app().answer_folder(FolderAnswer::Files);
-    ASSERT_EQ(app().uploads.size(), 2U);
-    EXPECT_EQ(snapshot(*app().uploads.front()).file_name, "exact.bin");
-    EXPECT_FALSE(snapshot(*app().uploads.front()).error);
+    ASSERT_EQ(app().state().uploads.size(), 2U);
+    EXPECT_EQ(snapshot(*app().state().uploads.front()).file_name, "exact.bin");
+    EXPECT_FALSE(snapshot(*app().state().uploads.front()).error);
     EXPECT_EQ(uploads_seen().size(), 1U);
 }
 
@@ -135,8 +136,8 @@ TEST_F(FolderUploads, AFolderThatCannotBeListedIsAFailedRow) {
     app().take_dropped_files({dir_ / "album"});
     std::filesystem::remove_all(dir_ / "album");
     app().answer_folder(FolderAnswer::Archive);
-    ASSERT_EQ(app().uploads.size(), 1U);
-    const auto row = snapshot(*app().uploads.front());
+    ASSERT_EQ(app().state().uploads.size(), 1U);
+    const auto row = snapshot(*app().state().uploads.front());
     EXPECT_EQ(row.file_name, "album.zip");
     ASSERT_TRUE(row.error);
     EXPECT_TRUE(row.error->starts_with("album: ")) << *row.error;
@@ -163,7 +164,7 @@ TEST(FolderRetry, AFailedArchiveIsListedAnewWhenSentAgain) {
     uploads.release();
     runtime.handle().wait_idle();
     app.drain_events();
-    const SharedUploadEntry row = app.uploads.front();
+    const SharedUploadEntry row = app.state().uploads.front();
     EXPECT_EQ(snapshot(*row).error, "docs/z.txt changed while it was read");
     EXPECT_EQ(snapshot(*row).cause, api::FailureCause::UnreadableFile);
 

@@ -279,7 +279,7 @@ TEST_F(JobRun, ARunningUploadKeepsTheSettingsItStartedWith) {
     ASSERT_TRUE(service_.wait_for_stalled(1, PATIENCE));
 
     // Saved while the upload waits for its answer: the next job takes the new key, the upload keeps the old.
-    app.edit_api_key = "zf_new_key";
+    app.drafts().settings.api_key = "zf_new_key";
     app.save_settings();
     service_.release_stalled();
     runtime_.handle().wait_idle();
@@ -291,8 +291,8 @@ TEST_F(JobRun, ARunningUploadKeepsTheSettingsItStartedWith) {
     ASSERT_EQ(limits.size(), 1U);
     EXPECT_EQ(uploads[0].header("X-API-Key"), JOBS_KEY);
     EXPECT_EQ(limits[0].header("X-API-Key"), "zf_new_key");
-    EXPECT_EQ(app.upload_limit, 7U * 1024 * 1024);
-    EXPECT_EQ(snapshot(*app.uploads[0]).url, "https://x/f/abc");
+    EXPECT_EQ(app.state().upload_limit, 7U * 1024 * 1024);
+    EXPECT_EQ(snapshot(*app.state().uploads[0]).url, "https://x/f/abc");
 }
 
 // Answers every upload only when released, so that the uploads a test starts pile up in the service.
@@ -416,7 +416,7 @@ bool drain_until_finished(UploaderApp& app) {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     for (;;) {
         app.drain_events();
-        if (std::all_of(app.uploads.begin(), app.uploads.end(), [](const SharedUploadEntry& entry) {
+        if (std::all_of(app.state().uploads.begin(), app.state().uploads.end(), [](const SharedUploadEntry& entry) {
                 const auto row = snapshot(*entry);
                 return row.url || row.error;
             })) {
@@ -448,15 +448,15 @@ TEST_F(JobRun, TwoThousandFilesDroppedAtOnceAllUploadUnderALowOpenFileLimit) {
                     [](const Settings&) { return std::nullopt; });
     app.start_uploads(paths);
     // A frame's slice of rows at once, the rest in the frames after it.
-    ASSERT_EQ(app.uploads.size(), std::min(FILES + 1, UPLOAD_ROWS_PER_FRAME));
+    ASSERT_EQ(app.state().uploads.size(), std::min(FILES + 1, UPLOAD_ROWS_PER_FRAME));
     while (app.rows_pending() != 0) {
         app.make_pending_rows();
     }
-    ASSERT_EQ(app.uploads.size(), FILES + 1);
+    ASSERT_EQ(app.state().uploads.size(), FILES + 1);
     ASSERT_TRUE(drain_until_finished(app));
 
     std::size_t uploaded = 0;
-    for (const auto& entry : app.uploads) {
+    for (const auto& entry : app.state().uploads) {
         const auto row = snapshot(*entry);
         if (row.file_name == "missing.txt") {
             EXPECT_EQ(row.error, expected_failure.error());
@@ -478,8 +478,8 @@ TEST_F(JobRun, AWaitingUploadKeepsTheCommentAndPasswordItWasDroppedWithAndGoesWi
     auto [tx, rx] = make_channel<TaskEvent>();
     UploaderApp app(runtime_.handle(), std::move(tx), std::move(rx), settings(), repaint_,
                     [](const Settings&) { return std::nullopt; });
-    app.upload_comment = "最初";
-    app.dl_password = "pw1";
+    app.drafts().upload_comment = "最初";
+    app.drafts().download_password = "pw1";
     std::vector<std::filesystem::path> first;
     for (std::size_t i = 0; i <= MAX_PARALLEL_UPLOADS; ++i) {
         first.push_back(dir_.write("a" + std::to_string(i) + ".bin", "abc"));
@@ -487,12 +487,12 @@ TEST_F(JobRun, AWaitingUploadKeepsTheCommentAndPasswordItWasDroppedWithAndGoesWi
     app.start_uploads(first);
     ASSERT_TRUE(service_.wait_for_stalled(MAX_PARALLEL_UPLOADS, PATIENCE));
     EXPECT_EQ(app.uploads_waiting(), 1U);
-    EXPECT_EQ(snapshot(*app.uploads.front()).progress, 0.0);  // the last one dropped waits at 0 %
+    EXPECT_EQ(snapshot(*app.state().uploads.front()).progress, 0.0);  // the last one dropped waits at 0 %
 
     // While it waits, the tab's fields and the settings change, and one more file is dropped under them.
-    app.upload_comment = "次";
-    app.dl_password = "pw2";
-    app.edit_api_key = "zf_other_key";
+    app.drafts().upload_comment = "次";
+    app.drafts().download_password = "pw2";
+    app.drafts().settings.api_key = "zf_other_key";
     app.save_settings();
     app.start_uploads({dir_.write("b.bin", "abc")});
     EXPECT_EQ(app.uploads_waiting(), 2U);
@@ -523,7 +523,7 @@ TEST_F(JobRun, AWaitingUploadKeepsTheCommentAndPasswordItWasDroppedWithAndGoesWi
         EXPECT_EQ(sent->header("X-Download-Password"), e.password) << e.file;
         EXPECT_EQ(sent->header("X-API-Key"), e.key) << e.file;
     }
-    for (const auto& entry : app.uploads) {
+    for (const auto& entry : app.state().uploads) {
         EXPECT_TRUE(snapshot(*entry).url) << snapshot(*entry).file_name;
     }
 }

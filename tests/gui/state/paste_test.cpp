@@ -13,6 +13,7 @@
 #include "gui/state/state_text.h"
 #include "gui/state/uploader_app.h"
 #include "gui/support/app_state.h"
+#include "gui/support/state_setup.h"
 
 namespace zanfer::gui {
 namespace {
@@ -21,8 +22,8 @@ class Paste : public AppState {
   protected:
     // The app with a reader that gives `found` (made ready as the real one makes it) and counts its calls.
     UploaderApp& app_reading(platform::ClipboardContents found, const std::string& key = "") {
-        auto& state = app(key);
-        state.use_clipboard_reader([this, found](std::uint64_t cap) {
+        auto& uploader = app(key);
+        uploader.use_clipboard_reader([this, found](std::uint64_t cap) {
             ++reads_;
             cap_ = cap;
             std::tm time{};
@@ -34,14 +35,14 @@ class Paste : public AppState {
             time.tm_sec = 6;
             return platform::prepare_paste(found, time);
         });
-        return state;
+        return uploader;
     }
 
     // Runs the paste's job and applies what it sent.
-    void paste_and_apply(UploaderApp& state) {
-        state.paste_clipboard();
+    void paste_and_apply(UploaderApp& uploader) {
+        uploader.paste_clipboard();
         runtime_.handle().wait_idle();
-        state.drain_events();
+        uploader.drain_events();
     }
 
     std::atomic<int> reads_{0};
@@ -51,20 +52,20 @@ class Paste : public AppState {
 TEST_F(Paste, CopiedFilesUploadAsADropWithTheTabsCommentAndPassword) {
     const auto first = dir_.write("a b.txt", "first");
     const auto second = dir_.write("日本語.txt", "second!");
-    auto& state = app_reading(platform::found_files({first, second}), STATE_KEY);
-    state.tab = Tab::Files;
-    state.upload_comment = "メモ";
-    state.dl_password = "pw";
-    state.status = "前の表示";
+    auto& uploader = app_reading(platform::found_files({first, second}), STATE_KEY);
+    set_up(uploader).tab = Tab::Files;
+    uploader.drafts().upload_comment = "メモ";
+    uploader.drafts().download_password = "pw";
+    set_up(uploader).status = {"前の表示"};
 
-    paste_and_apply(state);
+    paste_and_apply(uploader);
 
-    EXPECT_EQ(state.tab, Tab::Upload);
+    EXPECT_EQ(uploader.state().tab, Tab::Upload);
     // The note of the read goes with it; the rows show the rest.
-    EXPECT_EQ(state.status, "");
-    ASSERT_EQ(state.uploads.size(), 2U);
-    EXPECT_EQ(snapshot(*state.uploads[0]).file_name, "日本語.txt");  // the last on top, as a drop
-    EXPECT_EQ(snapshot(*state.uploads[1]).file_name, "a b.txt");
+    EXPECT_EQ(uploader.state().status.text, "");
+    ASSERT_EQ(uploader.state().uploads.size(), 2U);
+    EXPECT_EQ(snapshot(*uploader.state().uploads[0]).file_name, "日本語.txt");  // the last on top, as a drop
+    EXPECT_EQ(snapshot(*uploader.state().uploads[1]).file_name, "a b.txt");
     EXPECT_EQ(upload_requests(), 2U);
     for (const auto& request : service_.requests()) {
         if (request.path() == "/upload/raw") {
@@ -72,26 +73,26 @@ TEST_F(Paste, CopiedFilesUploadAsADropWithTheTabsCommentAndPassword) {
             EXPECT_TRUE(request.header("X-Comment").has_value());
         }
     }
-    state.drain_events();
-    EXPECT_TRUE(snapshot(*state.uploads[0]).url);
-    EXPECT_TRUE(snapshot(*state.uploads[1]).url);
+    uploader.drain_events();
+    EXPECT_TRUE(snapshot(*uploader.state().uploads[0]).url);
+    EXPECT_TRUE(snapshot(*uploader.state().uploads[1]).url);
 }
 
 TEST_F(Paste, AnImageUploadsUnderItsNameAndItsFileGoesWhenTheUploadHasEnded) {
     const std::string png = "\x89PNG\r\n\x1a\n pixels";
-    auto& state = app_reading(platform::found_image(platform::ImageType::png, png));
+    auto& uploader = app_reading(platform::found_image(platform::ImageType::png, png));
 
-    paste_and_apply(state);
+    paste_and_apply(uploader);
 
-    ASSERT_EQ(state.uploads.size(), 1U);
-    EXPECT_EQ(snapshot(*state.uploads[0]).file_name, "clipboard-20260203-040506.png");
+    ASSERT_EQ(uploader.state().uploads.size(), 1U);
+    EXPECT_EQ(snapshot(*uploader.state().uploads[0]).file_name, "clipboard-20260203-040506.png");
     ASSERT_EQ(upload_requests(), 1U);
     const auto requests = service_.requests();
     const auto& request = requests.back();
     EXPECT_EQ(request.header("X-Filename"), "clipboard-20260203-040506.png");
     EXPECT_EQ(request.body, png);
-    state.drain_events();
-    EXPECT_TRUE(snapshot(*state.uploads[0]).url);
+    uploader.drain_events();
+    EXPECT_TRUE(snapshot(*uploader.state().uploads[0]).url);
     // Nothing of the image is left in the folder for temporary files.
     const auto temporary = std::filesystem::temp_directory_path();
     for (const auto& entry : std::filesystem::directory_iterator(temporary)) {
@@ -102,65 +103,66 @@ TEST_F(Paste, AnImageUploadsUnderItsNameAndItsFileGoesWhenTheUploadHasEnded) {
 }
 
 TEST_F(Paste, NothingUsableOnlySaysSo) {
-    auto& state = app_reading({});
-    state.tab = Tab::Files;
-    paste_and_apply(state);
-    EXPECT_EQ(state.status, "クリップボードにファイルも画像もありません");
-    EXPECT_TRUE(state.uploads.empty());
-    EXPECT_EQ(state.tab, Tab::Files);
-    EXPECT_FALSE(state.reading_clipboard);
+    auto& uploader = app_reading({});
+    set_up(uploader).tab = Tab::Files;
+    paste_and_apply(uploader);
+    EXPECT_EQ(uploader.state().status.text, "クリップボードにファイルも画像もありません");
+    EXPECT_TRUE(uploader.state().uploads.empty());
+    EXPECT_EQ(uploader.state().tab, Tab::Files);
+    EXPECT_FALSE(uploader.state().reading_clipboard);
     EXPECT_EQ(upload_requests(), 0U);
 }
 
 TEST_F(Paste, AnImageOverTheLimitIsRefusedInItsRowWithTheSizeMessage) {
-    auto& state = app_reading(platform::found_too_large_image(platform::ImageType::jpeg));
-    state.upload_limit = 100 * MIB;
-    paste_and_apply(state);
+    auto& uploader = app_reading(platform::found_too_large_image(platform::ImageType::jpeg));
+    set_up(uploader).upload_limit = 100 * MIB;
+    paste_and_apply(uploader);
     EXPECT_EQ(cap_, 100 * MIB) << "the image is held to the account's limit";
-    ASSERT_EQ(state.uploads.size(), 1U);
-    EXPECT_EQ(snapshot(*state.uploads[0]).file_name, "clipboard-20260203-040506.jpg");
-    EXPECT_EQ(snapshot(*state.uploads[0]).error, size_limit_message(100 * MIB));
+    ASSERT_EQ(uploader.state().uploads.size(), 1U);
+    EXPECT_EQ(snapshot(*uploader.state().uploads[0]).file_name, "clipboard-20260203-040506.jpg");
+    EXPECT_EQ(snapshot(*uploader.state().uploads[0]).error, size_limit_message(100 * MIB));
     EXPECT_EQ(upload_requests(), 0U);
 }
 
 TEST_F(Paste, WithoutAKnownLimitTheCapIsOneGibibyte) {
-    auto& state = app_reading({});
-    paste_and_apply(state);
+    auto& uploader = app_reading({});
+    paste_and_apply(uploader);
     EXPECT_EQ(cap_, 1024 * MIB);
 }
 
 TEST_F(Paste, CopiedFilesOverTheLimitAreRefusedAsDroppedOnesAre) {
     const auto over = dir_.write("over.bin", std::string(2000, 'x'));
-    auto& state = app_reading(platform::found_files({over}));
-    state.upload_limit = 1000;
-    paste_and_apply(state);
-    ASSERT_EQ(state.uploads.size(), 1U);
-    EXPECT_EQ(snapshot(*state.uploads[0]).error, size_limit_message(1000));
+    auto& uploader = app_reading(platform::found_files({over}));
+    set_up(uploader).upload_limit = 1000;
+    paste_and_apply(uploader);
+    ASSERT_EQ(uploader.state().uploads.size(), 1U);
+    EXPECT_EQ(snapshot(*uploader.state().uploads[0]).error, size_limit_message(1000));
     EXPECT_EQ(upload_requests(), 0U);
 }
 
 TEST_F(Paste, APasteWhileOneIsReadWaitsForIt) {
-    auto& state = app_reading({});
-    state.paste_clipboard();
-    EXPECT_EQ(state.status, READING_CLIPBOARD_MESSAGE);
-    state.status = "完了 — URLをクリップボードにコピーしました: https://x/f/1";
-    state.paste_clipboard();
-    EXPECT_TRUE(state.reading_clipboard);
-    EXPECT_EQ(state.status, READING_CLIPBOARD_MESSAGE) << "the second paste says the first is still read";
+    auto& uploader = app_reading({});
+    uploader.paste_clipboard();
+    EXPECT_EQ(uploader.state().status.text, READING_CLIPBOARD_MESSAGE);
+    set_up(uploader).status = {"完了 — URLをクリップボードにコピーしました: https://x/f/1"};
+    uploader.paste_clipboard();
+    EXPECT_TRUE(uploader.state().reading_clipboard);
+    EXPECT_EQ(uploader.state().status.text, READING_CLIPBOARD_MESSAGE)
+        << "the second paste says the first is still read";
     runtime_.handle().wait_idle();
-    state.drain_events();
+    uploader.drain_events();
     EXPECT_EQ(reads_, 1);
-    EXPECT_FALSE(state.reading_clipboard);
-    paste_and_apply(state);
+    EXPECT_FALSE(uploader.state().reading_clipboard);
+    paste_and_apply(uploader);
     EXPECT_EQ(reads_, 2);
 }
 
 TEST_F(Paste, AReadGivenUpAsTooSlowSaysSoAndUploadsNothing) {
-    auto& state = app_reading(platform::found_too_slow());
-    paste_and_apply(state);
-    EXPECT_EQ(state.status, "エラー: " + std::string(CLIPBOARD_TOO_SLOW_MESSAGE));
-    EXPECT_TRUE(state.uploads.empty());
-    EXPECT_FALSE(state.reading_clipboard);
+    auto& uploader = app_reading(platform::found_too_slow());
+    paste_and_apply(uploader);
+    EXPECT_EQ(uploader.state().status.text, "エラー: " + std::string(CLIPBOARD_TOO_SLOW_MESSAGE));
+    EXPECT_TRUE(uploader.state().uploads.empty());
+    EXPECT_FALSE(uploader.state().reading_clipboard);
     EXPECT_EQ(upload_requests(), 0U);
 }
 
@@ -173,25 +175,26 @@ TEST_F(Paste, FilesNamedByTextWaitForTheUsersAnswer) {
         void (UploaderApp::*answer)();
         std::size_t uploads;
     };
-    const Answer answers[] = {{"キャンセル", &UploaderApp::cancel_paste, 0}, {"アップロード", &UploaderApp::confirm_paste, 2}};
-    auto& state = app_reading(platform::found_text_files({key, notes}));
+    const Answer answers[] = {{"キャンセル", &UploaderApp::cancel_paste, 0},
+                              {"アップロード", &UploaderApp::confirm_paste, 2}};
+    auto& uploader = app_reading(platform::found_text_files({key, notes}));
     std::size_t sent = 0;
     for (const auto& row : answers) {
         SCOPED_TRACE(row.what);
-        state.tab = Tab::Files;
-        paste_and_apply(state);
-        ASSERT_TRUE(state.paste_confirm);
-        EXPECT_EQ(state.paste_confirm->files, (std::vector<std::filesystem::path>{key, notes}));
-        EXPECT_TRUE(state.uploads.empty()) << "nothing before the answer";
+        set_up(uploader).tab = Tab::Files;
+        paste_and_apply(uploader);
+        ASSERT_TRUE(uploader.state().paste_confirm);
+        EXPECT_EQ(uploader.state().paste_confirm->files, (std::vector<std::filesystem::path>{key, notes}));
+        EXPECT_TRUE(uploader.state().uploads.empty()) << "nothing before the answer";
         EXPECT_EQ(upload_requests(), sent);
-        EXPECT_EQ(state.tab, Tab::Files);
+        EXPECT_EQ(uploader.state().tab, Tab::Files);
 
-        (state.*row.answer)();
-        EXPECT_FALSE(state.paste_confirm);
+        (uploader.*row.answer)();
+        EXPECT_FALSE(uploader.state().paste_confirm);
         sent += row.uploads;
         EXPECT_EQ(upload_requests(), sent);
-        EXPECT_EQ(state.uploads.size(), sent);
-        EXPECT_EQ(state.tab, row.uploads == 0 ? Tab::Files : Tab::Upload);
+        EXPECT_EQ(uploader.state().uploads.size(), sent);
+        EXPECT_EQ(uploader.state().tab, row.uploads == 0 ? Tab::Files : Tab::Upload);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "gui/state/event_channel.h"
 #include "gui/state/uploader_app.h"
 #include "gui/support/fake_uploads.h"
+#include "gui/support/state_setup.h"
 #include "support/temp_dir.h"
 
 namespace zanfer::gui {
@@ -70,8 +71,8 @@ class UploadRows : public ::testing::Test {
         app_.emplace(
             runtime_.handle(), std::move(tx), std::move(rx), Settings{DOMAIN, ROWS_KEY}, RepaintHandle{},
             [](const Settings&) { return std::nullopt; }, fake_.maker());
-        app_->upload_comment = "最初";
-        app_->dl_password = "pw1";
+        app_->drafts().upload_comment = "最初";
+        app_->drafts().download_password = "pw1";
     }
     ~UploadRows() override {
         fake_.release();
@@ -86,9 +87,9 @@ class UploadRows : public ::testing::Test {
 
     SharedUploadEntry row(const std::string& name) {
         const auto found =
-            std::find_if(app().uploads.begin(), app().uploads.end(),
+            std::find_if(app().state().uploads.begin(), app().state().uploads.end(),
                          [&](const SharedUploadEntry& entry) { return snapshot(*entry).file_name == name; });
-        return found == app().uploads.end() ? nullptr : *found;
+        return found == app().state().uploads.end() ? nullptr : *found;
     }
 
     // Applies the jobs' events, as frames do, until `done` holds; false after a generous while.
@@ -107,10 +108,11 @@ class UploadRows : public ::testing::Test {
     }
 
     bool all_ended() {
-        return std::all_of(app().uploads.begin(), app().uploads.end(), [](const SharedUploadEntry& entry) {
-            const std::lock_guard lock(entry->mutex);
-            return !is_in_progress(*entry);
-        });
+        return std::all_of(app().state().uploads.begin(), app().state().uploads.end(),
+                           [](const SharedUploadEntry& entry) {
+                               const std::lock_guard lock(entry->mutex);
+                               return !is_in_progress(*entry);
+                           });
     }
 
     static bool offers_cancel(const SharedUploadEntry& entry) {
@@ -159,10 +161,10 @@ class RowActions : public UploadRows, public ::testing::WithParamInterface<RowCa
             fake_.fail("s0", "refused");
         }
         if (phase == Phase::slot_threw) {
-            const Settings kept = app().settings;
-            app().settings.domain = FakeUploads::THROWING_DOMAIN;
+            const Settings kept = app().state().settings;
+            set_up(app()).settings.domain = FakeUploads::THROWING_DOMAIN;
             app().start_uploads({file("x")});
-            app().settings = kept;
+            set_up(app()).settings = kept;
         }
         app().start_uploads(paths);
 
@@ -191,16 +193,16 @@ TEST_P(RowActions, EndAsTheRowStateAllows) {
     bring_into_phase();
     const SharedUploadEntry entry = row(target());
     ASSERT_NE(entry, nullptr);
-    const std::size_t rows = app().uploads.size();
+    const std::size_t rows = app().state().uploads.size();
     EXPECT_EQ(offers_cancel(entry), c.cancel_offered);
 
     if (c.action == Action::retry) {
         // The row's comment and password count, not the tab's now; the domain and key are those in force now.
-        app().edit_domain = NEW_DOMAIN;
-        app().edit_api_key = NEW_KEY;
+        app().drafts().settings.domain = NEW_DOMAIN;
+        app().drafts().settings.api_key = NEW_KEY;
         app().save_settings();
-        app().upload_comment = "次";
-        app().dl_password = "pw2";
+        app().drafts().upload_comment = "次";
+        app().drafts().download_password = "pw2";
         app().retry_upload(entry);
     } else {
         app().cancel_upload(entry);
@@ -212,7 +214,7 @@ TEST_P(RowActions, EndAsTheRowStateAllows) {
     fake_.release();
     ASSERT_TRUE(settle_until([&] { return all_ended(); }));
 
-    EXPECT_EQ(app().uploads.size(), rows);
+    EXPECT_EQ(app().state().uploads.size(), rows);
     EXPECT_EQ(row(target()), entry) << "the same row";
     const UploadEntryView shown = snapshot(*entry);
     EXPECT_EQ(shown.cancelled, c.end == End::cancelled);
@@ -238,7 +240,7 @@ TEST_P(RowActions, EndAsTheRowStateAllows) {
         EXPECT_EQ(sent.front().received < FILE_SIZE, c.aborted);
     }
     // Every other row ended with its link.
-    for (const auto& other : app().uploads) {
+    for (const auto& other : app().state().uploads) {
         if (other != entry) {
             EXPECT_TRUE(snapshot(*other).url) << snapshot(*other).file_name;
         }
@@ -276,14 +278,14 @@ TEST_F(UploadRows, UploadsWaitingWhenTheSettingsChangeGoWhereTheyNowPoint) {
     }
     paths.push_back(file("w1"));
     app().start_uploads(paths);
-    app().upload_comment = "二番目";
-    app().dl_password = "pw2";
+    app().drafts().upload_comment = "二番目";
+    app().drafts().download_password = "pw2";
     app().start_uploads({file("w2")});
     ASSERT_TRUE(fake_.wait_until([](const FakeUploads& f) { return f.held() == 6; }));
     ASSERT_EQ(app().uploads_waiting(), 2U);
 
-    app().edit_domain = NEW_DOMAIN;
-    app().edit_api_key = NEW_KEY;
+    app().drafts().settings.domain = NEW_DOMAIN;
+    app().drafts().settings.api_key = NEW_KEY;
     app().save_settings();
     fake_.release();
     ASSERT_TRUE(settle_until([&] { return all_ended(); }));
@@ -299,7 +301,7 @@ TEST_F(UploadRows, UploadsWaitingWhenTheSettingsChangeGoWhereTheyNowPoint) {
         EXPECT_EQ(upload.password, second_drop ? "pw2" : "pw1") << upload.file_name;
     }
     EXPECT_EQ(fake_.uploads().size(), 8U);
-    for (const auto& entry : app().uploads) {
+    for (const auto& entry : app().state().uploads) {
         EXPECT_TRUE(snapshot(*entry).url) << snapshot(*entry).file_name;
     }
 }
@@ -352,15 +354,15 @@ TEST_F(UploadRows, EveryUrlIsCopiedInRowOrderAndFinishedRowsAreCleared) {
     ASSERT_TRUE(settle_until([&] { return all_ended(); }));
     EXPECT_EQ(app().finished_uploads(), 2U);
 
-    app().status.clear();
+    set_up(app()).status = {};
     app().copy_all_upload_urls();
     // Newest first, as the rows stand.
-    EXPECT_EQ(app().copied_text, *snapshot(*row("two")).url + "\n" + *snapshot(*row("one")).url);
-    EXPECT_EQ(app().status, "2件のURLをコピーしました");
+    EXPECT_EQ(app().state().copied_text, *snapshot(*row("two")).url + "\n" + *snapshot(*row("one")).url);
+    EXPECT_EQ(app().state().status.text, "2件のURLをコピーしました");
 
     app().clear_finished_uploads();
     std::vector<std::string> left;
-    for (const auto& entry : app().uploads) {
+    for (const auto& entry : app().state().uploads) {
         left.push_back(snapshot(*entry).file_name);
     }
     EXPECT_EQ(left, (std::vector<std::string>{"running", "bad"}));

@@ -61,7 +61,7 @@ class AppHarness {
     // Loads the file list through the app, as selecting the tab does, and waits for it.
     bool load_files() {
         app_.select_files_tab();
-        return frames_until([this] { return !app_.loading; });
+        return frames_until([this] { return !app_.state().loading; });
     }
 
     std::vector<RecordedRequest> requests(const std::string& method) const {

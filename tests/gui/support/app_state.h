@@ -57,7 +57,7 @@ class AppState : public ::testing::Test {
     }
 
     // What a job would send, waiting in the channel for the next frame.
-    void send(TaskEvent event) { app_->tx.send(std::move(event)); }
+    void send(TaskEvent event) { StateSetup::sender(*app_).send(std::move(event)); }
 
     // File-list jobs that reached the service once every job has ended.
     std::size_t file_list_jobs() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gui/support/app_harness.h"
+#include "gui/support/state_setup.h"
 #include "gui/views/password_field.h"
 #include "gui/views/settings_view.h"
 #include "imgui_internal.h"
@@ -29,7 +30,7 @@ class Dialogs : public ::testing::Test {
         StoredFile other;
         other.filename = "other.txt";
         other_id_ = harness_.service().add_file(TEST_KEY, other);
-        harness_.app().tab = gui::Tab::Files;
+        gui::set_up(harness_.app()).tab = gui::Tab::Files;
         ASSERT_TRUE(harness_.load_files());
         harness_.frame();
     }
@@ -59,11 +60,11 @@ TEST_F(Dialogs, EditSavesTheFormAndReloadsTheList) {
     ASSERT_TRUE(driver().type_into("##comment", " 新しい\"", body()));
     // Typed characters outside printable ASCII never reach the password.
     ASSERT_TRUE(driver().type_into("##password", "pw あ1", body()));
-    EXPECT_EQ(app().edit->password, "pw 1");
+    EXPECT_EQ(app().drafts().edit.password, "pw 1");
     ASSERT_TRUE(driver().type_into("##ip_allowlist", ", 198.51.100.0/24\n\u3000\n", body()));
 
     ASSERT_TRUE(driver().click("💾 保存", body()));
-    ASSERT_TRUE(harness_.frames_until([&] { return !app().edit.has_value(); }));
+    ASSERT_TRUE(harness_.frames_until([&] { return !app().state().edit.has_value(); }));
     const auto patches = harness_.requests("PATCH");
     ASSERT_EQ(patches.size(), 1U);
     EXPECT_EQ(patches[0].target, "/f/" + id_ + "/meta");
@@ -72,20 +73,20 @@ TEST_F(Dialogs, EditSavesTheFormAndReloadsTheList) {
         R"({"comment":"old 新しい\"","download_password":"pw 1","ip_allowlist":["203.0.113.1","198.51.100.0/24"]})");
 
     // The saved values come back with the reloaded list.
-    ASSERT_TRUE(harness_.frames_until([&] { return !app().loading; }));
-    EXPECT_EQ(app().status, "");
-    ASSERT_EQ(app().files.size(), 2U);
-    EXPECT_EQ(app().files[0].comment, "old 新しい\"");
-    EXPECT_TRUE(app().files[0].has_password);
+    ASSERT_TRUE(harness_.frames_until([&] { return !app().state().loading; }));
+    EXPECT_EQ(app().state().status.text, "");
+    ASSERT_EQ(app().state().files.size(), 2U);
+    EXPECT_EQ(app().state().files[0].comment, "old 新しい\"");
+    EXPECT_TRUE(app().state().files[0].has_password);
 }
 
 TEST_F(Dialogs, EmptiedFormStillSendsAllThreeMembers) {
     ASSERT_TRUE(driver().click("編集", body()));
     harness_.frame();
-    app().edit->comment.clear();
-    app().edit->ip_text = " \n,\n";
+    app().drafts().edit.comment.clear();
+    app().drafts().edit.ip_text = " \n,\n";
     ASSERT_TRUE(driver().click("💾 保存", body()));
-    ASSERT_TRUE(harness_.frames_until([&] { return !app().edit.has_value(); }));
+    ASSERT_TRUE(harness_.frames_until([&] { return !app().state().edit.has_value(); }));
     const auto patches = harness_.requests("PATCH");
     ASSERT_EQ(patches.size(), 1U);
     EXPECT_EQ(patches[0].body, R"({"comment":"","download_password":"","ip_allowlist":[]})");
@@ -99,20 +100,20 @@ TEST_F(Dialogs, FailedSaveMakesTheFormUsableAgain) {
     ASSERT_TRUE(driver().click("編集", body()));
     harness_.frame();
     ASSERT_TRUE(driver().click("💾 保存", body()));
-    EXPECT_TRUE(app().edit->saving);
+    EXPECT_TRUE(app().state().edit->saving);
     // While the save runs the button is off: a second click sends nothing.
     ASSERT_TRUE(harness_.service().wait_for_stalled(1, std::chrono::seconds(10)));
     ASSERT_TRUE(driver().click("💾 保存", body()));
     harness_.service().release_stalled();
 
-    ASSERT_TRUE(harness_.frames_until([&] { return !app().edit->saving; }));
-    EXPECT_EQ(app().status, "エラー: Update failed: 500 Internal Server Error");
+    ASSERT_TRUE(harness_.frames_until([&] { return !app().state().edit->saving; }));
+    EXPECT_EQ(app().state().status.text, "エラー: Update failed: 500 Internal Server Error");
     EXPECT_EQ(harness_.requests("PATCH").size(), 1U);
 
     // Corrected and saved again: the service's own answer this time.
-    app().edit->comment = "retry";
+    app().drafts().edit.comment = "retry";
     ASSERT_TRUE(driver().click("💾 保存", body()));
-    ASSERT_TRUE(harness_.frames_until([&] { return !app().edit.has_value(); }));
+    ASSERT_TRUE(harness_.frames_until([&] { return !app().state().edit.has_value(); }));
     EXPECT_EQ(harness_.requests("PATCH").size(), 2U);
     EXPECT_EQ(service_file(id_).comment, "retry");
 }
@@ -122,7 +123,7 @@ TEST_F(Dialogs, ClosingTheEditWindowSendsNothing) {
     harness_.frame();
     ASSERT_TRUE(driver().type_into("##comment", "unsaved", body()));
     ASSERT_TRUE(driver().close_window("ファイル設定を編集", body()));
-    EXPECT_FALSE(app().edit.has_value());
+    EXPECT_FALSE(app().state().edit.has_value());
     harness_.settle();
     EXPECT_TRUE(harness_.requests("PATCH").empty());
     EXPECT_EQ(service_file(id_).comment, "old");
@@ -134,13 +135,13 @@ TEST_F(Dialogs, ConfirmedDeleteRemovesTheRow) {
     ASSERT_TRUE(driver().seen("削除する"));
     ASSERT_TRUE(driver().click("削除する", body()));
     // The question closes at once, before the service has answered.
-    EXPECT_FALSE(app().delete_confirm.has_value());
+    EXPECT_FALSE(app().state().delete_confirm.has_value());
     harness_.frame();
     EXPECT_FALSE(driver().seen("削除する"));
 
-    ASSERT_TRUE(harness_.frames_until([&] { return app().files.size() == 1; }));
-    EXPECT_EQ(app().status, "削除しました");
-    EXPECT_EQ(app().files[0].id, other_id_);
+    ASSERT_TRUE(harness_.frames_until([&] { return app().state().files.size() == 1; }));
+    EXPECT_EQ(app().state().status.text, "削除しました");
+    EXPECT_EQ(app().state().files[0].id, other_id_);
     const auto deletes = harness_.requests("DELETE");
     ASSERT_EQ(deletes.size(), 1U);
     EXPECT_EQ(deletes[0].target, "/f/" + id_);
@@ -150,40 +151,40 @@ TEST_F(Dialogs, CancelledOrClosedDeleteSendsNothing) {
     ASSERT_TRUE(driver().click("削除", body(), 0));
     harness_.frame();
     ASSERT_TRUE(driver().click("キャンセル", body()));
-    EXPECT_FALSE(app().delete_confirm.has_value());
+    EXPECT_FALSE(app().state().delete_confirm.has_value());
 
     ASSERT_TRUE(driver().click("削除", body(), 1));
     harness_.frame();
     ASSERT_TRUE(driver().close_window("削除の確認", body()));
-    EXPECT_FALSE(app().delete_confirm.has_value());
+    EXPECT_FALSE(app().state().delete_confirm.has_value());
 
     harness_.settle();
     EXPECT_TRUE(harness_.requests("DELETE").empty());
-    EXPECT_EQ(app().files.size(), 2U);
+    EXPECT_EQ(app().state().files.size(), 2U);
     EXPECT_EQ(harness_.service().files().size(), 2U);
 }
 
 TEST_F(Dialogs, SettingsSaveWritesTheTrimmedFileAndFetchesTheLimitAgain) {
-    app().upload_limit = 1;
+    gui::set_up(app()).upload_limit = 1;
     app().open_settings();
     // Set before the window shows: once drawn, its domain field has the keyboard and keeps its own text.
-    app().edit_domain = "\u3000" + harness_.domain() + " ";
+    app().drafts().settings.domain = "\u3000" + harness_.domain() + " ";
     // A new window takes a frame to find its size before its items can be reached.
     driver().frames(2, body());
     // A key pasted with Japanese characters and a line break keeps only its printable ASCII.
     ASSERT_TRUE(driver().type_into("##api_key", "キー\n", body()));
-    EXPECT_EQ(app().edit_api_key, TEST_KEY);
+    EXPECT_EQ(app().drafts().settings.api_key, TEST_KEY);
 
     ASSERT_TRUE(driver().click("💾 保存", body()));
-    EXPECT_FALSE(app().show_settings);
-    EXPECT_EQ(app().status, "設定を保存しました");
-    EXPECT_EQ(app().settings.domain, harness_.domain());
+    EXPECT_FALSE(app().state().show_settings);
+    EXPECT_EQ(app().state().status.text, "設定を保存しました");
+    EXPECT_EQ(app().state().settings.domain, harness_.domain());
     EXPECT_EQ(harness_.dir().read("ZanferUploader.setting"),
               "DOMAIN=" + harness_.domain() + "\nAPI_KEY=" + TEST_KEY + "\n");
-    EXPECT_FALSE(app().upload_limit.has_value());
+    EXPECT_FALSE(app().state().upload_limit.has_value());
 
-    ASSERT_TRUE(harness_.frames_until([&] { return app().upload_limit.has_value(); }));
-    EXPECT_EQ(*app().upload_limit, 100U * 1024 * 1024);
+    ASSERT_TRUE(harness_.frames_until([&] { return app().state().upload_limit.has_value(); }));
+    EXPECT_EQ(*app().state().upload_limit, 100U * 1024 * 1024);
     std::size_t limit_requests = 0;
     for (const auto& request : harness_.requests("GET")) {
         limit_requests += request.path() == "/upload_limit" ? 1U : 0U;
@@ -221,31 +222,31 @@ TEST_F(Dialogs, SettingsSaveTakesDomainsAsTypedAndSaysWhyItRefuses) {
         if (!c.file_writable) {
             fs::create_directory(harness_.settings_file());
         }
-        app().upload_limit = 1;
-        const auto before = app().settings;
+        gui::set_up(app()).upload_limit = 1;
+        const auto before = app().state().settings;
         const auto limits_before = limit_requests(harness_);
         app().open_settings();
-        app().edit_domain = c.typed;
+        app().drafts().settings.domain = c.typed;
         driver().frames(2, body());
         ASSERT_TRUE(driver().type_into("##api_key", "-new", body()));
 
         ASSERT_TRUE(driver().click("💾 保存", body()));
         if (c.message.empty()) {
-            EXPECT_FALSE(app().show_settings);
-            EXPECT_EQ(app().status, "設定を保存しました");
-            EXPECT_EQ(app().settings, (Settings{domain, std::string(TEST_KEY) + "-new"}));
+            EXPECT_FALSE(app().state().show_settings);
+            EXPECT_EQ(app().state().status.text, "設定を保存しました");
+            EXPECT_EQ(app().state().settings, (Settings{domain, std::string(TEST_KEY) + "-new"}));
             EXPECT_EQ(harness_.dir().read("ZanferUploader.setting"),
                       "DOMAIN=" + domain + "\nAPI_KEY=" + TEST_KEY + "-new\n");
-            ASSERT_TRUE(harness_.frames_until([&] { return app().upload_limit == 100U * 1024 * 1024; }));
+            ASSERT_TRUE(harness_.frames_until([&] { return app().state().upload_limit == 100U * 1024 * 1024; }));
             app().open_settings();
-            EXPECT_EQ(app().edit_domain, domain) << "reopened, the window shows what was kept";
+            EXPECT_EQ(app().drafts().settings.domain, domain) << "reopened, the window shows what was kept";
         } else {
-            EXPECT_TRUE(app().show_settings);
-            EXPECT_EQ(app().settings_message, c.message);
-            EXPECT_EQ(app().edit_domain, c.typed);
-            EXPECT_EQ(app().edit_api_key, std::string(TEST_KEY) + "-new");
-            EXPECT_EQ(app().settings, before);
-            EXPECT_EQ(app().upload_limit, 1U);
+            EXPECT_TRUE(app().state().show_settings);
+            EXPECT_EQ(app().state().settings_message, c.message);
+            EXPECT_EQ(app().drafts().settings.domain, c.typed);
+            EXPECT_EQ(app().drafts().settings.api_key, std::string(TEST_KEY) + "-new");
+            EXPECT_EQ(app().state().settings, before);
+            EXPECT_EQ(app().state().upload_limit, 1U);
             harness_.settle();
             EXPECT_EQ(limit_requests(harness_), limits_before) << "no limit is fetched for settings not stored";
             EXPECT_EQ(fs::is_directory(harness_.settings_file()), !c.file_writable);
@@ -254,14 +255,14 @@ TEST_F(Dialogs, SettingsSaveTakesDomainsAsTypedAndSaysWhyItRefuses) {
             EXPECT_TRUE(driver().seen("💾 保存"));
         }
         // Each case starts from the first account again.
-        app().settings = before;
-        app().show_settings = false;
+        gui::set_up(app()).settings = before;
+        gui::set_up(app()).show_settings = false;
     }
     fs::remove_all(harness_.settings_file());
-    app().edit_domain = domain;
-    app().edit_api_key = TEST_KEY;
+    app().drafts().settings.domain = domain;
+    app().drafts().settings.api_key = TEST_KEY;
     ASSERT_TRUE(driver().click("⚙ 設定", body()));
-    EXPECT_TRUE(app().settings_message.empty()) << "opening the window anew drops the old message";
+    EXPECT_TRUE(app().state().settings_message.empty()) << "opening the window anew drops the old message";
 }
 
 // A changed domain or key empties the account's quota and table at once, and loads them for the new settings.
@@ -295,31 +296,31 @@ TEST_F(Dialogs, SettingsChangeReplacesTheAccountShown) {
         SCOPED_TRACE(c.name);
         const auto gets_before = harness_.requests("GET").size();
         app().open_settings();
-        app().edit_domain = c.domain;
-        app().edit_api_key = c.key;
+        app().drafts().settings.domain = c.domain;
+        app().drafts().settings.api_key = c.key;
         driver().frames(2, body());
         ASSERT_TRUE(driver().click("💾 保存", body()));
-        EXPECT_EQ(app().files.empty(), c.emptied);
-        EXPECT_EQ(!app().quota, c.emptied);
+        EXPECT_EQ(app().state().files.empty(), c.emptied);
+        EXPECT_EQ(!app().state().quota, c.emptied);
         harness_.settle();
-        ASSERT_TRUE(harness_.frames_until([&] { return !app().loading; }));
+        ASSERT_TRUE(harness_.frames_until([&] { return !app().state().loading; }));
         harness_.settle();
         std::vector<std::string> names;
-        for (const auto& file : app().files) {
+        for (const auto& file : app().state().files) {
             names.push_back(file.filename);
         }
         if (c.key.empty()) {
             EXPECT_TRUE(names.empty());
-            EXPECT_FALSE(app().quota);
-            EXPECT_EQ(app().status, "設定を保存しました");
+            EXPECT_FALSE(app().state().quota);
+            EXPECT_EQ(app().state().status.text, "設定を保存しました");
             continue;
         }
         std::sort(names.begin(), names.end());
         auto expected = c.listed;
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(names, expected);
-        ASSERT_TRUE(app().quota);
-        EXPECT_EQ(app().quota->username, c.user);
+        ASSERT_TRUE(app().state().quota);
+        EXPECT_EQ(app().state().quota->username, c.user);
         if (!c.emptied) {
             // Nothing changed: no reload, only the limit fetched again.
             EXPECT_EQ(harness_.requests("GET").size(), gets_before + 1);
@@ -334,30 +335,30 @@ TEST_F(Dialogs, SettingsWindowTakesTheDomainFromTheKeyboardAndEnterSaves) {
     driver().frames(3, body());
     ImGui::GetIO().AddInputCharactersUTF8(harness_.domain().c_str());
     harness_.frame();
-    EXPECT_EQ(app().edit_domain, harness_.domain());
-    EXPECT_TRUE(app().show_settings);
+    EXPECT_EQ(app().drafts().settings.domain, harness_.domain());
+    EXPECT_TRUE(app().state().show_settings);
 
     driver().press_key(ImGuiKey_Enter, body());
-    EXPECT_FALSE(app().show_settings);
-    EXPECT_FALSE(app().domain_needed);
-    EXPECT_EQ(app().settings.domain, harness_.domain());
-    EXPECT_EQ(app().status, "設定を保存しました");
+    EXPECT_FALSE(app().state().show_settings);
+    EXPECT_FALSE(app().state().domain_needed);
+    EXPECT_EQ(app().state().settings.domain, harness_.domain());
+    EXPECT_EQ(app().state().status.text, "設定を保存しました");
     EXPECT_EQ(harness_.settings_writes(), 1);
 }
 
 TEST_F(Dialogs, SettingsCancelChangesNothing) {
-    const auto before = app().settings;
+    const auto before = app().state().settings;
     app().open_settings();
     driver().frames(2, body());
     ASSERT_TRUE(driver().type_into("##domain", "x", body()));
     ASSERT_TRUE(driver().click("キャンセル", body()));
-    EXPECT_FALSE(app().show_settings);
-    EXPECT_EQ(app().settings, before);
+    EXPECT_FALSE(app().state().show_settings);
+    EXPECT_EQ(app().state().settings, before);
     EXPECT_EQ(harness_.settings_writes(), 0);
 
     // Reopened, the window shows the active values again.
     app().open_settings();
-    EXPECT_EQ(app().edit_domain, before.domain);
+    EXPECT_EQ(app().drafts().settings.domain, before.domain);
 }
 
 }  // namespace
@@ -435,17 +436,19 @@ TEST(SettingsView, SendToBoxOnlyWhereOfferedAndAClickAsksForTheOtherState) {
     for (const Case& row : {Case{std::nullopt, std::nullopt}, Case{false, true}, Case{true, false}}) {
         SCOPED_TRACE(row.shortcut ? (*row.shortcut ? "present" : "absent") : "not offered");
         UiDriver driver;
-        std::string domain = "files.example.com";
-        std::string key;
+        Runtime runtime;
+        auto [tx, rx] = gui::make_channel<gui::TaskEvent>();
+        gui::UploaderApp app(runtime.handle(), std::move(tx), std::move(rx), Settings{"files.example.com", ""},
+                             gui::RepaintHandle{}, [](const Settings&) { return std::nullopt; });
+        gui::set_up(app).show_settings = true;
+        gui::set_up(app).send_to_shortcut = row.shortcut;
         gui::SettingsClicks clicks;
         std::optional<bool> asked;
         const auto body = [&] {
-            ImGui::Begin("settings");
-            clicks = gui::draw_settings_view(domain, key, "", row.shortcut);
+            clicks = gui::draw_settings_view(app, app.drafts());
             if (clicks.send_to) {
                 asked = clicks.send_to;
             }
-            ImGui::End();
         };
         driver.frames(2, body);
         EXPECT_EQ(driver.seen("「送る」メニューに追加"), row.asked.has_value());

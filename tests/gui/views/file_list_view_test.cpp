@@ -10,6 +10,7 @@
 
 #include "gui/state/state_text.h"
 #include "gui/support/app_harness.h"
+#include "gui/support/state_setup.h"
 #include "imgui_internal.h"
 
 namespace zanfer::test_support {
@@ -31,7 +32,7 @@ class FileListView : public ::testing::Test {
         ids_.push_back(
             harness_.service().add_file(TEST_KEY, stored("second.bin", "", {"203.0.113.1", "192.168.1.0/24"})));
         auto& app = harness_.app();
-        app.tab = gui::Tab::Files;
+        gui::set_up(app).tab = gui::Tab::Files;
     }
 
     std::size_t list_requests() {
@@ -55,22 +56,22 @@ TEST_F(FileListView, LoadButtonFillsQuotaLineAndTable) {
     EXPECT_EQ(driver.count("URLコピー"), 0U);
 
     ASSERT_TRUE(driver.click("🔄 読み込む", harness_.body()));
-    EXPECT_TRUE(app.loading);
-    ASSERT_TRUE(harness_.frames_until([&] { return !app.loading; }));
+    EXPECT_TRUE(app.state().loading);
+    ASSERT_TRUE(harness_.frames_until([&] { return !app.state().loading; }));
     harness_.frame();
 
-    ASSERT_TRUE(app.quota.has_value());
-    EXPECT_EQ(app.quota->username, "tester");
+    ASSERT_TRUE(app.state().quota.has_value());
+    EXPECT_EQ(app.state().quota->username, "tester");
     EXPECT_FALSE(driver.seen("🔄 読み込む"));
     EXPECT_TRUE(driver.seen("🔄 更新"));
-    ASSERT_EQ(app.files.size(), 2U);
-    EXPECT_EQ(app.files[0].id, ids_[0]);
+    ASSERT_EQ(app.state().files.size(), 2U);
+    EXPECT_EQ(app.state().files[0].id, ids_[0]);
     // One row per file, each with its own three buttons.
     EXPECT_EQ(driver.count("URLコピー"), 2U);
     EXPECT_EQ(driver.count("編集"), 2U);
     EXPECT_EQ(driver.count("削除"), 2U);
     EXPECT_TRUE(driver.seen("URLコピー##1"));
-    EXPECT_EQ(app.status, "");
+    EXPECT_EQ(app.state().status.text, "");
 }
 
 TEST_F(FileListView, RowActionsCopyEditAndAskForTheirOwnRow) {
@@ -80,38 +81,38 @@ TEST_F(FileListView, RowActionsCopyEditAndAskForTheirOwnRow) {
     harness_.frame();
 
     ASSERT_TRUE(driver.click("URLコピー", harness_.body(), 1));
-    EXPECT_EQ(app.copied_text, "https://" + harness_.domain() + "/f/" + ids_[1]);
-    EXPECT_EQ(app.status, "URLをコピーしました");
+    EXPECT_EQ(app.state().copied_text, "https://" + harness_.domain() + "/f/" + ids_[1]);
+    EXPECT_EQ(app.state().status.text, "URLをコピーしました");
 
     ASSERT_TRUE(driver.click("編集", harness_.body(), 1));
-    ASSERT_TRUE(app.edit.has_value());
-    EXPECT_EQ(app.edit->file_id, ids_[1]);
-    EXPECT_EQ(app.edit->ip_text, "203.0.113.1\n192.168.1.0/24");
-    EXPECT_EQ(app.edit->password, "");
-    EXPECT_FALSE(app.edit->saving);
+    ASSERT_TRUE(app.state().edit.has_value());
+    EXPECT_EQ(app.state().edit->file_id, ids_[1]);
+    EXPECT_EQ(app.drafts().edit.ip_text, "203.0.113.1\n192.168.1.0/24");
+    EXPECT_EQ(app.drafts().edit.password, "");
+    EXPECT_FALSE(app.state().edit->saving);
 
     ASSERT_TRUE(driver.click("編集", harness_.body(), 0));
-    ASSERT_TRUE(app.edit.has_value());
-    EXPECT_EQ(app.edit->file_id, ids_[0]);
-    EXPECT_EQ(app.edit->comment, "最初");
+    ASSERT_TRUE(app.state().edit.has_value());
+    EXPECT_EQ(app.state().edit->file_id, ids_[0]);
+    EXPECT_EQ(app.drafts().edit.comment, "最初");
 
     ASSERT_TRUE(driver.click("削除", harness_.body(), 1));
-    ASSERT_TRUE(app.delete_confirm.has_value());
-    EXPECT_EQ(app.delete_confirm->file_id, ids_[1]);
-    EXPECT_EQ(app.delete_confirm->filename, "second.bin");
+    ASSERT_TRUE(app.state().delete_confirm.has_value());
+    EXPECT_EQ(app.state().delete_confirm->file_id, ids_[1]);
+    EXPECT_EQ(app.state().delete_confirm->filename, "second.bin");
     // Asking only opens the question; nothing goes to the service.
     EXPECT_TRUE(harness_.requests("DELETE").empty());
-    EXPECT_EQ(app.files.size(), 2U);
+    EXPECT_EQ(app.state().files.size(), 2U);
 }
 
 TEST_F(FileListView, CopiedUrlKeepsTheDomainAsTyped) {
     auto& app = harness_.app();
     auto& driver = harness_.driver();
     ASSERT_TRUE(harness_.load_files());
-    app.settings.domain = "files.example.com/";
+    gui::set_up(app).settings.domain = "files.example.com/";
     harness_.frame();
     ASSERT_TRUE(driver.click("URLコピー", harness_.body()));
-    EXPECT_EQ(app.copied_text, "https://files.example.com//f/" + ids_[0]);
+    EXPECT_EQ(app.state().copied_text, "https://files.example.com//f/" + ids_[0]);
 }
 
 TEST_F(FileListView, RefreshEmptiesTheTableAndStartsNoSecondLoad) {
@@ -125,8 +126,8 @@ TEST_F(FileListView, RefreshEmptiesTheTableAndStartsNoSecondLoad) {
     held.behaviour = AnswerBehaviour::stall;
     harness_.service().script("GET", "/myfiles", held);
     ASSERT_TRUE(driver.click("🔄 更新", harness_.body()));
-    EXPECT_TRUE(app.files.empty());
-    EXPECT_TRUE(app.loading);
+    EXPECT_TRUE(app.state().files.empty());
+    EXPECT_TRUE(app.state().loading);
     harness_.frame();
     EXPECT_EQ(driver.count("URLコピー"), 0U);
     // The quota line stays while the reload runs, so the button is still there to press again.
@@ -135,8 +136,8 @@ TEST_F(FileListView, RefreshEmptiesTheTableAndStartsNoSecondLoad) {
     EXPECT_EQ(list_requests(), before + 1);
 
     harness_.service().release_stalled();
-    ASSERT_TRUE(harness_.frames_until([&] { return !app.loading; }));
-    EXPECT_TRUE(app.files.empty());
+    ASSERT_TRUE(harness_.frames_until([&] { return !app.state().loading; }));
+    EXPECT_TRUE(app.state().files.empty());
     EXPECT_EQ(list_requests(), before + 1);
 }
 
@@ -146,34 +147,34 @@ TEST_F(FileListView, LoadKeepsTheTableWhileItRuns) {
     api::ZanferFile kept;
     kept.id = "kept";
     kept.filename = "kept.txt";
-    app.files = {kept};
+    gui::set_up(app).files = {kept};
     harness_.frame();
     ASSERT_TRUE(driver.click("🔄 読み込む", harness_.body()));
-    EXPECT_TRUE(app.loading);
-    EXPECT_EQ(app.files.size(), 1U);
+    EXPECT_TRUE(app.state().loading);
+    EXPECT_EQ(app.state().files.size(), 1U);
     harness_.frame();
     EXPECT_EQ(driver.count("URLコピー"), 1U);
     EXPECT_FALSE(driver.seen("🔄 読み込む"));  // the spinner replaces it
-    ASSERT_TRUE(harness_.frames_until([&] { return !app.loading; }));
-    EXPECT_EQ(app.files.size(), 2U);
+    ASSERT_TRUE(harness_.frames_until([&] { return !app.state().loading; }));
+    EXPECT_EQ(app.state().files.size(), 2U);
 }
 
 TEST_F(FileListView, TenThousandFilesLayOutOnlyTheRowsInView) {
     auto& app = harness_.app();
     auto& driver = harness_.driver();
-    app.files.resize(10'000);
-    for (std::size_t i = 0; i < app.files.size(); ++i) {
-        app.files[i].id = "id" + std::to_string(i);
-        app.files[i].filename = "file" + std::to_string(i) + ".txt";
+    gui::set_up(app).files.resize(10'000);
+    for (std::size_t i = 0; i < app.state().files.size(); ++i) {
+        gui::set_up(app).files[i].id = "id" + std::to_string(i);
+        gui::set_up(app).files[i].filename = "file" + std::to_string(i) + ".txt";
     }
-    app.quota = api::QuotaInfo{"tester", 0, 0, 0};  // no space at all: the bar must still get a valid fill
+    gui::set_up(app).quota = api::QuotaInfo{"tester", 0, 0, 0};  // no space at all: the bar must still get a valid fill
     harness_.frame();
     harness_.frame();
     const auto rows = driver.count("編集");
     EXPECT_GT(rows, 5U);
     EXPECT_LT(rows, 100U);
     ASSERT_TRUE(driver.click("URLコピー", harness_.body()));
-    EXPECT_EQ(app.copied_text, gui::file_url(app.settings.domain, "id0"));
+    EXPECT_EQ(app.state().copied_text, gui::file_url(app.state().settings.domain, "id0"));
 }
 
 // The scroll area that holds the table.
@@ -212,16 +213,16 @@ void expect_rows_of_one_height(const std::map<int, DrawnItem>& rows, const char*
 TEST_F(FileListView, LineBreaksInNamesAndCommentsKeepEveryRowOneHeight) {
     auto& app = harness_.app();
     auto& driver = harness_.driver();
-    app.files.resize(10'000);
-    for (std::size_t i = 0; i < app.files.size(); ++i) {
-        auto& file = app.files[i];
+    gui::set_up(app).files.resize(10'000);
+    for (std::size_t i = 0; i < app.state().files.size(); ++i) {
+        auto& file = gui::set_up(app).files[i];
         file.id = "id" + std::to_string(i);
         file.filename = i % 11 == 0 ? "報告\r\n" + std::to_string(i) + ".txt" : "file" + std::to_string(i) + ".txt";
         if (i % 7 == 0 || i % 7 == 3) {
             file.comment = "一行目\n二行目\n三行目";
         }
     }
-    app.quota = api::QuotaInfo{"tester", 0, 1024, 100};
+    gui::set_up(app).quota = api::QuotaInfo{"tester", 0, 1024, 100};
     harness_.frame();
     harness_.frame();
     expect_rows_of_one_height(edit_buttons(driver), "top");

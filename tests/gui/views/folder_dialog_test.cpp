@@ -38,7 +38,7 @@ class FolderDialog : public ::testing::Test {
 
     std::vector<std::string> rows() {
         std::vector<std::string> names;
-        for (const auto& entry : harness_.app().uploads) {
+        for (const auto& entry : harness_.app().state().uploads) {
             names.push_back(gui::snapshot(*entry).file_name);
         }
         return names;
@@ -60,21 +60,21 @@ TEST_F(FolderDialog, EachFolderIsAskedAboutInTurnAndEachAnswerDoesWhatItSays) {
 
     ASSERT_TRUE(driver().click("中のファイルを個別に", body_));
     EXPECT_EQ(rows(), (std::vector<std::string>{"two.txt", "one.txt"}));
-    ASSERT_EQ(harness_.app().folder_questions.size(), 2U);
+    ASSERT_EQ(harness_.app().state().folder_questions.size(), 2U);
 
     // The default answer is Enter's.
     driver().press_key(ImGuiKey_Enter, body_);
     EXPECT_EQ(rows(), (std::vector<std::string>{"second.zip", "two.txt", "one.txt"}));
-    ASSERT_EQ(harness_.app().folder_questions.size(), 1U);
+    ASSERT_EQ(harness_.app().state().folder_questions.size(), 1U);
 
     ASSERT_TRUE(driver().click("キャンセル##folder", body_));
-    EXPECT_TRUE(harness_.app().folder_questions.empty());
+    EXPECT_TRUE(harness_.app().state().folder_questions.empty());
     driver().frame(body_);
     EXPECT_FALSE(driver().seen("ZIPにまとめる"));
     EXPECT_EQ(rows().size(), 3U);
 
     ASSERT_TRUE(harness_.frames_until([this] {
-        for (const auto& entry : harness_.app().uploads) {
+        for (const auto& entry : harness_.app().state().uploads) {
             if (!gui::snapshot(*entry).url) {
                 return false;
             }
@@ -87,7 +87,7 @@ TEST_F(FolderDialog, EachFolderIsAskedAboutInTurnAndEachAnswerDoesWhatItSays) {
 TEST_F(FolderDialog, EscapeAnswersCancel) {
     drop_folders();
     driver().press_key(ImGuiKey_Escape, body_);
-    EXPECT_EQ(harness_.app().folder_questions.size(), 2U);
+    EXPECT_EQ(harness_.app().state().folder_questions.size(), 2U);
     EXPECT_TRUE(rows().empty());
 }
 

@@ -8,6 +8,7 @@
 
 #include "gui/state/link_text.h"
 #include "gui/support/app_harness.h"
+#include "gui/support/state_setup.h"
 
 namespace zanfer::test_support {
 namespace link_menu_cases {
@@ -23,7 +24,7 @@ class LinkMenus : public ::testing::Test {
         }
         harness_.app().start_uploads(paths);
         EXPECT_TRUE(harness_.frames_until([&] {
-            for (const auto& entry : harness_.app().uploads) {
+            for (const auto& entry : harness_.app().state().uploads) {
                 if (!gui::snapshot(*entry).url) {
                     return false;
                 }
@@ -32,7 +33,7 @@ class LinkMenus : public ::testing::Test {
         }));
         harness_.frame();
         std::vector<std::string> urls;
-        for (const auto& entry : harness_.app().uploads) {
+        for (const auto& entry : harness_.app().state().uploads) {
             urls.push_back(*gui::snapshot(*entry).url);
         }
         return urls;
@@ -40,7 +41,7 @@ class LinkMenus : public ::testing::Test {
 
     // A right click on `item`, then `choice` in the menu it opened.
     bool choose(const std::string& item, const char* choice) {
-        harness_.app().copied_text.reset();
+        harness_.app().take_copied_text();
         return driver().right_click(item, body()) && driver().click(choice, body());
     }
 
@@ -61,21 +62,21 @@ TEST_F(LinkMenus, ARowsUrlCopiesInEachFormatNamedAfterItsFile) {
                   {"BBCodeでコピー", gui::LinkFormat::BbCode}};
     for (const auto& copy : copies) {
         ASSERT_TRUE(choose(url, copy.choice)) << copy.choice;
-        EXPECT_EQ(harness_.app().copied_text, gui::link_text(copy.format, url, "photo <1>.png")) << copy.choice;
+        EXPECT_EQ(harness_.app().state().copied_text, gui::link_text(copy.format, url, "photo <1>.png")) << copy.choice;
     }
-    EXPECT_EQ(harness_.app().copied_text, "[img]" + url + "[/img]");
+    EXPECT_EQ(harness_.app().state().copied_text, "[img]" + url + "[/img]");
 
     ASSERT_TRUE(choose(url, "QRコード"));
-    ASSERT_TRUE(harness_.app().qr);
-    EXPECT_EQ(harness_.app().qr->url, url);
+    ASSERT_TRUE(harness_.app().state().qr);
+    EXPECT_EQ(harness_.app().state().qr->url, url);
 }
 
 TEST_F(LinkMenus, EveryUrlCopiesInTheFormatChosen) {
     const auto urls = upload({"a.txt", "b.txt"});
     ASSERT_TRUE(choose("すべてのURLをコピー", "Markdownでコピー"));
     // Rows top down: the last file dropped is on top.
-    EXPECT_EQ(harness_.app().copied_text, "[b.txt](" + urls[0] + ")\n[a.txt](" + urls[1] + ")");
-    EXPECT_EQ(harness_.app().status, "2件のURLをコピーしました");
+    EXPECT_EQ(harness_.app().state().copied_text, "[b.txt](" + urls[0] + ")\n[a.txt](" + urls[1] + ")");
+    EXPECT_EQ(harness_.app().state().status.text, "2件のURLをコピーしました");
     // That menu only copies.
     ASSERT_TRUE(driver().right_click("すべてのURLをコピー", body()));
     harness_.frame();
@@ -86,16 +87,16 @@ TEST_F(LinkMenus, AFileRowsUrlCopyCopiesItsLinkInTheFormatChosen) {
     StoredFile file;
     file.filename = "Tom & Jerry.txt";
     const std::string id = harness_.service().add_file(TEST_KEY, file);
-    harness_.app().tab = gui::Tab::Files;
+    gui::set_up(harness_.app()).tab = gui::Tab::Files;
     ASSERT_TRUE(harness_.load_files());
     harness_.frame();
     ASSERT_TRUE(choose("URLコピー", "HTMLでコピー"));
     const std::string url = "https://" + harness_.domain() + "/f/" + id;
-    EXPECT_EQ(harness_.app().copied_text, "<a href=\"" + url + "\">Tom &amp; Jerry.txt</a>");
-    EXPECT_EQ(harness_.app().status, "URLをコピーしました");
+    EXPECT_EQ(harness_.app().state().copied_text, "<a href=\"" + url + "\">Tom &amp; Jerry.txt</a>");
+    EXPECT_EQ(harness_.app().state().status.text, "URLをコピーしました");
     ASSERT_TRUE(choose("URLコピー", "QRコード"));
-    ASSERT_TRUE(harness_.app().qr);
-    EXPECT_EQ(harness_.app().qr->url, url);
+    ASSERT_TRUE(harness_.app().state().qr);
+    EXPECT_EQ(harness_.app().state().qr->url, url);
 }
 
 }  // namespace

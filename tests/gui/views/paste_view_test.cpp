@@ -26,7 +26,7 @@ class PasteInput : public ::testing::Test {
 
     // Frames until the paste's answer has been applied.
     bool answered() {
-        return harness_.frames_until([this] { return !harness_.app().reading_clipboard; });
+        return harness_.frames_until([this] { return !harness_.app().state().reading_clipboard; });
     }
 
     AppHarness harness_;
@@ -44,7 +44,7 @@ TEST_F(PasteInput, TheButtonSitsBesideThePickerAndPastes) {
     ASSERT_TRUE(harness_.driver().click("📋 クリップボードから", harness_.body()));
     ASSERT_TRUE(answered());
     EXPECT_EQ(reads_, 1);
-    EXPECT_EQ(harness_.app().status, "クリップボードにファイルも画像もありません");
+    EXPECT_EQ(harness_.app().state().status.text, "クリップボードにファイルも画像もありません");
 }
 
 TEST_F(PasteInput, CtrlVPastesOnEitherTab) {
@@ -70,7 +70,7 @@ TEST_F(PasteInput, ATextFieldWithTheKeyboardTakesCtrlVItself) {
     harness_.driver().press_key(ImGuiKey_V, harness_.body(), true);
     harness_.settle();
     EXPECT_EQ(reads_, 0);
-    EXPECT_FALSE(harness_.app().reading_clipboard);
+    EXPECT_FALSE(harness_.app().state().reading_clipboard);
 }
 
 // Seven files named by text: the question counts them, lists the first five by their paths and counts the rest;
@@ -91,12 +91,13 @@ TEST_F(PasteInput, TextNamingFilesIsAskedAboutFirst) {
         const char* what;
         Answer answer;
         std::size_t uploads;
-    } answers[] = {{"キャンセル", Answer::cancel, 0}, {"the close button", Answer::close, 0}, {"アップロード", Answer::upload, 7}};
+    } answers[] = {
+        {"キャンセル", Answer::cancel, 0}, {"the close button", Answer::close, 0}, {"アップロード", Answer::upload, 7}};
     for (const auto& row : answers) {
         SCOPED_TRACE(row.what);
         harness_.frame();
         ASSERT_TRUE(harness_.driver().click("📋 クリップボードから", harness_.body()));
-        ASSERT_TRUE(harness_.frames_until([this] { return harness_.app().paste_confirm.has_value(); }));
+        ASSERT_TRUE(harness_.frames_until([this] { return harness_.app().state().paste_confirm.has_value(); }));
         harness_.frame();
         auto& driver = harness_.driver();
         EXPECT_TRUE(driver.seen("クリップボードの 7 件のファイルをアップロードしますか？"));
@@ -112,7 +113,7 @@ TEST_F(PasteInput, TextNamingFilesIsAskedAboutFirst) {
             ASSERT_TRUE(driver.click(row.answer == Answer::upload ? "アップロード" : "キャンセル", harness_.body()));
         }
         harness_.settle();
-        EXPECT_FALSE(harness_.app().paste_confirm);
+        EXPECT_FALSE(harness_.app().state().paste_confirm);
         EXPECT_FALSE(driver.seen("ほか 2 件"));
         EXPECT_EQ(harness_.requests("POST").size(), row.uploads);
     }

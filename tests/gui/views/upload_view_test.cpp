@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -22,12 +24,13 @@
 #include "gui/state/uploader_app.h"
 #include "gui/support/fake_uploads.h"
 #include "gui/support/ui_driver.h"
-#include "gui/views/views.h"
+#include "gui/views/upload_view.h"
 #include "imgui_internal.h"
 #include "support/fake_picker.h"
 #include "support/scoped_env.h"
 #include "support/service_trust.h"
 #include "support/temp_dir.h"
+#include "support/waits.h"
 #include "test_service/test_service.h"
 
 namespace zanfer::test_support {
@@ -50,7 +53,7 @@ class UploadView : public ::testing::Test {
             ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
             ImGui::Begin("##central", nullptr, ImGuiWindowFlags_NoDecoration);
             app_->drain_events();
-            gui::show_upload_view(*app_, false);
+            gui::apply(*app_, gui::draw_upload_view(*app_, app_->drafts(), false));
             ImGui::End();
         };
     }
@@ -100,12 +103,13 @@ TEST_F(UploadView, PickedFilesGetRowsAtOnceAndOnlyTheFittingOnesUpload) {
 
     ASSERT_TRUE(driver_.click("📁 ファイルを選択", body_));
 
-    // The picker answered inside the click's frame: all three rows exist, the last file on top, the large one
-    // already refused.
-    ASSERT_EQ(app_->uploads.size(), 3U);
-    const auto top = gui::snapshot(*app_->uploads[0]);
-    const auto middle = gui::snapshot(*app_->uploads[1]);
-    const auto bottom = gui::snapshot(*app_->uploads[2]);
+    // Once the picker has answered, all three rows exist at once, the last file on top, the large one already
+    // refused.
+    ASSERT_TRUE(frames_until([&] { return !app_->state().picking_files; }));
+    ASSERT_EQ(app_->state().uploads.size(), 3U);
+    const auto top = gui::snapshot(*app_->state().uploads[0]);
+    const auto middle = gui::snapshot(*app_->state().uploads[1]);
+    const auto bottom = gui::snapshot(*app_->state().uploads[2]);
     EXPECT_EQ(top.file_name, "third 日本|語.txt");
     EXPECT_EQ(middle.file_name, "large.bin");
     EXPECT_EQ(middle.error, gui::size_limit_message(MIB));
@@ -113,7 +117,7 @@ TEST_F(UploadView, PickedFilesGetRowsAtOnceAndOnlyTheFittingOnesUpload) {
     EXPECT_FALSE(top.error);
     EXPECT_FALSE(bottom.error);
 
-    ASSERT_TRUE(frames_until([&] { return app_->uploads[0]->url && app_->uploads[2]->url; }));
+    ASSERT_TRUE(frames_until([&] { return app_->state().uploads[0]->url && app_->state().uploads[2]->url; }));
     driver_.frame(body_);
     EXPECT_EQ(upload_requests(), 2U);
     std::vector<std::string> stored;
@@ -125,8 +129,8 @@ TEST_F(UploadView, PickedFilesGetRowsAtOnceAndOnlyTheFittingOnesUpload) {
     EXPECT_NE(std::find(stored.begin(), stored.end(), "third 日本|語.txt"), stored.end());
 
     // The finished rows show their link and their own copy button; the refused row has neither.
-    EXPECT_TRUE(driver_.seen(*gui::snapshot(*app_->uploads[0]).url));
-    EXPECT_TRUE(driver_.seen(*gui::snapshot(*app_->uploads[2]).url));
+    EXPECT_TRUE(driver_.seen(*gui::snapshot(*app_->state().uploads[0]).url));
+    EXPECT_TRUE(driver_.seen(*gui::snapshot(*app_->state().uploads[2]).url));
     EXPECT_TRUE(driver_.seen("コピー##0"));
     EXPECT_FALSE(driver_.seen("コピー##1"));
     EXPECT_TRUE(driver_.seen("コピー##2"));
@@ -135,15 +139,49 @@ TEST_F(UploadView, PickedFilesGetRowsAtOnceAndOnlyTheFittingOnesUpload) {
 TEST_F(UploadView, CancelledPickerAddsNothing) {
     fake_zenity({files_.write("ignored.txt", "x")}, 1);
     driver_.frame(body_);
-    app_->status = "before";
+    gui::set_up(*app_).status = {"before"};
 
     ASSERT_TRUE(driver_.click("📁 ファイルを選択", body_));
+    ASSERT_TRUE(frames_until([&] { return !app_->state().picking_files; }));
     driver_.frame(body_);
 
-    EXPECT_TRUE(app_->uploads.empty());
-    EXPECT_EQ(app_->status, "before");
+    EXPECT_TRUE(app_->state().uploads.empty());
+    EXPECT_EQ(app_->state().status.text, "before");
     runtime_.handle().wait_idle();
     EXPECT_EQ(upload_requests(), 0U);
+}
+
+// The picker runs beside the window: frames go on while it is open, another click on the button opens no second
+// one, and the files it chose are uploaded once it answers. (A picker that held the frame would answer only after
+// HANG, which the test sees.)
+TEST_F(UploadView, TheWindowGoesOnWhileThePickerIsOpen) {
+    struct Picker {
+        std::promise<void> chosen;
+        std::atomic<int> opened{0};
+        std::atomic<bool> held_too_long{false};
+    };
+    const auto picker = std::make_shared<Picker>();
+    const auto file = files_.write("late.txt", "late");
+    app_->use_file_picker([picker, answer = picker->chosen.get_future().share(), file] {
+        ++picker->opened;
+        picker->held_too_long = answer.wait_for(HANG) == std::future_status::timeout;
+        return std::vector<std::filesystem::path>{file};
+    });
+    driver_.frame(body_);
+
+    ASSERT_TRUE(driver_.click("📁 ファイルを選択", body_));
+    ASSERT_TRUE(driver_.click("📁 ファイルを選択", body_));
+    driver_.frames(3, body_);
+    EXPECT_TRUE(app_->state().picking_files);
+    EXPECT_TRUE(app_->state().uploads.empty());
+
+    picker->chosen.set_value();
+    ASSERT_TRUE(
+        frames_until([&] { return !app_->state().uploads.empty() && gui::snapshot(*app_->state().uploads[0]).url; }));
+    EXPECT_EQ(gui::snapshot(*app_->state().uploads[0]).file_name, "late.txt");
+    EXPECT_FALSE(app_->state().picking_files);
+    EXPECT_EQ(picker->opened, 1);
+    EXPECT_FALSE(picker->held_too_long);
 }
 
 // While no domain is set the picker is not even opened: the status line says to set one.
@@ -154,8 +192,8 @@ TEST_F(UploadView, WithoutADomainThePickerStaysClosed) {
 
     ASSERT_TRUE(driver_.click("📁 ファイルを選択", body_));
     EXPECT_FALSE(std::filesystem::exists(picker_dir_ / "called"));
-    EXPECT_TRUE(app_->uploads.empty());
-    EXPECT_EQ(app_->status, gui::DOMAIN_NEEDED_MESSAGE);
+    EXPECT_TRUE(app_->state().uploads.empty());
+    EXPECT_EQ(app_->state().status.text, gui::DOMAIN_NEEDED_MESSAGE);
 }
 
 // The screenshot button, after the paste button, asks for the window to leave the screen; nothing is taken yet.
@@ -173,14 +211,14 @@ TEST_F(UploadView, KeyRowShowsHidesAndCopiesTheKey) {
     driver_.frame(body_);
     EXPECT_TRUE(driver_.seen("表示"));
     ASSERT_TRUE(driver_.click("表示", body_));
-    EXPECT_TRUE(app_->show_api_key);
+    EXPECT_TRUE(app_->state().show_api_key);
     driver_.frame(body_);
     EXPECT_TRUE(driver_.seen("隠す"));
     EXPECT_FALSE(driver_.seen("表示"));
 
     ASSERT_TRUE(driver_.click("コピー##api_key", body_));
-    EXPECT_EQ(app_->copied_text, "zf_test_key");
-    EXPECT_EQ(app_->status, "APIキーをコピーしました");
+    EXPECT_EQ(app_->state().copied_text, "zf_test_key");
+    EXPECT_EQ(app_->state().status.text, "APIキーをコピーしました");
 }
 
 class GuestUploadView : public UploadView {
@@ -191,36 +229,36 @@ class GuestUploadView : public UploadView {
 TEST_F(GuestUploadView, CopyingTheEmptyKeyStillReports) {
     driver_.frame(body_);
     ASSERT_TRUE(driver_.click("コピー##api_key", body_));
-    EXPECT_EQ(app_->copied_text, "");
-    EXPECT_EQ(app_->status, "APIキーをコピーしました");
+    EXPECT_EQ(app_->state().copied_text, "");
+    EXPECT_EQ(app_->state().status.text, "APIキーをコピーしました");
 }
 
 TEST_F(UploadView, FinishedRowCopiesItsUrlWithoutAMessage) {
     const auto done = std::make_shared<gui::UploadEntry>("done.txt");
     done->url = "https://up.example/f/ab12";
-    app_->uploads.push_front(done);
-    app_->uploads.push_front(std::make_shared<gui::UploadEntry>("running.txt"));
-    app_->status = "完了 — URLをクリップボードにコピーしました: https://up.example/f/zz99";
+    gui::set_up(*app_).uploads.push_front(done);
+    gui::set_up(*app_).uploads.push_front(std::make_shared<gui::UploadEntry>("running.txt"));
+    gui::set_up(*app_).status = {"完了 — URLをクリップボードにコピーしました: https://up.example/f/zz99"};
     driver_.frame(body_);
     EXPECT_FALSE(driver_.seen("コピー##1"));  // the running row has a bar, not a button
 
     ASSERT_TRUE(driver_.click("コピー##0", body_));
-    EXPECT_EQ(app_->copied_text, "https://up.example/f/ab12");
-    EXPECT_EQ(app_->status, "完了 — URLをクリップボードにコピーしました: https://up.example/f/zz99");
+    EXPECT_EQ(app_->state().copied_text, "https://up.example/f/ab12");
+    EXPECT_EQ(app_->state().status.text, "完了 — URLをクリップボードにコピーしました: https://up.example/f/zz99");
 }
 
 TEST_F(UploadView, PasswordFieldTakesPrintableAsciiOnly) {
     driver_.frame(body_);
-    ASSERT_TRUE(driver_.type_into("##dl_password", "pä日\tw ~", body_));
-    EXPECT_EQ(app_->dl_password, "pw ~");
+    ASSERT_TRUE(driver_.type_into("##download_password", "pä日\tw ~", body_));
+    EXPECT_EQ(app_->drafts().download_password, "pw ~");
     // Nothing else reached the field's own buffer either, so no extra mask character was drawn.
     const ImGuiInputTextState* state = ImGui::GetInputTextState(ImGui::GetActiveID());
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->CurLenA, 4);
 
     ASSERT_TRUE(driver_.type_into("##upload_comment", "メモ\tです", body_));
-    EXPECT_EQ(app_->upload_comment, "メモです");
-    EXPECT_EQ(app_->dl_password, "pw ~");
+    EXPECT_EQ(app_->drafts().upload_comment, "メモです");
+    EXPECT_EQ(app_->drafts().download_password, "pw ~");
 }
 
 // Each row's button acts on its own row; the buttons above the rows show once rows have URLs.
@@ -238,7 +276,7 @@ TEST(UploadRowButtons, CancelRetryCopyEveryUrlAndClear) {
         ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
         ImGui::Begin("##central", nullptr, ImGuiWindowFlags_NoDecoration);
         app.drain_events();
-        gui::show_upload_view(app, false);
+        gui::apply(app, gui::draw_upload_view(app, app.drafts(), false));
         ImGui::End();
     };
     uploads.hold("first.bin", Hold::body);
@@ -253,20 +291,22 @@ TEST(UploadRowButtons, CancelRetryCopyEveryUrlAndClear) {
 
     // "second.bin", on top, is row 1.
     ASSERT_TRUE(driver.click("キャンセル##1", body));
-    ASSERT_TRUE(driver.frames_until([&] { return gui::snapshot(*app.uploads[0]).cancelled; }, body));
-    EXPECT_FALSE(gui::snapshot(*app.uploads[1]).cancelled);
+    ASSERT_TRUE(driver.frames_until([&] { return gui::snapshot(*app.state().uploads[0]).cancelled; }, body));
+    EXPECT_FALSE(gui::snapshot(*app.state().uploads[1]).cancelled);
     ASSERT_TRUE(driver.click("再試行##1", body));
     uploads.release();
     ASSERT_TRUE(driver.frames_until(
-        [&] { return gui::snapshot(*app.uploads[0]).url && gui::snapshot(*app.uploads[1]).url; }, body));
+        [&] { return gui::snapshot(*app.state().uploads[0]).url && gui::snapshot(*app.state().uploads[1]).url; },
+        body));
     driver.frame(body);
     EXPECT_EQ(uploads.uploads_of("second.bin").size(), 2U);
 
     ASSERT_TRUE(driver.click("すべてのURLをコピー", body));
-    EXPECT_EQ(app.copied_text, *gui::snapshot(*app.uploads[0]).url + "\n" + *gui::snapshot(*app.uploads[1]).url);
-    EXPECT_EQ(app.status, "2件のURLをコピーしました");
+    EXPECT_EQ(app.state().copied_text,
+              *gui::snapshot(*app.state().uploads[0]).url + "\n" + *gui::snapshot(*app.state().uploads[1]).url);
+    EXPECT_EQ(app.state().status.text, "2件のURLをコピーしました");
     ASSERT_TRUE(driver.click("完了した行を消去", body));
-    EXPECT_TRUE(app.uploads.empty());
+    EXPECT_TRUE(app.state().uploads.empty());
     runtime.handle().wait_idle();
 }
 

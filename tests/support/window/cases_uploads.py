@@ -1,5 +1,6 @@
-"""Uploads by drops: the overlay of a drag, every finished upload drawn, a slow one cancelled, retried and showing
-its speed, and a failed one naming its cause in a network that holds only loopback."""
+"""Uploads by drops and by the file picker: the overlay of a drag, every finished upload drawn, the window drawing
+while the picker is open, a slow one cancelled, retried and showing its speed, and a failed one naming its cause in
+a network that holds only loopback."""
 import ctypes
 import fcntl
 import os
@@ -27,6 +28,10 @@ ROW_ACTION = (1062, 298)
 # between the bar and the row's "キャンセル" in the 1100 x 640 window, on the line of ROW_ACTION.
 SPEED_TEXT = re.compile(r"\d+[.,]\d ?(KB|MB)/s")
 SPEED_BOX = (820, ROW_ACTION[1] - 14, 220, 28)
+
+
+# "📁 ファイルを選択" in the upload tab of the 1100 x 640 window.
+PICK_BUTTON = (485, 151)
 
 
 CLONE_NEWNET = 0x40000000
@@ -84,6 +89,68 @@ def case_drag(options):
         check(len(uploads) == 1, "the cancelled drag uploaded nothing and the drop only once")
         session.close_window()
     finally:
+        session.close()
+
+
+def stand_in_picker(session, answer):
+    """A zenity first on the program's PATH that holds its FIFO "gate" open, marks that it runs, and answers `answer`
+    once a line comes through the gate: the picker stays open as long as the case wants. Returns release(), which
+    lets it answer (and does nothing when it does not run)."""
+    folder = os.path.join(session.dir, "picker")
+    os.makedirs(folder)
+    gate = os.path.join(folder, "gate")
+    os.mkfifo(gate)
+    zenity = os.path.join(folder, "zenity")
+    with open(zenity, "w") as out:
+        # Opened for reading and writing, the FIFO never waits for a writer, and what is written to it once the
+        # mark is there cannot be lost.
+        out.write("#!/bin/sh\nexec 3<> '%s'\n: > '%s/running'\nread line <&3\nprintf '%%s\\n' '%s'\n" %
+                  (gate, folder, answer))
+    os.chmod(zenity, 0o755)
+    session.env["PATH"] = folder + os.pathsep + session.env.get("PATH", "")
+
+    def release():
+        try:
+            descriptor = os.open(gate, os.O_WRONLY | os.O_NONBLOCK)
+        except OSError:
+            return  # no picker holds the gate
+        os.write(descriptor, b"\n")
+        os.close(descriptor)
+
+    return os.path.join(folder, "running"), release
+
+
+def case_picker(options):
+    session = Session(options)
+    release = None
+    try:
+        picked = session.write_file("選んだ ファイル.txt", 2500)
+        running, release = stand_in_picker(session, picked)
+        session.start_app()
+        before = session.wait_for_screen(drawn, "the first frame is drawn").mean_luminance()
+        session.click(*PICK_BUTTON)
+        wait_until(lambda: os.path.exists(running), STEP_TIMEOUT, "the picker opens")
+        # While the picker is open the window goes on: a drag over it darkens it, and its end takes that away.
+        drag, lines = session.start_drag(session.write_file("meanwhile.txt", 10))
+        session.wait_for_screen(lambda image: image.mean_luminance() <= before * 0.8,
+                                "the overlay darkens the window while the picker is open", name="picker-open")
+        session.finish_drag(drag, lines, "leave")
+        session.wait_for_screen(lambda image: image.mean_luminance() >= before * 0.95,
+                                "the overlay goes while the picker is open")
+        check(True, "the window drew a drag's coming and going while the picker was open")
+        check(not [r for r in session.requests() if r.startswith("request POST /upload/raw")],
+              "nothing was uploaded before the picker answered")
+        release()
+        request = session.expect_request("POST", "/upload/raw")
+        check(request[-1] == "2500", "the file the picker chose was uploaded whole (%s bytes)" % request[-1])
+        url_start = "https://%s/f/" % session.domain
+        pasted = wait_until(lambda: session.clipboard().startswith(url_start) and session.clipboard(), STEP_TIMEOUT,
+                            "the picked file's URL is on the clipboard")
+        check(True, "the picked file's URL is on the clipboard without any input (%s)" % pasted)
+        session.close_window()
+    finally:
+        if release:
+            release()
         session.close()
 
 

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -17,29 +16,26 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+// The connection's own error hook (XESetError) is declared for extension libraries only, with Xlib's internals.
+#include <X11/Xlibint.h>
+#include <X11/Xproto.h>
+#undef min
+#undef max
 #include <X11/extensions/Xrandr.h>
 
 namespace zanfer::platform {
 namespace {
 
-// The capture's connections and whether a request on each has failed; every other connection's errors go to the
-// handler that was there before this one.
-std::mutex watched_mutex;
-std::vector<std::pair<Display*, bool>> watched;
-XErrorHandler handler_before = nullptr;
-std::once_flag handler_installed;
+// Whether a request on this thread's capture connection has failed since it was last asked. A connection is read
+// by the one thread that made it, which is where Xlib reports its errors.
+thread_local bool request_failed = false;
 
-int on_x_error(Display* display, XErrorEvent* error) {
-    {
-        const std::lock_guard lock(watched_mutex);
-        for (auto& [connection, failed] : watched) {
-            if (connection == display) {
-                failed = true;
-                return 0;
-            }
-        }
-    }
-    return handler_before != nullptr ? handler_before(display, error) : 0;
+// Xlib offers each extension of a connection its errors before the process's handler; this one, the
+// connection's own, takes every error.
+int keep_error(Display* /*display*/, xError* /*error*/, XExtCodes* /*codes*/, int* status) {
+    request_failed = true;
+    *status = 0;
+    return 1;
 }
 
 // A window property of 32-bit items (Xlib hands them over as longs); empty when the window has none of that type.
@@ -148,33 +144,21 @@ std::unique_ptr<CaptureDisplay> CaptureDisplay::open() {
     if (display == nullptr) {
         return nullptr;
     }
-    std::call_once(handler_installed, [] { handler_before = XSetErrorHandler(on_x_error); });
-    {
-        const std::lock_guard lock(watched_mutex);
-        watched.emplace_back(display, false);
+    XExtCodes* codes = XAddExtension(display);
+    if (codes == nullptr) {
+        XCloseDisplay(display);
+        return nullptr;
     }
+    XESetError(display, codes->extension, keep_error);
+    request_failed = false;
     return std::unique_ptr<CaptureDisplay>(new CaptureDisplay(display));
 }
 
-CaptureDisplay::~CaptureDisplay() {
-    // Errors of the requests still on their way are this connection's too.
-    XSync(display_, False);
-    {
-        const std::lock_guard lock(watched_mutex);
-        std::erase_if(watched, [this](const auto& entry) { return entry.first == display_; });
-    }
-    XCloseDisplay(display_);
-}
+CaptureDisplay::~CaptureDisplay() { XCloseDisplay(display_); }
 
 bool CaptureDisplay::requests_failed() {
     XSync(display_, False);
-    const std::lock_guard lock(watched_mutex);
-    for (auto& [connection, failed] : watched) {
-        if (connection == display_) {
-            return std::exchange(failed, false);
-        }
-    }
-    return false;
+    return std::exchange(request_failed, false);
 }
 
 std::unique_ptr<ScreenGrab> ScreenGrab::take(CaptureDisplay& display, const Rect& area, std::string& error) {

@@ -17,10 +17,10 @@
 
 namespace zanfer::platform {
 
-// A connection to the X server of DISPLAY. Xlib reports a failed request to one handler for the whole process, which
-// by default ends it: a window that closes while it is looked at, a shared-memory segment a remote server cannot
-// reach. This connection's errors are kept instead, for its owner to ask about; the others' go on to the handler
-// that was there before.
+// A connection to the X server of DISPLAY, used by the thread that opened it. Xlib reports a failed request to one
+// handler for the whole process, which by default ends it (and the window's toolkit swaps it at times): a window
+// that closes while it is looked at, a shared-memory segment a remote server cannot reach. This connection's
+// errors never reach that handler: they are kept, for its owner to ask about.
 class CaptureDisplay {
   public:
     // Nothing when no X server can be reached.

@@ -2,6 +2,7 @@
 pattern window, or under Wine a Windows program's), the region overlay driven with the pointer and the keys, two
 RandR monitors, the window's own button, and the portal of a Wayland session (the real xdg-desktop-portal on a
 private session bus, with a dbusmock backend of the test's own)."""
+import ctypes
 import os
 import re
 import shutil
@@ -105,6 +106,30 @@ def frame_of(session, window, area):
     left, right, top, bottom = (int(value) for value in extents.groups()) if extents else (0, 0, 0, 0)
     x, y, w, h = area
     return x - left, y - top, w + left + right, h + top + bottom
+
+
+def stale_window_on_top(session):
+    """Puts a window that does not exist on top of the window manager's stacking list, as a window that closed just
+    after the list was written: every request about it fails with BadWindow."""
+    x = ctypes.CDLL("libX11.so.6")
+    pointer, number = ctypes.c_void_p, ctypes.c_ulong
+    x.XOpenDisplay.restype, x.XOpenDisplay.argtypes = pointer, [ctypes.c_char_p]
+    x.XDefaultRootWindow.restype, x.XDefaultRootWindow.argtypes = number, [pointer]
+    x.XInternAtom.restype, x.XInternAtom.argtypes = number, [pointer, ctypes.c_char_p, ctypes.c_int]
+    x.XChangeProperty.argtypes = [pointer, number, number, number, ctypes.c_int, ctypes.c_int, ctypes.c_void_p,
+                                  ctypes.c_int]
+    x.XSync.argtypes = [pointer, ctypes.c_int]
+    x.XCloseDisplay.argtypes = [pointer]
+    listed = [int(value, 16) for value in re.findall(r"0x[0-9a-f]+", session._x(
+        ["xprop", "-root", "_NET_CLIENT_LIST_STACKING"]))]
+    windows = (ctypes.c_ulong * (len(listed) + 1))(*listed, 0x7FFFFE)
+    display = x.XOpenDisplay(session.env["DISPLAY"].encode())
+    x.XChangeProperty(display, x.XDefaultRootWindow(display), x.XInternAtom(display, b"_NET_CLIENT_LIST_STACKING", 0),
+                      33, 32, 0, windows, len(listed) + 1)  # XA_WINDOW, PropModeReplace
+    x.XSync(display, 0)
+    x.XCloseDisplay(display)
+    check("0x7ffffe" in session._x(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"]),
+          "a window that does not exist is on top of the stacking list")
 
 
 # --- the console face ---
@@ -245,7 +270,7 @@ def case_capture_region(options):
 
 def case_capture_screens(options):
     """Two RandR monitors side by side: --capture=all takes both as one picture, --capture=screen the one under the
-    pointer; --capture=window the active window's frame."""
+    pointer; --capture=window the active window's frame. A window gone from under the stacking list is passed by."""
     session = Session(options, screen="2560x1024x24")
     try:
         for name, geometry, output in [("left", "1280/338x1024/270+0+0", "screen"),
@@ -259,6 +284,7 @@ def case_capture_screens(options):
         session._x(["xdotool", "mousemove", "2000", "500"])
         time.sleep(0.3)
         before = root_rgb(session)
+        stale_window_on_top(session)
 
         png = uploaded(session, *CaptureRun(session, "--capture=all").wait(), "--capture=all")
         check_picture(png, before, (2560, 1024), "both monitors")

@@ -114,11 +114,11 @@ TEST(CaptureWords, AnUnknownModeAndNoScreenAreSaid) {
     const TempDir dir;
     dir.write("ZanferUploader.setting", "DOMAIN=127.0.0.1:1\nAPI_KEY=\n");
     const auto unknown = run_program(false, {"--capture=monitor"}, dir);
-    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.status, 2 << 8);  // as pclose gives it
     EXPECT_EQ(unknown.output, "Unknown capture: use --capture, --capture=screen, --capture=window or --capture=all\n");
     for (const std::string word : {"--capture", "--capture=screen", "--capture=window", "--capture=all"}) {
         const auto run = run_program(false, {word}, dir);
-        EXPECT_EQ(run.status, 1) << word;
+        EXPECT_EQ(run.status, 1 << 8) << word;
         EXPECT_EQ(run.output, "No screen to capture\n") << word;
     }
 }

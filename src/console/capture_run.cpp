@@ -1,6 +1,9 @@
 #include "console/capture_run.h"
 
+#include <array>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "console/console_output.h"
 #include "console/console_run.h"
@@ -15,12 +18,12 @@
 namespace zanfer::console {
 namespace {
 
-constexpr std::pair<std::string_view, platform::CaptureMode> CAPTURE_WORDS[] = {
+constexpr std::array<std::pair<std::string_view, platform::CaptureMode>, 4> CAPTURE_WORDS{{
     {"--capture", platform::CaptureMode::region},
     {"--capture=screen", platform::CaptureMode::screen},
     {"--capture=window", platform::CaptureMode::window},
     {"--capture=all", platform::CaptureMode::all_screens},
-};
+}};
 
 // Says `line` where the run shows; nothing is uploaded.
 void say_refusal(const std::string& line, ConsoleWindow window) {

@@ -36,7 +36,7 @@ inline constexpr std::string_view NO_SCREEN_MESSAGE = "撮影できる画面が�
 inline constexpr std::string_view CAPTURE_FAILED_PREFIX = "スクリーンショットを撮れませんでした: ";
 
 // Runs `capture` on the runtime with `mode` and `options`; sends one ScreenshotTaken.
-void spawn_capture_job(const RuntimeHandle& runtime, Sender<TaskEvent> tx, RepaintHandle repaint,
-                       ScreenCapturer capture, platform::CaptureMode mode, platform::CaptureOptions options);
+void spawn_capture_job(const RuntimeHandle& runtime, const Sender<TaskEvent>& tx, const RepaintHandle& repaint,
+                       ScreenCapturer capture, platform::CaptureMode mode, const platform::CaptureOptions& options);
 
 }  // namespace zanfer::gui

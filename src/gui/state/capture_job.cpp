@@ -5,8 +5,8 @@
 
 namespace zanfer::gui {
 
-void spawn_capture_job(const RuntimeHandle& runtime, Sender<TaskEvent> tx, RepaintHandle repaint,
-                       ScreenCapturer capture, platform::CaptureMode mode, platform::CaptureOptions options) {
+void spawn_capture_job(const RuntimeHandle& runtime, const Sender<TaskEvent>& tx, const RepaintHandle& repaint,
+                       ScreenCapturer capture, platform::CaptureMode mode, const platform::CaptureOptions& options) {
     // No service is asked: what it reports is the user's own action, whatever the settings are by then.
     auto job = [tx, repaint, capture = std::move(capture), mode, options] {
         platform::Capture taken;

@@ -96,9 +96,9 @@ struct ScreenshotTaken {
     JobOrigin origin{};
 };
 
-using TaskEvent = std::variant<UploadDone, UploadFailed, FileListLoaded, FileListFailed, FileDeleted, FileUpdated,
-                               ActionFailed, UploadLimitLoaded, UploadCancelled, ClipboardTaken, FilesPicked,
-                               ScreenshotTaken>;
+using TaskEvent =
+    std::variant<UploadDone, UploadFailed, FileListLoaded, FileListFailed, FileDeleted, FileUpdated, ActionFailed,
+                 UploadLimitLoaded, UploadCancelled, ClipboardTaken, FilesPicked, ScreenshotTaken>;
 
 inline const JobOrigin& origin_of(const TaskEvent& event) {
     return std::visit([](const auto& alternative) -> const JobOrigin& { return alternative.origin; }, event);

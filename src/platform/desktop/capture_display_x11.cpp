@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <ranges>
 #include <utility>
 #include <vector>
 
@@ -53,7 +54,7 @@ std::vector<unsigned long> long_property(Display* display, Window window, const 
                            &data) == Success &&
         data != nullptr) {
         if (actual_type == type && format == 32) {
-            const auto* items = reinterpret_cast<const unsigned long*>(data);
+            const auto* items = reinterpret_cast<const unsigned long*>(data);  // NOLINT(*-reinterpret-cast)
             values.assign(items, items + count);
         }
         XFree(data);
@@ -179,7 +180,8 @@ std::unique_ptr<ScreenGrab> ScreenGrab::take(CaptureDisplay& display, const Rect
             grab->segment_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
             if (grab->segment_.shmid >= 0) {
                 void* memory = shmat(grab->segment_.shmid, nullptr, 0);
-                if (memory != reinterpret_cast<void*>(-1)) {
+                // shmat's failure is the address -1.
+                if (memory != reinterpret_cast<void*>(-1)) {  // NOLINT(*-reinterpret-cast,performance-no-int-to-ptr)
                     grab->segment_.shmaddr = grab->image_->data = static_cast<char*>(memory);
                     grab->segment_.readOnly = False;
                     grab->attached_ = XShmAttach(d, &grab->segment_) != 0 && !display.requests_failed();
@@ -219,8 +221,8 @@ std::unique_ptr<ScreenGrab> ScreenGrab::take(CaptureDisplay& display, const Rect
                         image->blue_mask == 0xFF &&
                         (image->byte_order == LSBFirst) == (std::endian::native == std::endian::little);
     if (native) {
-        grab->view_ = {reinterpret_cast<const std::uint32_t*>(image->data), area.width, area.height,
-                       static_cast<std::size_t>(image->bytes_per_line) / 4};
+        const auto* pixels = reinterpret_cast<const std::uint32_t*>(image->data);  // NOLINT(*-reinterpret-cast)
+        grab->view_ = {pixels, area.width, area.height, static_cast<std::size_t>(image->bytes_per_line) / 4};
         return grab;
     }
     grab->copy_.resize(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height));
@@ -273,8 +275,8 @@ DesktopLayout desktop_layout(CaptureDisplay& display) {
     // The window manager's list, bottom first: its clients, whose frames it draws around them.
     const auto stacking = long_property(d, root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
     if (!stacking.empty()) {
-        for (auto window = stacking.rbegin(); window != stacking.rend(); ++window) {
-            if (const auto frame = frame_of_client(display, static_cast<Window>(*window))) {
+        for (const unsigned long window : std::ranges::reverse_view(stacking)) {
+            if (const auto frame = frame_of_client(display, static_cast<Window>(window))) {
                 layout.frames_top_first.push_back(*frame);
             }
         }

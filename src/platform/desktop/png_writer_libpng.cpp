@@ -1,3 +1,4 @@
+#include <array>
 #include <bit>
 #include <csetjmp>
 #include <cstddef>
@@ -19,17 +20,17 @@ namespace {
 constexpr int FILTERS = PNG_FILTER_UP;
 constexpr int COMPRESSION_LEVEL = 6;
 // Larger IDAT chunks than the library's 8 KiB: fewer calls, fewer chunk headers.
-constexpr std::size_t IDAT_SIZE = 256U * 1024U;
+constexpr std::size_t IDAT_SIZE = std::size_t{256} * 1024;
 
 struct Output {
     std::string bytes;
-    char message[256] = {};
+    std::array<char, 256> message{};
 };
 
 void write_bytes(png_structp png, png_bytep data, png_size_t length) {
     auto* out = static_cast<Output*>(png_get_io_ptr(png));
     try {
-        out->bytes.append(reinterpret_cast<const char*>(data), length);
+        out->bytes.append(reinterpret_cast<const char*>(data), length);  // NOLINT(*-reinterpret-cast)
     } catch (const std::exception&) {
         png_error(png, "out of memory for the PNG");
     }
@@ -39,7 +40,7 @@ void flush_nothing(png_structp /*png*/) {}
 
 [[noreturn]] void on_error(png_structp png, png_const_charp message) {
     auto* out = static_cast<Output*>(png_get_error_ptr(png));
-    std::strncpy(out->message, message, sizeof(out->message) - 1);
+    std::strncpy(out->message.data(), message, out->message.size() - 1);
     png_longjmp(png, 1);
 }
 
@@ -49,7 +50,7 @@ void on_warning(png_structp /*png*/, png_const_charp /*message*/) {}
 bool encode(const ImageView& image, Output* out) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, out, on_error, on_warning);
     if (png == nullptr) {
-        std::strncpy(out->message, "libpng could not start", sizeof(out->message) - 1);
+        std::strncpy(out->message.data(), "libpng could not start", out->message.size() - 1);
         return false;
     }
     png_infop info = png_create_info_struct(png);
@@ -74,7 +75,7 @@ bool encode(const ImageView& image, Output* out) {
     for (int y = 0; y < image.height; ++y) {
         // The library only reads the row; its interface is older than const.
         const std::uint32_t* row = image.pixels + static_cast<std::size_t>(y) * image.stride;
-        png_write_row(png, reinterpret_cast<png_const_bytep>(row));
+        png_write_row(png, reinterpret_cast<png_const_bytep>(row));  // NOLINT(*-reinterpret-cast)
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -97,7 +98,7 @@ std::optional<std::string> png_of_screen(const ImageView& image, std::string& er
         return std::nullopt;
     }
     if (!encode(image, &out)) {
-        error = out.message;
+        error = out.message.data();
         return std::nullopt;
     }
     return std::move(out.bytes);

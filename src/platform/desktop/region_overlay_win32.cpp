@@ -196,7 +196,7 @@ LRESULT Overlay::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             end = selection_.left_released(at(lparam));
             break;
         case WM_RBUTTONDOWN:
-            end = selection_.right_pressed();
+            end = RegionSelection::right_pressed();
             break;
         case WM_KEYDOWN: {
             const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;

@@ -45,8 +45,9 @@ XImage* image_for_visual(Display* display, const ImageView& view, std::vector<st
     const bool native =
         depth == 24 && visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
     if (native) {
+        // Xlib's image only reads these pixels (XPutImage), though its type is a plain char*.
         XImage* image = XCreateImage(display, visual, depth, ZPixmap, 0,
-                                     reinterpret_cast<char*>(const_cast<std::uint32_t*>(view.pixels)),
+                                     reinterpret_cast<char*>(const_cast<std::uint32_t*>(view.pixels)),  // NOLINT
                                      static_cast<unsigned>(view.width), static_cast<unsigned>(view.height), 32,
                                      static_cast<int>(view.stride * 4));
         if (image != nullptr) {
@@ -55,7 +56,8 @@ XImage* image_for_visual(Display* display, const ImageView& view, std::vector<st
         return image;
     }
     converted.assign(static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height), 0);
-    XImage* image = XCreateImage(display, visual, depth, ZPixmap, 0, reinterpret_cast<char*>(converted.data()),
+    XImage* image = XCreateImage(display, visual, depth, ZPixmap, 0,
+                                 reinterpret_cast<char*>(converted.data()),  // NOLINT(*-reinterpret-cast)
                                  static_cast<unsigned>(view.width), static_cast<unsigned>(view.height), 32, 0);
     if (image == nullptr) {
         return nullptr;
@@ -216,7 +218,8 @@ bool Overlay::open(std::string& error) {
     const std::string pattern = "sans-serif:lang=ja:pixelsize=" + std::to_string(static_cast<int>(15 * dpi / 96));
     font_ = XftFontOpenName(d_, screen, pattern.c_str());
     draw_ = XftDrawCreate(d_, back_, DefaultVisual(d_, screen), DefaultColormap(d_, screen));
-    colours_ready_ = XftColorAllocName(d_, DefaultVisual(d_, screen), DefaultColormap(d_, screen), "white", &white_);
+    colours_ready_ =
+        XftColorAllocName(d_, DefaultVisual(d_, screen), DefaultColormap(d_, screen), "white", &white_) != 0;
 
     XMapRaised(d_, window_);
     XEvent event;
@@ -252,8 +255,8 @@ Rect Overlay::label_box(const std::string& text, int x, int y) const {
         return {};
     }
     XGlyphInfo extents{};
-    XftTextExtentsUtf8(d_, font_, reinterpret_cast<const FcChar8*>(text.data()), static_cast<int>(text.size()),
-                       &extents);
+    XftTextExtentsUtf8(d_, font_, reinterpret_cast<const FcChar8*>(text.data()),  // NOLINT(*-reinterpret-cast)
+                       static_cast<int>(text.size()), &extents);
     return {x, y, extents.xOff + 2 * LABEL_PADDING, font_->ascent + font_->descent + 2 * LABEL_PADDING};
 }
 
@@ -265,7 +268,8 @@ void Overlay::draw_label(const std::string& text, int x, int y) {
     XSetForeground(d_, gc_, 0x202020);
     XFillRectangle(d_, back_, gc_, box.x, box.y, static_cast<unsigned>(box.width), static_cast<unsigned>(box.height));
     XftDrawStringUtf8(draw_, &white_, font_, box.x + LABEL_PADDING, box.y + LABEL_PADDING + font_->ascent,
-                      reinterpret_cast<const FcChar8*>(text.data()), static_cast<int>(text.size()));
+                      reinterpret_cast<const FcChar8*>(text.data()),  // NOLINT(*-reinterpret-cast)
+                      static_cast<int>(text.size()));
 }
 
 void Overlay::draw() {
@@ -315,7 +319,7 @@ std::optional<SelectionEnd> Overlay::handle(const XEvent& event) {
                 selection_.left_pressed({event.xbutton.x_root, event.xbutton.y_root});
                 return std::nullopt;
             }
-            return event.xbutton.button == Button3 ? selection_.right_pressed() : std::nullopt;
+            return event.xbutton.button == Button3 ? RegionSelection::right_pressed() : std::nullopt;
         case ButtonRelease:
             if (event.xbutton.button == Button1) {
                 return selection_.left_released({event.xbutton.x_root, event.xbutton.y_root});

@@ -40,7 +40,7 @@ class RegionSelection {
     void pointer_moved(Point p);
     void left_pressed(Point p);
     std::optional<SelectionEnd> left_released(Point p);
-    std::optional<SelectionEnd> right_pressed();
+    static std::optional<SelectionEnd> right_pressed();
     // An arrow key moves the pointer and returns nothing: the overlay then puts the system's pointer at pointer().
     std::optional<SelectionEnd> key_pressed(SelectionKey key, bool shift);
 

@@ -1,5 +1,6 @@
 #include "platform/desktop/screen_capture.h"
 
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -9,10 +10,10 @@
 namespace zanfer::platform {
 
 std::string screenshot_name(const std::tm& local_time) {
-    char name[64];
-    std::snprintf(name, sizeof(name), "screenshot-%04d%02d%02d-%02d%02d%02d.png", local_time.tm_year + 1900,
+    std::array<char, 64> name{};
+    std::snprintf(name.data(), name.size(), "screenshot-%04d%02d%02d-%02d%02d%02d.png", local_time.tm_year + 1900,
                   local_time.tm_mon + 1, local_time.tm_mday, local_time.tm_hour, local_time.tm_min, local_time.tm_sec);
-    return name;
+    return name.data();
 }
 
 CaptureSource capture_source(std::string_view session_type, std::string_view wayland_display,

@@ -5,6 +5,7 @@
 // session bus: a small, synchronous library on every system with systemd, whose waits take a time limit.
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -101,11 +102,13 @@ int on_response(sd_bus_message* message, void* data, sd_bus_error* /*error*/) {
 }
 
 bool names_absent_portal(const sd_bus_error& error) {
-    return sd_bus_error_has_name(&error, SD_BUS_ERROR_SERVICE_UNKNOWN) ||
-           sd_bus_error_has_name(&error, SD_BUS_ERROR_UNKNOWN_METHOD) ||
-           sd_bus_error_has_name(&error, SD_BUS_ERROR_UNKNOWN_INTERFACE) ||
-           sd_bus_error_has_name(&error, SD_BUS_ERROR_UNKNOWN_OBJECT) ||
-           sd_bus_error_has_name(&error, SD_BUS_ERROR_NAME_HAS_NO_OWNER);
+    for (const char* name : {SD_BUS_ERROR_SERVICE_UNKNOWN, SD_BUS_ERROR_UNKNOWN_METHOD, SD_BUS_ERROR_UNKNOWN_INTERFACE,
+                             SD_BUS_ERROR_UNKNOWN_OBJECT, SD_BUS_ERROR_NAME_HAS_NO_OWNER}) {
+        if (sd_bus_error_has_name(&error, name) != 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The picture the portal saved, held to `max_bytes`; it must be a PNG, as the portal's pictures are.
@@ -119,9 +122,9 @@ Capture take_portal_file(const std::string& uri, std::uint64_t max_bytes) {
         return capture_failure(CaptureFailure::failed, "the desktop's screenshot could not be read: " + path->string());
     }
     std::string bytes;
-    char buffer[64 * 1024];
-    while (in.read(buffer, sizeof(buffer)) || in.gcount() > 0) {
-        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+    std::array<char, std::size_t{64} * 1024> buffer{};
+    while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0) {
+        bytes.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
         if (bytes.size() > max_bytes) {
             return capture_failure(CaptureFailure::failed, "the desktop's screenshot is too large");
         }

@@ -1,6 +1,7 @@
 // The program's own options: words that, alone on the command line, ask for something other than a face.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,10 +21,10 @@ struct OptionEntry {
 
 // Every option, in the order the help lists them. A new one is a new row here (and a new enumerator), nothing else
 // in the help.
-inline constexpr OptionEntry PROGRAM_OPTIONS[] = {
+inline constexpr auto PROGRAM_OPTIONS = std::to_array<OptionEntry>({
     {ProgramOption::help, "-h", "--help", "show this help and exit"},
     {ProgramOption::version, "-V", "--version", "show the version and exit"},
-};
+});
 
 // The option named by the arguments: only when it is the one argument, and no file of that name would be uploaded
 // instead (a file called "--help" is uploaded, as any other).

@@ -26,7 +26,11 @@ void run_explorer_verb(RuntimeHandle runtime, const std::vector<std::filesystem:
     for (const auto& path : files) {
         std::error_code error;
         auto full = std::filesystem::absolute(path, error);
-        full_paths.push_back(error ? path : std::move(full));
+        if (error) {
+            full_paths.push_back(path);
+        } else {
+            full_paths.push_back(std::move(full));
+        }
     }
     const auto selection = platform::gather_selection(full_paths);
     if (selection.handed_over) {

@@ -21,7 +21,7 @@ const std::string_view SETTINGS_FOLDER_NAME = ZANFER_SETTINGS_FOLDER;
 std::filesystem::path settings_file_path_for(const std::filesystem::path& executable_directory,
                                              const std::optional<std::filesystem::path>& user_config_directory,
                                              bool installed) {
-    const std::filesystem::path beside = executable_directory / SETTINGS_FILE_NAME;
+    std::filesystem::path beside = executable_directory / SETTINGS_FILE_NAME;
     std::error_code error;
     // A file beside the executable always wins, even where it cannot be saved again.
     if (std::filesystem::exists(beside, error) || !user_config_directory) {

@@ -107,9 +107,7 @@ std::string remove_dot_segments(std::string_view input) {
     while (!input.empty()) {
         if (input.starts_with("../")) {
             input.remove_prefix(3);
-        } else if (input.starts_with("./")) {
-            input.remove_prefix(2);
-        } else if (input.starts_with("/./")) {
+        } else if (input.starts_with("./") || input.starts_with("/./")) {
             input.remove_prefix(2);
         } else if (input == "/.") {
             input = "/";
@@ -165,7 +163,7 @@ namespace {
 
 // Spaces and non-ASCII bytes of a relative reference percent-encoded, as libcurl and browsers follow them.
 std::string encode_loose_bytes(std::string_view reference) {
-    static constexpr char HEX[] = "0123456789ABCDEF";
+    static constexpr std::string_view HEX = "0123456789ABCDEF";
     std::string out;
     for (const char raw : reference) {
         const auto c = static_cast<unsigned char>(raw);

@@ -106,17 +106,17 @@ ZipLayout::ZipLayout(std::vector<ZipEntry> entries) : entries_(std::move(entries
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         central_size_ += CENTRAL_HEADER_SIZE + entries_[i].name.size() + central_extra_size(entries_[i], offsets_[i]);
     }
-    zip64_end_ = entries_.size() >= ZIP_COUNT_LIMIT || central_size_ >= ZIP_32_BIT_LIMIT ||
-                 central_offset_ >= ZIP_32_BIT_LIMIT;
+    zip64_end_ =
+        entries_.size() >= ZIP_COUNT_LIMIT || central_size_ >= ZIP_32_BIT_LIMIT || central_offset_ >= ZIP_32_BIT_LIMIT;
     length_ = central_offset_ + central_size_ + (zip64_end_ ? ZIP64_END_SIZE + ZIP64_LOCATOR_SIZE : 0) + END_SIZE;
 }
 
-std::string ZipLayout::local_header(std::size_t i) const {
-    const ZipEntry& entry = entries_[i];
+std::string ZipLayout::local_header(std::size_t index) const {
+    const ZipEntry& entry = entries_[index];
     std::string out;
     out.reserve(LOCAL_HEADER_SIZE + entry.name.size() + local_extra_size(entry));
     put32(out, LOCAL_HEADER_SIGNATURE);
-    put16(out, version_needed(entry, offsets_[i]));
+    put16(out, version_needed(entry, offsets_[index]));
     put16(out, flags(entry));
     put16(out, STORED);
     put16(out, entry.dos_time);
@@ -138,8 +138,8 @@ std::string ZipLayout::local_header(std::size_t i) const {
     return out;
 }
 
-std::string ZipLayout::data_descriptor(std::size_t i, std::uint32_t crc) const {
-    const ZipEntry& entry = entries_[i];
+std::string ZipLayout::data_descriptor(std::size_t index, std::uint32_t crc) const {
+    const ZipEntry& entry = entries_[index];
     std::string out;
     if (entry.folder) {
         return out;
@@ -156,9 +156,9 @@ std::string ZipLayout::data_descriptor(std::size_t i, std::uint32_t crc) const {
     return out;
 }
 
-std::string ZipLayout::central_header(std::size_t i, std::uint32_t crc) const {
-    const ZipEntry& entry = entries_[i];
-    const std::uint64_t offset = offsets_[i];
+std::string ZipLayout::central_header(std::size_t index, std::uint32_t crc) const {
+    const ZipEntry& entry = entries_[index];
+    const std::uint64_t offset = offsets_[index];
     const std::uint64_t extra = central_extra_size(entry, offset);
     std::string out;
     out.reserve(CENTRAL_HEADER_SIZE + entry.name.size() + extra);

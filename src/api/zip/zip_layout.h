@@ -50,9 +50,9 @@ class ZipLayout {
 
     // The records, in the order they are sent: for each entry its local header, its data (the file's bytes) and,
     // for a file, its data descriptor; then one central header per entry; then the end records.
-    std::string local_header(std::size_t entry) const;
-    std::string data_descriptor(std::size_t entry, std::uint32_t crc) const;
-    std::string central_header(std::size_t entry, std::uint32_t crc) const;
+    std::string local_header(std::size_t index) const;
+    std::string data_descriptor(std::size_t index, std::uint32_t crc) const;
+    std::string central_header(std::size_t index, std::uint32_t crc) const;
     std::string end_records() const;
 
   private:

@@ -16,8 +16,10 @@ struct SourceGlyphs;
 // Glyphs of one font source at one size, rasterized apart from the builder's cache.
 struct PreparedGlyphs {
     PreparedGlyphs();
-    PreparedGlyphs(PreparedGlyphs&&) noexcept;
-    PreparedGlyphs& operator=(PreparedGlyphs&&) noexcept;
+    PreparedGlyphs(const PreparedGlyphs& other) = delete;
+    PreparedGlyphs& operator=(const PreparedGlyphs& other) = delete;
+    PreparedGlyphs(PreparedGlyphs&& other) noexcept;
+    PreparedGlyphs& operator=(PreparedGlyphs&& other) noexcept;
     ~PreparedGlyphs();
 
     std::unique_ptr<SourceGlyphs> glyphs;

@@ -35,6 +35,6 @@ ImVec4 style_colour(TextStyle style);
 ImVec4 rgb(int red, int green, int blue, int alpha = 255);
 
 // A label in a style, in the style's colour unless one is given; drawn in visual order (bidi_text.h).
-void label(std::string_view text, TextStyle style = TextStyle::Body, std::optional<ImVec4> colour = std::nullopt);
+void label(std::string_view logical, TextStyle style = TextStyle::Body, std::optional<ImVec4> colour = std::nullopt);
 
 }  // namespace zanfer::gui

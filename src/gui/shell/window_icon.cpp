@@ -42,7 +42,7 @@ bool decode_icon(const unsigned char* data, std::size_t size, WindowIcon& icon, 
 }
 
 bool load_window_icon(WindowIcon& icon, std::string& error) {
-    return decode_icon(zanfer_window_icon_png, zanfer_window_icon_png_size, icon, error);
+    return decode_icon(&zanfer_window_icon_png[0], zanfer_window_icon_png_size, icon, error);
 }
 
 WindowIcon resized_icon(const WindowIcon& icon, int side) {

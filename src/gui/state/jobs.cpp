@@ -13,7 +13,7 @@ namespace {
 // the work, or a job that could not be started; it returns nothing for the silent upload-limit job.
 template <typename Work, typename Fail>
 void start(const RuntimeHandle& runtime, const Settings& settings, EventSender events, JobOrigin origin,
-           RepaintHandle repaint, Work work, Fail fail) {
+           const RepaintHandle& repaint, Work work, Fail fail) {
     // The client is move-only and the runtime takes copyable jobs: the job owns it through a shared pointer.
     auto client = std::make_shared<api::ApiClient>(api::ApiClient::from_settings(settings));
     const JobSender tx(std::move(events), origin);
@@ -51,10 +51,10 @@ void spawn_upload_limit_job(const RuntimeHandle& runtime, const Settings& settin
         [](const char*) { return std::optional<TaskEvent>(); });
 }
 
-void spawn_file_list_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, RepaintHandle repaint,
-                         JobOrigin origin) {
+void spawn_file_list_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx,
+                         const RepaintHandle& repaint, JobOrigin origin) {
     start(
-        runtime, settings, std::move(tx), origin, std::move(repaint),
+        runtime, settings, std::move(tx), origin, repaint,
         [](const api::ApiClient& client, const JobSender& sender) {
             // Both requests are always made, one after the other; the quota's failure wins.
             auto quota = client.fetch_quota();
@@ -78,8 +78,8 @@ void spawn_upload_job(UploadQueue& uploads, const Settings& settings, std::files
                                std::move(entry), origin, nullptr, std::move(temporary), std::move(archive)});
 }
 
-void spawn_clipboard_job(const RuntimeHandle& runtime, EventSender tx, RepaintHandle repaint, ClipboardReader read,
-                         std::uint64_t image_cap) {
+void spawn_clipboard_job(const RuntimeHandle& runtime, EventSender tx, const RepaintHandle& repaint,
+                         ClipboardReader read, std::uint64_t image_cap) {
     // No service is asked: the job has no client, and what it reports is the user's own action, whatever the
     // settings are by then.
     const JobSender sender(std::move(tx), JobOrigin{});
@@ -118,10 +118,10 @@ void spawn_picker_job(const RuntimeHandle& runtime, EventSender tx, const Repain
     }
 }
 
-void spawn_delete_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, RepaintHandle repaint,
-                      std::string file_id, JobOrigin origin) {
+void spawn_delete_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx,
+                      const RepaintHandle& repaint, std::string file_id, JobOrigin origin) {
     start(
-        runtime, settings, std::move(tx), origin, std::move(repaint),
+        runtime, settings, std::move(tx), origin, repaint,
         [id = std::move(file_id)](const api::ApiClient& client, const JobSender& sender) {
             auto result = client.delete_file(id);
             if (result.ok()) {
@@ -133,11 +133,11 @@ void spawn_delete_job(const RuntimeHandle& runtime, const Settings& settings, Ev
         [](const char* message) { return std::optional<TaskEvent>(ActionFailed{message}); });
 }
 
-void spawn_update_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, RepaintHandle repaint,
-                      std::string file_id, std::string comment, std::string download_password,
-                      std::vector<std::string> ip_allowlist, JobOrigin origin) {
+void spawn_update_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx,
+                      const RepaintHandle& repaint, std::string file_id, std::string comment,
+                      std::string download_password, std::vector<std::string> ip_allowlist, JobOrigin origin) {
     start(
-        runtime, settings, std::move(tx), origin, std::move(repaint),
+        runtime, settings, std::move(tx), origin, repaint,
         [id = std::move(file_id), comment = std::move(comment), password = std::move(download_password),
          ips = std::move(ip_allowlist)](const api::ApiClient& client, const JobSender& sender) {
             auto result = client.update_file_meta(id, comment, password, ips);

@@ -42,8 +42,8 @@ class JobSender {
 // the UploadQueue, every other job builds its own.
 void spawn_upload_limit_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx,
                             JobOrigin origin = {});
-void spawn_file_list_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, RepaintHandle repaint,
-                         JobOrigin origin = {});
+void spawn_file_list_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx,
+                         const RepaintHandle& repaint, JobOrigin origin = {});
 // Hands the upload to `uploads`, which runs it as soon as one of its slots is free, with the settings, comment and
 // download password given here, on a client kept for that slot when one with the same domain and key is there.
 // The entry gets the upload's cancel.
@@ -57,17 +57,17 @@ void spawn_upload_job(UploadQueue& uploads, const Settings& settings, std::files
 // Reads the clipboard (files, or an image written to a temporary file) with an image held to `image_cap` bytes;
 // sends one ClipboardTaken.
 using ClipboardReader = std::function<platform::Paste(std::uint64_t image_cap)>;
-void spawn_clipboard_job(const RuntimeHandle& runtime, EventSender tx, RepaintHandle repaint, ClipboardReader read,
-                         std::uint64_t image_cap);
+void spawn_clipboard_job(const RuntimeHandle& runtime, EventSender tx, const RepaintHandle& repaint,
+                         ClipboardReader read, std::uint64_t image_cap);
 // Shows the system's open-file dialog and waits for it to close; the files chosen, in the dialog's order.
 using FilePicker = std::function<std::vector<std::filesystem::path>()>;
 // Runs the picker beside the window, which goes on drawing while the dialog is open; sends one FilesPicked.
 void spawn_picker_job(const RuntimeHandle& runtime, EventSender tx, const RepaintHandle& repaint, FilePicker pick);
-void spawn_delete_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, RepaintHandle repaint,
-                      std::string file_id, JobOrigin origin = {});
-void spawn_update_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx, RepaintHandle repaint,
-                      std::string file_id, std::string comment, std::string download_password,
-                      std::vector<std::string> ip_allowlist, JobOrigin origin = {});
+void spawn_delete_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx,
+                      const RepaintHandle& repaint, std::string file_id, JobOrigin origin = {});
+void spawn_update_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx,
+                      const RepaintHandle& repaint, std::string file_id, std::string comment,
+                      std::string download_password, std::vector<std::string> ip_allowlist, JobOrigin origin = {});
 
 // What a job reports when no thread could be started for it, or when it failed in a way no request explains.
 inline constexpr const char* JOB_START_FAILED = "could not start a background job";

@@ -1,6 +1,7 @@
 #include "gui/state/transfer_rate.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -81,28 +82,28 @@ std::optional<double> TransferRate::average() const {
 
 std::string rate_text(double bytes_per_second, std::optional<double> seconds_left) {
     constexpr double KIB = 1024.0;
-    char text[64];
+    std::array<char, 64> text{};
     if (bytes_per_second < KIB) {
-        std::snprintf(text, sizeof(text), "%.0f B/s", bytes_per_second);
+        std::snprintf(text.data(), text.size(), "%.0f B/s", bytes_per_second);
     } else if (bytes_per_second < KIB * KIB) {
-        std::snprintf(text, sizeof(text), "%.1f KB/s", bytes_per_second / KIB);
+        std::snprintf(text.data(), text.size(), "%.1f KB/s", bytes_per_second / KIB);
     } else if (bytes_per_second < KIB * KIB * KIB) {
-        std::snprintf(text, sizeof(text), "%.1f MB/s", bytes_per_second / (KIB * KIB));
+        std::snprintf(text.data(), text.size(), "%.1f MB/s", bytes_per_second / (KIB * KIB));
     } else {
-        std::snprintf(text, sizeof(text), "%.1f GB/s", bytes_per_second / (KIB * KIB * KIB));
+        std::snprintf(text.data(), text.size(), "%.1f GB/s", bytes_per_second / (KIB * KIB * KIB));
     }
-    std::string out = text;
+    std::string out = text.data();
     if (seconds_left) {
         const auto total = static_cast<long long>(std::ceil(std::min(*seconds_left, 360000.0 - 1.0)));
         const long long hours = total / 3600;
         const long long minutes = (total / 60) % 60;
         const long long seconds = total % 60;
         if (hours > 0) {
-            std::snprintf(text, sizeof(text), " ・ 残り %lld:%02lld:%02lld", hours, minutes, seconds);
+            std::snprintf(text.data(), text.size(), " ・ 残り %lld:%02lld:%02lld", hours, minutes, seconds);
         } else {
-            std::snprintf(text, sizeof(text), " ・ 残り %lld:%02lld", minutes, seconds);
+            std::snprintf(text.data(), text.size(), " ・ 残り %lld:%02lld", minutes, seconds);
         }
-        out += text;
+        out += text.data();
     }
     return out;
 }

@@ -111,7 +111,7 @@ std::optional<RateEstimate> UploadBatch::rate(double now, const std::vector<Shar
     const double span = std::min(TransferRate::WINDOW, at - *first_start);
     double per_span = 0.0;  // bytes sent within the span
     // Every upload that has not ended has the whole of its size left but for what it sent: those waiting too.
-    double left = static_cast<double>(bytes_ - ended_bytes_);
+    auto left = static_cast<double>(bytes_ - ended_bytes_);
     for (const auto& row : running) {
         per_span += row.size * row.rate.sent_between(at - span, at);
         left -= row.size * std::clamp(row.rate.sent_at(at), 0.0, 1.0);

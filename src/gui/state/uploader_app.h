@@ -194,7 +194,7 @@ class UploaderApp {
     void upload_folder_files(const std::filesystem::path& folder);
     // A folder's row sent again: the folder is listed anew, since the files it failed on may have changed. False,
     // with the row failed, when it cannot be.
-    bool relist_archive(const SharedUploadEntry& entry, const UploadOrder& order);
+    static bool relist_archive(const SharedUploadEntry& entry, const UploadOrder& order);
     // The tests set up states without the steps that lead to them (tests/gui/support/state_setup.h).
     friend struct StateSetup;
 

@@ -6,6 +6,7 @@
 #include "platform/clipboard/png_encoder.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -82,9 +83,9 @@ struct Layout {
     std::int32_t height = 0;  // negative: rows top-down
     std::uint64_t rows = 0;
     unsigned bits = 0;
-    bool bit_fields = false;                // 16 and 32 bits: channels by mask
-    std::uint32_t masks[4] = {0, 0, 0, 0};  // red, green, blue, alpha
-    std::string_view palette;               // 4 bytes a colour, as many as the bitmap has
+    bool bit_fields = false;               // 16 and 32 bits: channels by mask
+    std::array<std::uint32_t, 4> masks{};  // red, green, blue, alpha
+    std::string_view palette;              // 4 bytes a colour, as many as the bitmap has
     std::uint64_t stride = 0;
     std::size_t pixels_at = 0;  // where the pixels start when the DIB is packed
 };
@@ -186,7 +187,7 @@ Verdict read_layout(std::string_view dib, Layout& layout) {
 
 // What stb_image reads: the header made here, then the bitmap's own pixels where they lie.
 struct BitmapStream {
-    std::string_view parts[2];
+    std::array<std::string_view, 2> parts;
     std::size_t part = 0;
     std::size_t at = 0;  // within the part
 

@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -38,20 +39,10 @@ constexpr auto PIECE_TIMEOUT = std::chrono::seconds(5);
 constexpr std::uint64_t LIST_CAP = 64ULL * 1024ULL * 1024ULL;
 
 // Every atom the reader uses: the selection, the property answers are put in, and the targets it knows.
-constexpr const char* ATOM_NAMES[] = {"CLIPBOARD",
-                                      "TARGETS",
-                                      "INCR",
-                                      "ZANFER_CLIPBOARD",
-                                      "text/uri-list",
-                                      "x-special/gnome-copied-files",
-                                      "image/png",
-                                      "image/jpeg",
-                                      "image/bmp",
-                                      "image/x-bmp",
-                                      "image/x-MS-bmp",
-                                      "UTF8_STRING",
-                                      "text/plain;charset=utf-8",
-                                      "text/plain"};
+constexpr auto ATOM_NAMES =
+    std::to_array<const char*>({"CLIPBOARD", "TARGETS", "INCR", "ZANFER_CLIPBOARD", "text/uri-list",
+                                "x-special/gnome-copied-files", "image/png", "image/jpeg", "image/bmp", "image/x-bmp",
+                                "image/x-MS-bmp", "UTF8_STRING", "text/plain;charset=utf-8", "text/plain"});
 
 enum class Outcome { data, refused, too_large, timed_out, too_slow, unwritten };
 
@@ -179,6 +170,7 @@ class Requestor {
           started_(Clock::now()) {
         // One round trip for every name, rather than one each.
         std::vector<char*> names;
+        names.reserve(ATOM_NAMES.size());
         for (const char* name : ATOM_NAMES) {
             names.push_back(const_cast<char*>(name));  // NOLINT(cppcoreguidelines-pro-type-const-cast): Xlib's type
         }
@@ -309,8 +301,7 @@ class Requestor {
             return deadline;
         }
         const auto paid_for = std::chrono::milliseconds(incremental_taken_ * 1000 / bounds_.minimum_rate);
-        return std::min(deadline,
-                        *incremental_started_ + std::max<std::chrono::milliseconds>(bounds_.grace, paid_for));
+        return std::min(deadline, *incremental_started_ + std::max<std::chrono::milliseconds>(bounds_.grace, paid_for));
     }
 
     // Why a wait ended without its event: the owner's time for this one answer, or the whole read's.
@@ -344,7 +335,7 @@ class Requestor {
     ReadBounds bounds_;
     Clock::time_point started_;
     std::optional<Clock::time_point> incremental_started_;  // while an INCR transfer runs
-    std::uint64_t incremental_taken_ = 0;                     // its bytes so far
+    std::uint64_t incremental_taken_ = 0;                   // its bytes so far
 };
 
 std::vector<Atom> atoms_of(const Reply& reply) {
@@ -371,43 +362,27 @@ struct ImageTarget {
     bool bitmap;  // made into PNG
 };
 
-}  // namespace
+bool is_offered(const std::vector<Atom>& offered, Atom target) {
+    return std::find(offered.begin(), offered.end(), target) != offered.end();
+}
 
-ClipboardContents read_clipboard_contents(std::uint64_t max_image_bytes, const std::tm& now,
-                                          const ReadBounds& bounds) {
-    const auto requestor = Requestor::open(bounds);
-    if (!requestor) {
-        return {};
-    }
-    const Atom clipboard = requestor->atom("CLIPBOARD");
-    if (!requestor->owned(clipboard)) {
-        return {};
-    }
-    const Reply targets = requestor->convert(clipboard, requestor->atom("TARGETS"), LIST_CAP);
-    if (targets.outcome == Outcome::too_slow) {
-        return found_too_slow();
-    }
-    if (targets.outcome != Outcome::data) {
-        return {};
-    }
-    const std::vector<Atom> offered = atoms_of(targets);
-    const auto offers = [&](Atom target) { return std::find(offered.begin(), offered.end(), target) != offered.end(); };
+// Each kind of content is looked for in turn: the read's answer once one is found, or nothing to go on to the next.
+using OfferedContents = std::optional<ClipboardContents>;
 
-    // Files before an image: a file manager that also offers a copied picture's pixels has the file itself, with its
-    // name, to give.
-    const FileTarget file_targets[] = {{"text/uri-list", &files_of_uri_list},
-                                       {"x-special/gnome-copied-files", &files_of_gnome_copied_files}};
+OfferedContents offered_files(Requestor& requestor, Atom clipboard, const std::vector<Atom>& offered) {
+    const auto file_targets = std::to_array<FileTarget>(
+        {{"text/uri-list", &files_of_uri_list}, {"x-special/gnome-copied-files", &files_of_gnome_copied_files}});
     for (const auto& [name, files_of] : file_targets) {
-        const Atom target = requestor->atom(name);
-        if (!offers(target)) {
+        const Atom target = requestor.atom(name);
+        if (!is_offered(offered, target)) {
             continue;
         }
-        const Reply reply = requestor->convert(clipboard, target, LIST_CAP);
+        const Reply reply = requestor.convert(clipboard, target, LIST_CAP);
         if (reply.outcome == Outcome::too_slow) {
             return found_too_slow();
         }
         if (reply.outcome == Outcome::timed_out) {
-            return {};
+            return ClipboardContents{};
         }
         if (reply.outcome == Outcome::data) {
             if (auto files = files_of(reply.bytes); !files.empty()) {
@@ -415,26 +390,30 @@ ClipboardContents read_clipboard_contents(std::uint64_t max_image_bytes, const s
             }
         }
     }
+    return std::nullopt;
+}
 
-    const ImageTarget image_targets[] = {{"image/png", ImageType::png, false},
-                                         {"image/jpeg", ImageType::jpeg, false},
-                                         {"image/bmp", ImageType::png, true},
-                                         {"image/x-bmp", ImageType::png, true},
-                                         {"image/x-MS-bmp", ImageType::png, true}};
+OfferedContents offered_image(Requestor& requestor, Atom clipboard, const std::vector<Atom>& offered,
+                              std::uint64_t max_image_bytes, const std::tm& now) {
+    const auto image_targets = std::to_array<ImageTarget>({{"image/png", ImageType::png, false},
+                                                           {"image/jpeg", ImageType::jpeg, false},
+                                                           {"image/bmp", ImageType::png, true},
+                                                           {"image/x-bmp", ImageType::png, true},
+                                                           {"image/x-MS-bmp", ImageType::png, true}});
     for (const auto& [name, type, bitmap] : image_targets) {
-        const Atom target = requestor->atom(name);
-        if (!offers(target)) {
+        const Atom target = requestor.atom(name);
+        if (!is_offered(offered, target)) {
             continue;
         }
         // A bitmap is made into PNG whole; the others go to their file as they come.
         ImageFile file(clipboard_image_name(now, type));
-        Reply reply = requestor->convert(clipboard, target, max_image_bytes, bitmap ? nullptr : &file);
+        Reply reply = requestor.convert(clipboard, target, max_image_bytes, bitmap ? nullptr : &file);
         // What was written of it goes with `file`.
         if (reply.outcome == Outcome::too_slow) {
             return found_too_slow();
         }
         if (reply.outcome == Outcome::timed_out) {
-            return {};
+            return ClipboardContents{};
         }
         if (reply.outcome == Outcome::too_large) {
             return found_too_large_image(type);
@@ -462,15 +441,18 @@ ClipboardContents read_clipboard_contents(std::uint64_t max_image_bytes, const s
             return found_unwritten_image(ImageType::png, std::move(refusal));
         }
     }
+    return std::nullopt;
+}
 
-    // Last, the plain-text form of copied files, which any program can write: the files it names are only offered to
-    // the user (FileSource::text). Any other text is not for uploading.
+// Last, the plain-text form of copied files, which any program can write: the files it names are only offered to
+// the user (FileSource::text). Any other text is not for uploading.
+ClipboardContents offered_text_files(Requestor& requestor, Atom clipboard, const std::vector<Atom>& offered) {
     for (const char* name : {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain"}) {
-        const Atom target = requestor->atom(name);
-        if (!offers(target)) {
+        const Atom target = requestor.atom(name);
+        if (!is_offered(offered, target)) {
             continue;
         }
-        const Reply reply = requestor->convert(clipboard, target, LIST_CAP);
+        const Reply reply = requestor.convert(clipboard, target, LIST_CAP);
         if (reply.outcome == Outcome::data) {
             auto files = files_of_nautilus_text(reply.bytes);
             return files.empty() ? ClipboardContents{} : found_text_files(std::move(files));
@@ -483,6 +465,36 @@ ClipboardContents read_clipboard_contents(std::uint64_t max_image_bytes, const s
         }
     }
     return {};
+}
+
+}  // namespace
+
+ClipboardContents read_clipboard_contents(std::uint64_t max_image_bytes, const std::tm& now, const ReadBounds& bounds) {
+    const auto requestor = Requestor::open(bounds);
+    if (!requestor) {
+        return {};
+    }
+    const Atom clipboard = requestor->atom("CLIPBOARD");
+    if (!requestor->owned(clipboard)) {
+        return {};
+    }
+    const Reply targets = requestor->convert(clipboard, requestor->atom("TARGETS"), LIST_CAP);
+    if (targets.outcome == Outcome::too_slow) {
+        return found_too_slow();
+    }
+    if (targets.outcome != Outcome::data) {
+        return {};
+    }
+    const std::vector<Atom> offered = atoms_of(targets);
+    // Files before an image: a file manager that also offers a copied picture's pixels has the file itself, with its
+    // name, to give.
+    if (auto files = offered_files(*requestor, clipboard, offered)) {
+        return std::move(*files);
+    }
+    if (auto image = offered_image(*requestor, clipboard, offered, max_image_bytes, now)) {
+        return std::move(*image);
+    }
+    return offered_text_files(*requestor, clipboard, offered);
 }
 
 std::tm local_time_now() {

@@ -1,6 +1,7 @@
 #include "platform/clipboard/formats.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace zanfer::platform {
@@ -144,11 +145,11 @@ std::vector<std::filesystem::path> files_of_nautilus_text(std::string_view text)
 }
 
 std::string clipboard_image_name(const std::tm& local_time, ImageType type) {
-    char stamp[32];
-    if (std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local_time) == 0) {
+    std::array<char, 32> stamp{};
+    if (std::strftime(stamp.data(), stamp.size(), "%Y%m%d-%H%M%S", &local_time) == 0) {
         stamp[0] = '\0';
     }
-    return std::string("clipboard-") + stamp + (type == ImageType::jpeg ? ".jpg" : ".png");
+    return std::string("clipboard-") + stamp.data() + (type == ImageType::jpeg ? ".jpg" : ".png");
 }
 
 }  // namespace zanfer::platform

@@ -106,9 +106,10 @@ unsigned long filtered(const std::uint8_t* row, const std::uint8_t* above, std::
 }
 
 using Filter = unsigned long (*)(const std::uint8_t*, const std::uint8_t*, std::size_t, std::size_t, std::uint8_t*);
-constexpr Filter FILTERS[] = {&filtered<0>, &filtered<1>, &filtered<2>, &filtered<3>, &filtered<4>};
+constexpr std::array<Filter, 5> FILTERS = {&filtered<0>, &filtered<1>, &filtered<2>, &filtered<3>, &filtered<4>};
 
 struct FreeBlock {
+    // NOLINTNEXTLINE(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory): stb_image_write's block is malloc's
     void operator()(unsigned char* block) const { std::free(block); }
 };
 
@@ -129,9 +130,9 @@ std::optional<std::string> png_of_pixels(std::uint8_t* pixels, std::size_t width
     for (std::size_t y = height; y-- > 0;) {
         const std::uint8_t* row = pixels + y * row_size;
         const std::uint8_t* above = y == 0 ? zero_row.data() : pixels + (y - 1) * row_size;
-        int best_filter = 0;
+        std::size_t best_filter = 0;
         unsigned long best_sum = FILTERS[0](row, above, row_size, channels, best.data());
-        for (int filter = 1; filter < 5; ++filter) {
+        for (std::size_t filter = 1; filter < FILTERS.size(); ++filter) {
             const unsigned long sum = FILTERS[filter](row, above, row_size, channels, trial.data());
             if (sum < best_sum) {
                 best_sum = sum;
@@ -155,12 +156,14 @@ std::optional<std::string> png_of_pixels(std::uint8_t* pixels, std::size_t width
     put_u32(header, static_cast<std::uint32_t>(height));
     header += {8, static_cast<char>(channels == 4 ? 6 : 2), 0, 0, 0};  // 8 bits, RGBA or RGB, no interlace
     std::string png;
-    png.reserve(PNG_SIGNATURE.size() + 3 * 12 + header.size() + static_cast<std::size_t>(compressed_size));
+    constexpr std::size_t CHUNK_FRAME = 12;  // a chunk's length, type and CRC
+    png.reserve(PNG_SIGNATURE.size() + 3 * CHUNK_FRAME + header.size() + static_cast<std::size_t>(compressed_size));
     png += PNG_SIGNATURE;
     put_chunk(png, "IHDR", header);
-    put_chunk(
-        png, "IDAT",
-        std::string_view(reinterpret_cast<const char*>(compressed.get()), static_cast<std::size_t>(compressed_size)));
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the compressor's bytes are unsigned char
+    const std::string_view idat(reinterpret_cast<const char*>(compressed.get()),
+                                static_cast<std::size_t>(compressed_size));
+    put_chunk(png, "IDAT", idat);
     put_chunk(png, "IEND", {});
     return png;
 }

@@ -7,6 +7,6 @@ bool send_to_offered() { return false; }
 
 bool send_to_shortcut_present() { return false; }
 
-std::optional<std::string> set_send_to_shortcut(bool) { return "no Send-to menu on this system"; }
+std::optional<std::string> set_send_to_shortcut(bool /*present*/) { return "no Send-to menu on this system"; }
 
 }  // namespace zanfer::platform

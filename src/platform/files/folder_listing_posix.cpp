@@ -28,7 +28,8 @@ std::optional<std::string> resolved(const std::filesystem::path& path) {
         return std::nullopt;
     }
     std::string text(full);
-    std::free(full);  // NOLINT(cppcoreguidelines-no-malloc): realpath's own allocation
+    // NOLINTNEXTLINE(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory): realpath's own allocation
+    std::free(full);
     return text;
 }
 
@@ -85,7 +86,7 @@ std::optional<std::vector<std::string>> names_in(const std::filesystem::path& fo
             }
             break;
         }
-        const std::string name(entry->d_name);
+        const std::string name(&entry->d_name[0]);
         if (name != "." && name != "..") {
             names.push_back(name);
         }

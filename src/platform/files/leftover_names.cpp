@@ -1,5 +1,6 @@
 #include "platform/files/leftover_names.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -15,16 +16,10 @@ constexpr std::size_t RANDOM_LENGTH = 6;
 std::string with_random_end(std::string text) { return text.append(RANDOM_LENGTH, 'X'); }
 
 bool is_random_part(std::string_view text) {
-    if (text.size() != RANDOM_LENGTH) {
-        return false;
-    }
-    for (const char c : text) {
-        const bool letter_or_digit = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-        if (!letter_or_digit) {
-            return false;
-        }
-    }
-    return true;
+    const auto letter_or_digit = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    };
+    return text.size() == RANDOM_LENGTH && std::ranges::all_of(text, letter_or_digit);
 }
 
 // A number as std::to_string writes it: digits, no sign, no leading zero.

@@ -44,6 +44,7 @@ std::unique_ptr<TemporaryFile> TemporaryFile::create(const std::string& name, st
     return std::unique_ptr<TemporaryFile>(new TemporaryFile(folder, path, descriptor, std::move(removal)));
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): it writes the file this holds; a const one is finished
 bool TemporaryFile::append(std::string_view bytes, std::string& error) {
     if (!write_all(static_cast<int>(handle_), bytes)) {
         error = describe_os_error(errno);

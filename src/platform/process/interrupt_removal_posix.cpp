@@ -4,9 +4,11 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <climits>
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -17,24 +19,24 @@ enum RemovalNoteState : int { note_unused, note_being_written, note_in_force };
 
 struct RemovalNote {
     std::atomic<int> state{note_unused};
-    char file[PATH_MAX] = {};
-    char folder[PATH_MAX] = {};
+    std::array<char, PATH_MAX> file{};
+    std::array<char, PATH_MAX> folder{};
 };
 
 // A console run holds one pasted image at a time; the others leave room.
-constexpr int REMOVAL_NOTE_COUNT = 4;
-RemovalNote removal_notes[REMOVAL_NOTE_COUNT];
+constexpr std::size_t REMOVAL_NOTE_COUNT = 4;
+std::array<RemovalNote, REMOVAL_NOTE_COUNT> removal_notes;
 std::atomic<bool> removal_armed{false};
 
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only read lock-free atomics");
 
-constexpr int INTERRUPT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::array<int, 3> INTERRUPT_SIGNALS = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void remove_noted_and_end(int signal) {
     for (const RemovalNote& note : removal_notes) {
         if (note.state.load(std::memory_order_acquire) == note_in_force) {
-            ::unlink(note.file);
-            ::rmdir(note.folder);
+            ::unlink(note.file.data());
+            ::rmdir(note.folder.data());
         }
     }
     // Ended as the signal would have ended the program without this handler, so that its parent sees which one
@@ -43,18 +45,18 @@ extern "C" void remove_noted_and_end(int signal) {
     std::raise(signal);
 }
 
-bool copy_path(const std::filesystem::path& path, char (&to)[PATH_MAX]) {
+bool copy_path(const std::filesystem::path& path, std::array<char, PATH_MAX>& to) {
     const std::string& text = path.native();
-    if (text.size() >= sizeof to) {
+    if (text.size() >= to.size()) {
         return false;
     }
-    std::memcpy(to, text.c_str(), text.size() + 1);
+    std::memcpy(to.data(), text.c_str(), text.size() + 1);
     return true;
 }
 
 void let_go(int& note) {
     if (note >= 0) {
-        removal_notes[note].state.store(note_unused, std::memory_order_release);
+        removal_notes[static_cast<std::size_t>(note)].state.store(note_unused, std::memory_order_release);
         note = -1;
     }
 }
@@ -83,7 +85,7 @@ InterruptRemoval::InterruptRemoval(const std::filesystem::path& file, const std:
     if (!removal_armed.load()) {
         return;
     }
-    for (int at = 0; at < REMOVAL_NOTE_COUNT; ++at) {
+    for (std::size_t at = 0; at < removal_notes.size(); ++at) {
         RemovalNote& note = removal_notes[at];
         int expected = note_unused;
         if (!note.state.compare_exchange_strong(expected, note_being_written)) {
@@ -94,7 +96,7 @@ InterruptRemoval::InterruptRemoval(const std::filesystem::path& file, const std:
             return;
         }
         note.state.store(note_in_force, std::memory_order_release);
-        note_ = at;
+        note_ = static_cast<int>(at);
         return;
     }
 }

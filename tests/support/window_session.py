@@ -84,15 +84,17 @@ CASE is one of:
                  right uploads exactly the pattern's pixels; a click on its window uploads the window's frame (its
                  area and _NET_FRAME_EXTENTS), Enter the whole monitor, each compared with xwd's picture; Esc and
                  a right click say "Capture cancelled", end with status 1 and leave nothing.
-  capture-screens  two RandR monitors (xrandr --setmonitor): --capture=all uploads both as one picture,
-                 --capture=screen the one under the pointer, --capture=window the active window's frame.
+  capture-screens  two RandR monitors (xrandr --setmonitor) on a server without MIT-SHM, so the screen is read
+                 through XGetImage: --capture=all uploads both as one picture, --capture=screen the one under the
+                 pointer, --capture=window the active window's frame.
   capture-button the window's "📷 スクリーンショット" hides the window, Enter on the overlay uploads the monitor, in
                  which every pixel is the background's, and the window comes back with its URL on the clipboard.
                  Under Wine too, where a click on the bare desktop stands for Enter (openbox gives the overlay no
                  focus there).
   capture-portal with XDG_SESSION_TYPE=wayland, --capture=screen asks the real xdg-desktop-portal on a private
                  session bus, whose backend (dbusmock) hands back a PNG: the service holds it byte for byte; a
-                 backend answering "cancelled" and no backend at all each give their line and status 1.
+                 backend answering "cancelled", one refusing and no backend at all each give their line and
+                 status 1.
   capture-wine   (Wine) a region dragged over a Windows program's pattern window, and --capture=screen, pixels
                  compared.
   console-clipboard  zanfer-uploader --clipboard with nothing on the clipboard says so and ends with status 1;

@@ -197,14 +197,19 @@ def uploaded(session, status, output, left, what):
     return session.stored(ok.group(1))
 
 
-def drag(session, start, end):
-    """A drag with the left button from `start` to `end`, in steps, as a hand makes it."""
-    session._x(["xdotool", "mousemove", str(start[0]), str(start[1])])
+def drag(session, start, end, shot):
+    """A drag with the left button from `start` (None: where the pointer is) to `end`, in steps, as a hand makes it;
+    the screen is kept as `shot` before the button goes up."""
+    if start is None:
+        start = tuple(int(value) for value in re.findall(r"[xy]:(\d+)", session._x(["xdotool", "getmouselocation"])))
+    else:
+        session._x(["xdotool", "mousemove", str(start[0]), str(start[1])])
     session._x(["xdotool", "mousedown", "1"])
     for step in (1, 2, 3):
         session._x(["xdotool", "mousemove", str(start[0] + (end[0] - start[0]) * step // 3),
                     str(start[1] + (end[1] - start[1]) * step // 3)])
         time.sleep(0.05)
+    keep_screen(session, shot)
     session._x(["xdotool", "mouseup", "1"])
 
 
@@ -230,11 +235,7 @@ def case_capture_region(options):
         session._x(["xdotool", "mousemove", str(x + 2), str(y + 1)])
         session._x(["xdotool", "key", "--delay", "60", "Left", "Left", "Up"])
         time.sleep(0.2)
-        session._x(["xdotool", "mousedown", "1"])
-        for step in (1, 2, 3):
-            session._x(["xdotool", "mousemove", str(x + (w - 1) * step // 3), str(y + (h - 1) * step // 3)])
-            time.sleep(0.05)
-        session._x(["xdotool", "mouseup", "1"])
+        drag(session, None, (x + w - 1, y + h - 1), "capture-drag")
         png = uploaded(session, *run.wait(), "a region dragged over the pattern")
         check_picture(png, expected, (w, h), "the region")
 
@@ -270,9 +271,12 @@ def case_capture_region(options):
 
 def case_capture_screens(options):
     """Two RandR monitors side by side: --capture=all takes both as one picture, --capture=screen the one under the
-    pointer; --capture=window the active window's frame. A window gone from under the stacking list is passed by."""
-    session = Session(options, screen="2560x1024x24")
+    pointer; --capture=window the active window's frame. A window gone from under the stacking list is passed by.
+    The server offers no shared memory (MIT-SHM) here, so the screen is read through the connection (XGetImage)."""
+    session = Session(options, screen="2560x1024x24", display_args=["-extension", "MIT-SHM"])
     try:
+        extensions = session._x(["xdpyinfo", "-queryExtensions"])
+        check("RANDR" in extensions and "MIT-SHM" not in extensions, "the display has RandR and no MIT-SHM")
         for name, geometry, output in [("left", "1280/338x1024/270+0+0", "screen"),
                                        ("right", "1280/338x1024/270+1280+0", "none")]:
             subprocess.run(["xrandr", "--setmonitor", name, geometry, output], env=session.env, check=True,
@@ -312,7 +316,7 @@ def case_capture_wine(options):
         before = root_rgb(session)
         run = CaptureRun(session, "--capture")
         run.wait_for_overlay()
-        drag(session, (x, y), (x + w - 1, y + h - 1))
+        drag(session, (x, y), (x + w - 1, y + h - 1), "capture-drag")
         png = uploaded(session, *run.wait(), "a region dragged over the pattern")
         check_picture(png, pattern_rgb(w, h), (w, h), "the region")
         png = uploaded(session, *CaptureRun(session, "--capture=screen").wait(), "--capture=screen")

@@ -45,7 +45,11 @@ int run(RuntimeHandle runtime, std::vector<std::filesystem::path> uploads, Setti
     for (const auto& path : uploads) {
         std::error_code error;
         auto full = std::filesystem::absolute(path, error);
-        full_paths.push_back(error ? path : std::move(full));
+        if (error) {
+            full_paths.push_back(path);
+        } else {
+            full_paths.push_back(std::move(full));
+        }
     }
     const auto window = open_console(full_paths);
     if (window == ConsoleWindow::handed_over || window == ConsoleWindow::taken_back) {

@@ -312,8 +312,7 @@ class CurlTransport final : public HttpTransport {
             }
             return perform(own.get(), request, headers.get(), false, connect_timeout_).result;
         }
-        Attempt attempt =
-            perform(kept_.get(), request, headers.get(), kept_connection_is_spoilt(), connect_timeout_);
+        Attempt attempt = perform(kept_.get(), request, headers.get(), kept_connection_is_spoilt(), connect_timeout_);
         if (!attempt.worth_retrying) {
             return std::move(attempt.result);
         }

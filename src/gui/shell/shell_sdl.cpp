@@ -365,8 +365,10 @@ class SdlShell final : public Shell {
         if (icon.width <= 0 || icon.height <= 0) {
             return true;
         }
-        // SDL only reads the pixels while it converts them for the window manager.
+        // SDL only reads the pixels while it converts them for the window manager; its C interface takes them
+        // without const all the same.
         SDL_Surface* surface =
+            // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast)
             SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon.rgba.data()), icon.width, icon.height, 32,
                                                icon.width * 4, SDL_PIXELFORMAT_RGBA32);
         if (surface == nullptr) {

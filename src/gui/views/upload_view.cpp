@@ -1,6 +1,7 @@
 #include "gui/views/upload_view.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <deque>
 #include <mutex>
@@ -362,9 +363,9 @@ void draw_upload_list(const UploaderApp& app, const RowShapes& rows, double now,
     ImGui::BeginChild("##uploads", ImVec2(0.0F, 0.0F), false);
     const RowHeights heights;
     // Looked up once a frame: the sum below runs over every row.
-    float shape_height[SHAPES];
+    std::array<float, SHAPES> shape_height{};
     for (int shape = 0; shape < SHAPES; ++shape) {
-        shape_height[shape] = heights.of(static_cast<RowShape>(shape));
+        shape_height[static_cast<std::size_t>(shape)] = heights.of(static_cast<RowShape>(shape));
     }
     const float top = ImGui::GetCursorPosY();
     const float view_top = ImGui::GetScrollY();
@@ -375,7 +376,7 @@ void draw_upload_list(const UploaderApp& app, const RowShapes& rows, double now,
     double y = 0.0;
     double first_y = 0.0;
     for (std::size_t i = 0; i < uploads.size(); ++i) {
-        const double next = y + static_cast<double>(shape_height[static_cast<int>(rows.shapes[i])]);
+        const double next = y + static_cast<double>(shape_height[static_cast<std::size_t>(rows.shapes[i])]);
         if (first == uploads.size() && static_cast<double>(top) + next > static_cast<double>(view_top)) {
             first = i;
             first_y = y;

@@ -1,6 +1,7 @@
 #include "gui/views/view_text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -26,9 +27,9 @@ bool hides_or_reorders(char32_t c) {
 // The shortest decimal text that reads back as the same single-precision value, written out in plain digits:
 // 100000000 rather than 1e+08, and 1073741800 for 2^30 (the digits past float's precision become zeros).
 std::string shortest_float(float value) {
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof(text), value, std::chars_format::scientific);
-    const std::string_view scientific(text, static_cast<std::size_t>(result.ptr - text));
+    std::array<char, 64> text{};
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific);
+    const std::string_view scientific(text.data(), static_cast<std::size_t>(result.ptr - text.data()));
     const auto e = scientific.find('e');
     std::string_view mantissa = scientific.substr(0, e);
     std::string sign;
@@ -85,9 +86,9 @@ std::string progress_text(double fraction) {
     if (static_cast<float>(fraction) >= 1.0F) {
         return "最終処理中...";
     }
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.0f%%", fraction * 100.0);
-    return text;
+    std::array<char, 64> text{};
+    std::snprintf(text.data(), text.size(), "%.0f%%", fraction * 100.0);
+    return text.data();
 }
 
 std::string batch_text(std::size_t ended, std::size_t total) {
@@ -109,9 +110,9 @@ bool keep_printable_ascii(std::string& text) {
 
 std::string quota_text(const api::QuotaInfo& quota) {
     const float used = static_cast<float>(quota.used_bytes) * (1.0F / static_cast<float>(MIB));
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.0f", static_cast<double>(used));
-    return std::string(text) + " / " + shortest_float(static_cast<float>(quota.max_mb)) + " MB";
+    std::array<char, 64> text{};
+    std::snprintf(text.data(), text.size(), "%.0f", static_cast<double>(used));
+    return std::string(text.data()) + " / " + shortest_float(static_cast<float>(quota.max_mb)) + " MB";
 }
 
 float quota_fraction(const api::QuotaInfo& quota) {

@@ -32,8 +32,8 @@ std::string quota_text(const api::QuotaInfo& quota);
 float quota_fraction(const api::QuotaInfo& quota);
 
 // The file table's cells.
-std::string remaining_days_text(std::int64_t days);   // "3日"
-std::string allowlist_count_text(std::size_t count);  // "2件", empty for 0
+std::string remaining_days_text(std::int64_t days);      // "3日"
+std::string allowlist_count_text(std::size_t count);     // "2件", empty for 0
 std::string delete_question(std::string_view filename);  // "「name」を削除しますか？"
 std::string folder_question(std::string_view name);      // "フォルダ「name」をアップロードします"
 

@@ -36,8 +36,7 @@ TEST(BidiText, VisualLineOrdersShapesAndMirrorsAsTheBidiAlgorithmSays) {
         {"Hebrew inside a Latin name", U"report \u05E9\u05DC\u05D5\u05DD 2024.pdf",
          U"report 2024 \u05DD\u05D5\u05DC\u05E9.pdf"},
         {"numbers keep their digit order", U"\u05E9\u05DC\u05D5\u05DD 123", U"123 \u05DD\u05D5\u05DC\u05E9"},
-        {"brackets are mirrored in a right-to-left run", U"(\u05E9\u05DC\u05D5\u05DD)",
-         U"(\u05DD\u05D5\u05DC\u05E9)"},
+        {"brackets are mirrored in a right-to-left run", U"(\u05E9\u05DC\u05D5\u05DD)", U"(\u05DD\u05D5\u05DC\u05E9)"},
         {"marks follow their base letter", U"\u05E9\u05B8\u05C1\u05DC", U"\u05DC\u05E9\u05B8\u05C1"},
         // seen initial, lam-alef as the final ligature (its second half dropped), meem isolated.
         {"Arabic is joined, lam and alef into one ligature", U"\u0633\u0644\u0627\u0645", U"\uFEE1\uFEFC\uFEB3"},

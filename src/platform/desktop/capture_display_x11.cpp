@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <ranges>
 #include <utility>
 #include <vector>
 
@@ -272,10 +271,11 @@ DesktopLayout desktop_layout(CaptureDisplay& display) {
         layout.pointer = {root_x, root_y};
     }
 
-    // The window manager's list, bottom first: its clients, whose frames it draws around them.
-    const auto stacking = long_property(d, root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    // The window manager's list of its clients, whose frames it draws around them: bottom first, so turned over.
+    auto stacking = long_property(d, root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    std::reverse(stacking.begin(), stacking.end());
     if (!stacking.empty()) {
-        for (const unsigned long window : std::ranges::reverse_view(stacking)) {
+        for (const unsigned long window : stacking) {
             if (const auto frame = frame_of_client(display, static_cast<Window>(window))) {
                 layout.frames_top_first.push_back(*frame);
             }

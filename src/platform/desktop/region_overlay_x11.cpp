@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/desktop/capture_geometry.h"
+#include "platform/desktop/font_matching_fontconfig.h"
 #include "platform/desktop/region_selection.h"
 
 // After the program's own headers: Xlib's macros must not reach them.
@@ -216,7 +217,10 @@ bool Overlay::open(std::string& error) {
         dpi = std::clamp(std::atof(value), 48.0, 480.0);
     }
     const std::string pattern = "sans-serif:lang=ja:pixelsize=" + std::to_string(static_cast<int>(15 * dpi / 96));
-    font_ = XftFontOpenName(d_, screen, pattern.c_str());
+    // Without the system's font matching the overlay still works, without its labels.
+    if (font_matching_ready()) {
+        font_ = XftFontOpenName(d_, screen, pattern.c_str());
+    }
     draw_ = XftDrawCreate(d_, back_, DefaultVisual(d_, screen), DefaultColormap(d_, screen));
     colours_ready_ =
         XftColorAllocName(d_, DefaultVisual(d_, screen), DefaultColormap(d_, screen), "white", &white_) != 0;

@@ -53,7 +53,7 @@ std::optional<CaptureRequest> capture_request(const std::vector<std::filesystem:
     return std::nullopt;
 }
 
-std::string capture_failure_line(const platform::Capture& capture) {
+std::string capture_failure_line(const platform::Capture& capture, std::uint64_t cap) {
     switch (capture.failure) {
         case platform::CaptureFailure::cancelled:
             return std::string(CAPTURE_CANCELLED);
@@ -63,6 +63,9 @@ std::string capture_failure_line(const platform::Capture& capture) {
             return std::string(NO_SCREENSHOT_PORTAL);
         case platform::CaptureFailure::no_screen:
             return std::string(NO_SCREEN_TO_CAPTURE);
+        case platform::CaptureFailure::too_large:
+            return std::string(CAPTURE_TOO_LARGE) + visible_text(capture.name) + " is over " +
+                   std::to_string(cap / (std::uint64_t{1024} * 1024)) + " MB";
         case platform::CaptureFailure::none:
         case platform::CaptureFailure::failed:
             break;
@@ -94,7 +97,7 @@ int run_capture(const RuntimeHandle& runtime, const Settings& settings, const Ca
     // The console opens only now: a window of its own would otherwise be in the picture.
     const auto window = open_console({}, false);
     if (!capture.ok()) {
-        say_refusal(capture_failure_line(capture), window);
+        say_refusal(capture_failure_line(capture, options.max_bytes), window);
         return 1;
     }
     // The picture's file stays until the run is over.

@@ -2,8 +2,10 @@
 // the desktop (Print Screen) makes a link of it in one press.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +23,7 @@ inline constexpr std::string_view CAPTURE_REFUSED = "The desktop refused to take
 inline constexpr std::string_view NO_SCREENSHOT_PORTAL = "This desktop offers no screenshot portal";
 inline constexpr std::string_view NO_SCREEN_TO_CAPTURE = "No screen to capture";
 inline constexpr std::string_view CAPTURE_FAILED = "Capture failed: ";
+inline constexpr std::string_view CAPTURE_TOO_LARGE = "Screenshot too large: ";
 
 // What a command line of one of these words alone asks for: "--capture" (a region), "--capture=screen" (the
 // monitor under the pointer), "--capture=window" (the active window), "--capture=all" (every monitor). Nothing
@@ -32,8 +35,10 @@ struct CaptureRequest {
 };
 std::optional<CaptureRequest> capture_request(const std::vector<std::filesystem::path>& arguments);
 
-// The line a run says for a capture that failed: one of the above, or CAPTURE_FAILED and the reason.
-std::string capture_failure_line(const platform::Capture& capture);
+// The line a run says for a capture that failed: one of the above; for a portal's picture over `cap` bytes
+// CAPTURE_TOO_LARGE, its name and the cap ("Screenshot too large: screenshot-20250102-030405.png is over 1024 MB");
+// otherwise CAPTURE_FAILED and the reason.
+std::string capture_failure_line(const platform::Capture& capture, std::uint64_t cap);
 
 // Takes the picture, then uploads it from its private temporary file (screenshot-YYYYMMDD-HHMMSS.png, removed
 // afterwards, also when the run is interrupted) as `run` uploads a file named on the command line. No terminal

@@ -1,9 +1,11 @@
 // What the window's screenshot does to the state: the click asks for the window to leave the screen, the run loop
 // says once it has (window_hidden), the job's answer brings it back with the picture's row or a status line.
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "gui/state/capture_flow.h"
+#include "gui/state/state_text.h"
 #include "gui/state/uploader_app.h"
 
 namespace zanfer::gui {
@@ -20,6 +22,7 @@ std::string not_taken_message(const platform::Capture& capture) {
         case platform::CaptureFailure::no_screen:
             return std::string(NO_SCREEN_MESSAGE);
         case platform::CaptureFailure::none:
+        case platform::CaptureFailure::too_large:
         case platform::CaptureFailure::failed:
             break;
     }
@@ -51,6 +54,13 @@ void UploaderApp::window_hidden() {
 void UploaderApp::take_capture(ScreenshotTaken& taken) {
     capture_phase_ = CapturePhase::idle;
     platform::Capture& capture = taken.capture;
+    if (capture.failure == platform::CaptureFailure::too_large) {
+        // Refused as a dropped file of its size would be: a row with the limit.
+        state_.tab = Tab::Upload;
+        state_.uploads.push_front(
+            std::make_shared<UploadEntry>(std::move(capture.name), size_limit_message(taken.cap)));
+        return;
+    }
     if (!capture.ok()) {
         if (capture.failure == platform::CaptureFailure::cancelled) {
             show_status(not_taken_message(capture));

@@ -17,12 +17,13 @@ void spawn_capture_job(const RuntimeHandle& runtime, const Sender<TaskEvent>& tx
         } catch (...) {
             taken = platform::capture_failure(platform::CaptureFailure::failed, "internal error in a background job");
         }
-        tx.send(ScreenshotTaken{std::move(taken)});
+        tx.send(ScreenshotTaken{std::move(taken), options.max_bytes});
         repaint.request_repaint();
     };
     if (!runtime.spawn(job)) {
         tx.send(ScreenshotTaken{
-            platform::capture_failure(platform::CaptureFailure::failed, "could not start a background job")});
+            platform::capture_failure(platform::CaptureFailure::failed, "could not start a background job"),
+            options.max_bytes});
         repaint.request_repaint();
     }
 }

@@ -93,6 +93,7 @@ struct FilesPicked {
 // What the screenshot job took: the picture's file, or why there is none.
 struct ScreenshotTaken {
     platform::Capture capture;
+    std::uint64_t cap = 0;  // the cap a portal's picture was held to, which a refusal names
     JobOrigin origin{};
 };
 

@@ -51,7 +51,7 @@ Capture save_screenshot_png(const std::string& png, const std::tm& now) {
     if (!file) {
         return capture_failure(CaptureFailure::failed, error);
     }
-    return Capture{std::move(file), CaptureFailure::none, {}};
+    return Capture{std::move(file), CaptureFailure::none, {}, {}};
 }
 
 }  // namespace zanfer::platform

@@ -31,6 +31,7 @@ enum class CaptureFailure {
     refused,    // the desktop's portal refused to take the picture
     no_portal,  // a Wayland session whose desktop offers no screenshot portal
     no_screen,  // no display to capture
+    too_large,  // the desktop's portal made a picture larger than `max_bytes`: `name` is what it would have been
     failed,     // anything else: `message` says what, in the system's words
 };
 
@@ -46,6 +47,7 @@ struct Capture {
     std::shared_ptr<const TemporaryFile> file;  // the PNG, removed with its folder when the last holder lets go
     CaptureFailure failure = CaptureFailure::none;
     std::string message;  // for `failed`: what went wrong, in the system's or the library's words
+    std::string name;     // for `too_large`: the picture's name (screenshot_name), which its refusal shows
 
     bool ok() const { return file != nullptr; }
 };
@@ -66,7 +68,7 @@ CaptureSource capture_source(std::string_view session_type, std::string_view way
 
 // The failure that says why nothing was captured.
 inline Capture capture_failure(CaptureFailure failure, std::string message = {}) {
-    return Capture{nullptr, failure, std::move(message)};
+    return Capture{nullptr, failure, std::move(message), {}};
 }
 
 }  // namespace zanfer::platform

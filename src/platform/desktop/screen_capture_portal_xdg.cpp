@@ -126,7 +126,9 @@ Capture take_portal_file(const std::string& uri, std::uint64_t max_bytes) {
     while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0) {
         bytes.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
         if (bytes.size() > max_bytes) {
-            return capture_failure(CaptureFailure::failed, "the desktop's screenshot is too large");
+            Capture refused = capture_failure(CaptureFailure::too_large);
+            refused.name = screenshot_name(local_time_now());
+            return refused;
         }
     }
     if (!std::string_view(bytes).starts_with(PNG_SIGNATURE)) {

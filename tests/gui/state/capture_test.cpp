@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -27,6 +29,12 @@ class Screenshot : public AppState {
             ++captures_;
             mode_ = mode;
             settle_ = options.settle;
+            max_bytes_ = options.max_bytes;
+            if (answer == platform::CaptureFailure::too_large) {
+                platform::Capture refused = platform::capture_failure(answer);
+                refused.name = "screenshot-20260203-040507.png";
+                return refused;
+            }
             if (answer != platform::CaptureFailure::none) {
                 return platform::capture_failure(answer, "the X server did not hand over the screen's pixels");
             }
@@ -34,7 +42,7 @@ class Screenshot : public AppState {
             std::shared_ptr<const platform::TemporaryFile> file =
                 platform::TemporaryFile::write("screenshot-20260203-040506.png", PICTURE, error);
             path_ = file->path();
-            return platform::Capture{file, platform::CaptureFailure::none, {}};
+            return platform::Capture{file, platform::CaptureFailure::none, {}, {}};
         });
         return state;
     }
@@ -56,6 +64,7 @@ class Screenshot : public AppState {
     std::atomic<int> captures_{0};
     platform::CaptureMode mode_ = platform::CaptureMode::screen;
     std::chrono::milliseconds settle_{0};
+    std::uint64_t max_bytes_ = 0;
     std::filesystem::path path_;
 };
 
@@ -77,6 +86,32 @@ TEST_F(Screenshot, APictureUploadsAsAPastedImageAndItsFileGoesWhenTheUploadHasEn
     state.drain_events();
     EXPECT_TRUE(snapshot(*state.state().uploads[0]).url);
     EXPECT_FALSE(std::filesystem::exists(path_)) << "the picture's file went with its upload";
+}
+
+// A picture over the account's limit gets the row a dropped file of its size gets: one written here, by the size
+// check of every upload, and one a portal made, held to the limit while it is read.
+TEST_F(Screenshot, APictureOverTheLimitIsRefusedInItsRow) {
+    struct Case {
+        platform::CaptureFailure answer;
+        std::string name;
+    };
+    const Case cases[] = {
+        {platform::CaptureFailure::none, "screenshot-20260203-040506.png"},
+        {platform::CaptureFailure::too_large, "screenshot-20260203-040507.png"},
+    };
+    std::size_t rows = 0;
+    for (const Case& c : cases) {
+        auto& state = app_capturing(c.answer);
+        set_up(state).upload_limit = 4;
+        set_up(state).tab = Tab::Files;
+        click_and_apply(state);
+        EXPECT_EQ(max_bytes_, 4U) << "the portal's picture is held to the limit";
+        EXPECT_EQ(state.state().tab, Tab::Upload);
+        ASSERT_EQ(state.state().uploads.size(), ++rows);
+        EXPECT_EQ(snapshot(*state.state().uploads[0]).file_name, c.name);
+        EXPECT_EQ(snapshot(*state.state().uploads[0]).error, size_limit_message(4));
+    }
+    EXPECT_EQ(upload_requests(), 0U);
 }
 
 TEST_F(Screenshot, APictureNotTakenSaysWhy) {

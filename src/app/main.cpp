@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/program_options.h"
+#include "console/capture_run.h"
 #include "console/clipboard_run.h"
 #include "console/console_run.h"
 #include "console/explorer_verb.h"
@@ -74,6 +75,14 @@ int main(int argc, char** argv) {
         zanfer::console::run_explorer_verb(runtime.handle(), *verb_files, std::move(settings));
         runtime.shutdown();
         return 0;
+    }
+    // "--capture" or "--capture=MODE" alone, naming no file: a screenshot through the console face.
+    if (uploads.empty()) {
+        if (const auto capture = zanfer::console::capture_request(arguments)) {
+            const int status = zanfer::console::run_capture(runtime.handle(), settings, *capture);
+            runtime.shutdown();
+            return status;
+        }
     }
     // "--clipboard" alone, naming no file: the clipboard's files or image through the console face.
     if (uploads.empty() && zanfer::console::asks_for_clipboard(arguments)) {

@@ -23,8 +23,8 @@ constexpr std::string_view NOTIFICATION_TITLE = "Zanfer Uploader";
 
 }  // namespace
 
-ConsoleWindow open_console(const std::vector<std::filesystem::path>& files) {
-    const auto window = open_console_window(files);
+ConsoleWindow open_console(const std::vector<std::filesystem::path>& files, bool may_hand_off) {
+    const auto window = open_console_window(files, may_hand_off);
     if (window == ConsoleWindow::unclaimed) {
         write_stdout(std::string(UNCLAIMED_HAND_OFF) + "\n");
     }

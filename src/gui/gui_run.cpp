@@ -62,6 +62,22 @@ bool put_copied_text(Shell& shell, UploaderApp& app) {
     return true;
 }
 
+// The window leaves the screen before a screenshot is taken, and comes back with its answer.
+void follow_screenshot(Shell& shell, UploaderApp& app, bool& hidden) {
+    if (app.wants_window_hidden() == hidden) {
+        return;
+    }
+    hidden = !hidden;
+    if (hidden) {
+        shell.hide_window();
+        app.window_hidden();
+    } else {
+        shell.show_window();
+        // The first frame it shows is drawn at once, not at the next input.
+        shell.repaint_handle().request_repaint();
+    }
+}
+
 }  // namespace
 
 int run(RuntimeHandle runtime, Settings settings, const std::shared_ptr<platform::RaiseRequests>& raise_requests) {
@@ -116,6 +132,7 @@ int run(RuntimeHandle runtime, Settings settings, const std::shared_ptr<platform
         });
     }
     bool first_frame = true;
+    bool hidden = false;
     // Everything after the frame has started: from the loop below, and from the shell while the system holds the
     // loop (Windows, while the window's edge is dragged).
     const auto run_frame = [&](FrameInput& input) {
@@ -129,6 +146,7 @@ int run(RuntimeHandle runtime, Settings settings, const std::shared_ptr<platform
         draw_frame(*app, input);
         shell->allow_input_method(!take_secret_field_focus());
         shell->end_frame(take_animation_request());
+        follow_screenshot(*shell, *app, hidden);
         if (std::exchange(first_frame, false)) {
             add_common_japanese([repaint] { repaint.request_repaint(); });
         }

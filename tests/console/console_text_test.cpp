@@ -1,5 +1,9 @@
 #include "console/console_text.h"
 
+#include "console/capture_run.h"
+#include "platform/clipboard/contents.h"
+#include "platform/desktop/screen_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -172,6 +176,29 @@ TEST(ConsoleText, NotificationCarriesTheSummaryTheFailuresAndTheLastUrl) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(notification_text(c.succeeded, c.failed, c.total, c.failures, c.last_url, c.copied), c.text);
+    }
+}
+
+// What a --capture run says when no picture came: the desktop's portal's answers, a picture over the cap by its
+// name, and the system's reason with its controls shown escaped.
+TEST(ConsoleText, ACaptureNotTakenIsSaid) {
+    const struct {
+        platform::CaptureFailure failure;
+        std::string message;
+        std::string line;
+    } cases[] = {
+        {platform::CaptureFailure::cancelled, "", "Capture cancelled"},
+        {platform::CaptureFailure::refused, "", "The desktop refused to take the screenshot"},
+        {platform::CaptureFailure::no_portal, "", "This desktop offers no screenshot portal"},
+        {platform::CaptureFailure::no_screen, "", "No screen to capture"},
+        {platform::CaptureFailure::too_large, "",
+         "Screenshot too large: screenshot-20250102-030405.png is over 1024 MB"},
+        {platform::CaptureFailure::failed, "no window is active\x1B[2J", "Capture failed: no window is active\\x1B[2J"},
+    };
+    for (const auto& c : cases) {
+        platform::Capture capture = platform::capture_failure(c.failure, c.message);
+        capture.name = "screenshot-20250102-030405.png";
+        EXPECT_EQ(capture_failure_line(capture, platform::DEFAULT_PASTE_CAP), c.line);
     }
 }
 

@@ -3,6 +3,7 @@
 // what it checked; a failing case shows that output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -18,7 +19,8 @@ CommandOutput run_case(const std::string& entry, const std::string& uploader, bo
     std::string command = std::string("python3 ") + shell_quoted(ZANFER_WINDOW_SESSION_SCRIPT) + " --uploader " +
                           shell_quoted(uploader) + " --service " + shell_quoted(ZANFER_TEST_SERVICE_PATH) + " --drag " +
                           shell_quoted(ZANFER_XDND_DRAG_PATH) + " --owner " +
-                          shell_quoted(ZANFER_CLIPBOARD_OWNER_PATH) + " --version " + ZANFER_SHOWN_VERSION;
+                          shell_quoted(ZANFER_CLIPBOARD_OWNER_PATH) + " --pattern " +
+                          shell_quoted(ZANFER_TEST_PATTERN_PATH) + " --version " + ZANFER_SHOWN_VERSION;
     if (sanitized) {
         command += " --sanitized";
     }
@@ -104,6 +106,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowE2e,
                              for (const char* c = param.param; *c != '\0' && *c != ' '; ++c) {
                                  name += *c == '-' ? '_' : *c;
                              }
+                             return name;
+                         });
+
+// capture-region: --capture's overlay over the pattern window: a drag (its start put right by the arrow keys)
+// uploads exactly the pattern, a click its window's frame, Enter the whole monitor; Esc and a right click nothing.
+// capture-screens: two RandR monitors: --capture=all both, --capture=screen the one under the pointer,
+// --capture=window the active window's frame.
+// capture-button: the window's button takes a picture without the window in it, and the window comes back with its
+// row.
+// capture-portal: a Wayland session's picture through the real xdg-desktop-portal: the backend's PNG byte for byte,
+// its "cancelled", its refusal and its absence each said.
+INSTANTIATE_TEST_SUITE_P(Capture, WindowE2e,
+                         ::testing::Values("capture-region", "capture-screens", "capture-button", "capture-portal"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             std::string name = param.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
 

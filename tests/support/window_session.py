@@ -2,7 +2,7 @@
 """The real window end to end: the built executable on a virtual X display of its own, against the loopback test
 service, driven from outside as a person would (drags, the close button) and checked by screenshots.
 
-usage: window_session.py --uploader EXE --service EXE --drag EXE [--owner EXE | --clipboard-probe EXE]
+usage: window_session.py --uploader EXE --service EXE --drag EXE [--owner EXE | --clipboard-probe EXE] [--pattern EXE]
                          [--wine-run SCRIPT [--trust EXE | --no-request] [--planted-d3d11 DLL]] [--sanitized]
                          [--shots DIR] [--repeat N] [--seed N] [--busy N] CASE
 
@@ -95,6 +95,23 @@ CASE is one of:
   paste-own      after an upload the window itself owns the clipboard: Ctrl+V asks it, without a deadlock, finds
                  text only and says so; the URL stays on the clipboard; requestors killed before the window answers
                  them leave it running, and the next drop still uploads.
+  capture-region --capture's overlay over the pattern window (--pattern): a drag whose start the arrow keys put
+                 right uploads exactly the pattern's pixels; a click on its window uploads the window's frame (its
+                 area and _NET_FRAME_EXTENTS), Enter the whole monitor, each compared with xwd's picture; Esc and
+                 a right click say "Capture cancelled", end with status 1 and leave nothing.
+  capture-screens  two RandR monitors (xrandr --setmonitor) on a server without MIT-SHM, so the screen is read
+                 through XGetImage: --capture=all uploads both as one picture, --capture=screen the one under the
+                 pointer, --capture=window the active window's frame.
+  capture-button the window's "📷 スクリーンショット" hides the window, Enter on the overlay uploads the monitor, in
+                 which every pixel is the background's, and the window comes back with its URL on the clipboard.
+                 Under Wine too, where a click on the bare desktop stands for Enter (openbox gives the overlay no
+                 focus there).
+  capture-portal with XDG_SESSION_TYPE=wayland, --capture=screen asks the real xdg-desktop-portal on a private
+                 session bus, whose backend (dbusmock) hands back a PNG: the service holds it byte for byte; a
+                 backend answering "cancelled", one refusing and no backend at all each give their line and
+                 status 1.
+  capture-wine   (Wine) a region dragged over a Windows program's pattern window, and --capture=screen, pixels
+                 compared.
   console-clipboard  zanfer-uploader --clipboard with nothing on the clipboard says so and ends with status 1;
                  with a PNG on it, uploads it under its clipboard name through the console face, status 0, and
                  leaves no temporary file behind.
@@ -107,7 +124,8 @@ CASE is one of:
                  while it uploads a CF_DIBV5 leaves nothing in the prefix's folder for temporary files.
 
 --owner names zanfer-clipboard-owner, the X clipboard owner of the paste cases; --clipboard-probe the Windows
-program that puts files and a bitmap on Wine's clipboard.
+program that puts files and a bitmap on Wine's clipboard; --pattern the capture cases' window of known pixels
+(zanfer-test-pattern, or under Wine the Windows program capture_pattern).
 
 Each run copies the executable into a directory of its own, since the program reads (and its settings view
 writes) the settings file beside itself. With --wine-run the executable is the Windows build, run under Wine by
@@ -132,6 +150,8 @@ import sys
 # The package beside this file is imported from the source tree, which is left as it was: no __pycache__ in it.
 sys.dont_write_bytecode = True
 
+from window.cases_capture import (case_capture_button, case_capture_portal, case_capture_region,  # noqa: E402
+                                  case_capture_screens, case_capture_wine)
 from window.cases_console import (case_console_clipboard, case_console_clipboard_refused,  # noqa: E402
                                   case_console_clipboard_signals)
 from window.cases_files import (case_account_change, case_file_list, case_folder_dialog, case_guest_mode,  # noqa: E402
@@ -161,7 +181,10 @@ CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "c
          "console-clipboard-signals": case_console_clipboard_signals, "paste-text": case_paste_text,
          "folder-dialog": case_folder_dialog, "link-menu": case_link_menu, "speed-label": case_speed_label,
          "picker": case_picker, "double-click": case_double_click, "long-name": case_long_name,
-         "guest-mode": case_guest_mode, "second-start": case_second_start}
+         "guest-mode": case_guest_mode, "second-start": case_second_start,
+         "capture-region": case_capture_region, "capture-screens": case_capture_screens,
+         "capture-button": case_capture_button, "capture-portal": case_capture_portal,
+         "capture-wine": case_capture_wine}
 
 
 def main(argv):
@@ -173,6 +196,7 @@ def main(argv):
     parser.add_argument("--drag", required=True)
     parser.add_argument("--owner")
     parser.add_argument("--clipboard-probe")
+    parser.add_argument("--pattern")
     parser.add_argument("--wine-run")
     parser.add_argument("--trust")
     parser.add_argument("--no-request", dest="request", action="store_false")

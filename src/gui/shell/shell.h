@@ -17,6 +17,7 @@
 //  A lost graphics device made anew                       [ ]                    [X]
 //  Window position and size kept between runs             [ ]                    [ ]
 //  Brought forward when a later start asks                [X] _NET_ACTIVE_WINDOW [X] SetForegroundWindow
+//  Off the screen while a screenshot is taken              [X]                    [X] without DWM's fade
 #pragma once
 
 #include <cstdint>
@@ -76,6 +77,10 @@ class Shell {
     // Uploads the font atlas again after it was rebuilt between frames. IMGUI_186: the renderer backends upload it
     // once by themselves.
     virtual void reload_fonts_texture() = 0;
+    // Takes the window off the screen and returns once the system has done so (a screenshot is taken next); frames
+    // go on being made meanwhile, none is shown. show_window brings it back, in front.
+    virtual void hide_window() = 0;
+    virtual void show_window() = 0;
     // A handle any thread may use to wake the loop for a new frame.
     virtual RepaintHandle repaint_handle() = 0;
     // Brings the window to the front with the keyboard, restored when it was minimised: a later start of the

@@ -19,6 +19,8 @@
 //  [X] Platform: an X error about a window already gone does not end the process.
 //  [X] Platform: brought forward when a later start asks: restored, raised and activated as a pager asks
 //      (_NET_ACTIVE_WINDOW, source 2).
+//  [X] Platform: the window hidden while a screenshot is taken, no frame swapped meanwhile (a driver may wait on
+//      an unmapped window's swap).
 //  [X] Renderer: OpenGL 3 through ImGui's backend, which calls the system's OpenGL library and uploads the font
 //      atlas as alpha alone where the driver can swizzle (cmake/patches/imgui); the atlas uploaded again between
 //      frames.
@@ -322,7 +324,9 @@ class SdlShell final : public Shell {
         glClearColor(background.x, background.y, background.z, 1.0F);
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        SDL_GL_SwapWindow(window_);
+        if (!hidden_) {
+            SDL_GL_SwapWindow(window_);
+        }
         pacer_.frame_drawn(animate, SDL_GetTicks64());
     }
 
@@ -330,6 +334,18 @@ class SdlShell final : public Shell {
     void draw_while_held(std::function<void(FrameInput&)> /*frame*/) override {}
 
     bool put_on_clipboard(const std::string& text) override { return SDL_SetClipboardText(text.c_str()) == 0; }
+
+    // SDL waits for the X server's word that the window is unmapped; the window manager takes its frame away then.
+    void hide_window() override {
+        SDL_HideWindow(window_);
+        hidden_ = true;
+    }
+
+    void show_window() override {
+        SDL_ShowWindow(window_);
+        SDL_RaiseWindow(window_);
+        hidden_ = false;
+    }
 
     // SDL2 can only stop text input as a whole, which would stop the typing too; X11 input methods are left as
     // the desktop has them.
@@ -505,6 +521,7 @@ class SdlShell final : public Shell {
     float scale_ = 1.0F;
 
     bool closed_ = false;
+    bool hidden_ = false;  // off the screen while a screenshot is taken
     FramePacer pacer_;
 
     bool key_pressed_ = false;  // since the last frame began

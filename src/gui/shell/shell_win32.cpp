@@ -20,6 +20,7 @@
 //  [X] Platform: a mouse button or key pressed and released in one batch is seen down for a frame (IMGUI_186).
 //  [X] Platform: brought forward when a later start asks: restored and put in the foreground, which the later
 //      start allowed.
+//  [X] Platform: the window hidden while a screenshot is taken, without DWM's fade-out, and shown again in front.
 //  [X] Renderer: Direct3D 11 (d3d11_renderer_win32.h): the driver's device or WARP, a lost device made anew, the
 //      font atlas uploaded again between frames.
 // Missing features:
@@ -56,6 +57,7 @@
 #endif
 #include <windows.h>
 // windows.h first: these build on its types.
+#include <dwmapi.h>
 #include <imm.h>
 #include <ole2.h>
 
@@ -191,6 +193,24 @@ class Win32Shell final : public Shell {
     }
 
     bool put_on_clipboard(const std::string& text) override { return platform::put_text_on_clipboard(window_, text); }
+
+    // Gone at once rather than faded out by DWM over its animation, and DWM has composed the screen without it once
+    // this returns.
+    void hide_window() override {
+        // Still in front: the overlay this process shows next may then take the foreground, and the keys.
+        AllowSetForegroundWindow(GetCurrentProcessId());
+        const BOOL no_transitions = TRUE;
+        DwmSetWindowAttribute(window_, DWMWA_TRANSITIONS_FORCEDISABLED, &no_transitions, sizeof(no_transitions));
+        ShowWindow(window_, SW_HIDE);
+        DwmFlush();
+    }
+
+    void show_window() override {
+        ShowWindow(window_, SW_SHOW);
+        SetForegroundWindow(window_);
+        const BOOL no_transitions = FALSE;
+        DwmSetWindowAttribute(window_, DWMWA_TRANSITIONS_FORCEDISABLED, &no_transitions, sizeof(no_transitions));
+    }
 
     void allow_input_method(bool allowed) override {
         if (allowed == input_method_allowed_) {

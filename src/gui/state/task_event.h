@@ -11,6 +11,7 @@
 #include "api/json/records.h"
 #include "gui/state/upload_entry.h"
 #include "platform/clipboard/contents.h"
+#include "platform/desktop/screen_capture.h"
 
 namespace zanfer::gui {
 
@@ -89,8 +90,16 @@ struct FilesPicked {
     JobOrigin origin{};
 };
 
-using TaskEvent = std::variant<UploadDone, UploadFailed, FileListLoaded, FileListFailed, FileDeleted, FileUpdated,
-                               ActionFailed, UploadLimitLoaded, UploadCancelled, ClipboardTaken, FilesPicked>;
+// What the screenshot job took: the picture's file, or why there is none.
+struct ScreenshotTaken {
+    platform::Capture capture;
+    std::uint64_t cap = 0;  // the cap a portal's picture was held to, which a refusal names
+    JobOrigin origin{};
+};
+
+using TaskEvent =
+    std::variant<UploadDone, UploadFailed, FileListLoaded, FileListFailed, FileDeleted, FileUpdated, ActionFailed,
+                 UploadLimitLoaded, UploadCancelled, ClipboardTaken, FilesPicked, ScreenshotTaken>;
 
 inline const JobOrigin& origin_of(const TaskEvent& event) {
     return std::visit([](const auto& alternative) -> const JobOrigin& { return alternative.origin; }, event);

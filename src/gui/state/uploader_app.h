@@ -17,6 +17,7 @@
 #include "core/runtime.h"
 #include "core/settings.h"
 #include "gui/shell/repaint_handle.h"
+#include "gui/state/capture_flow.h"
 #include "gui/state/jobs.h"
 #include "gui/state/link_text.h"
 #include "gui/state/pending_paths.h"
@@ -111,6 +112,19 @@ class UploaderApp {
     // What shows the picker (platform::pick_files unless a test gives its own).
     void use_file_picker(FilePicker picker) { file_picker_ = std::move(picker); }
 
+    // --- the screenshot (capture_actions.cpp) ---
+    // "📷 スクリーンショット": asks for the window to leave the screen; once the run loop says it has (window_hidden),
+    // a job takes the picture through the region overlay, and its answer brings the window back with the picture's
+    // row, uploaded as a pasted image is, or a status line saying why there is none. Nothing while one is under
+    // way, nor while no domain is set.
+    void take_screenshot();
+    // Whether the window is to be off the screen now: from the click until the job's answer.
+    bool wants_window_hidden() const { return capture_phase_ != CapturePhase::idle; }
+    // The run loop has taken the window off the screen: the job starts.
+    void window_hidden();
+    // What takes the picture (platform::capture_screen unless a test gives its own).
+    void use_screen_capturer(ScreenCapturer capturer) { screen_capturer_ = std::move(capturer); }
+
     // --- what the views' controls do (drawn elsewhere; each view returns its clicks) ---
     // Upload view.
     void toggle_api_key_shown();
@@ -187,6 +201,7 @@ class UploaderApp {
   private:
     void take_paste(ClipboardTaken& taken);
     void take_picked(FilesPicked& picked);
+    void take_capture(ScreenshotTaken& taken);
     void upload_folder_archive(const std::filesystem::path& folder);
     void upload_folder_files(const std::filesystem::path& folder);
     // A folder's row sent again: the folder is listed anew, since the files it failed on may have changed. False,
@@ -239,6 +254,10 @@ class UploaderApp {
     ClipboardReader clipboard_reader_ = platform::paste_from_clipboard;
     FilePicker file_picker_ = platform::pick_files;
     LinkOpener link_opener_ = platform::open_url;
+    CapturePhase capture_phase_ = CapturePhase::idle;
+    ScreenCapturer screen_capturer_ = [](platform::CaptureMode mode, const platform::CaptureOptions& options) {
+        return platform::capture_screen(mode, options);
+    };
 };
 
 }  // namespace zanfer::gui

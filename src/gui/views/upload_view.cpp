@@ -68,8 +68,8 @@ void draw_api_key_row(const UploaderState& state, UploadViewClicks& clicks) {
     });
 }
 
-// A frame as wide as the area with the hints and the picker and paste buttons centred in it. The zone takes no drops of
-// its own: the frame takes a drop anywhere on the window.
+// A frame as wide as the area with the hints and the picker, paste and screenshot buttons centred in it. The zone
+// takes no drops of its own: the frame takes a drop anywhere on the window.
 void draw_drop_zone(bool files_hovered, UploadViewClicks& clicks) {
     const ImVec2 top_left = ImGui::GetCursorScreenPos();
     const float width = ImGui::GetContentRegionAvail().x;
@@ -91,21 +91,28 @@ void draw_drop_zone(bool files_hovered, UploadViewClicks& clicks) {
     ImGui::PopFont();
     label(paste_hint, TextStyle::Small, grey());
     vertical_space(SPACE);
-    // The two buttons side by side, centred as a pair.
+    // The three buttons side by side, centred as a row.
     const char* pick = "📁 ファイルを選択";
     const char* paste = "📋 クリップボードから";
+    const char* screenshot = "📷 スクリーンショット";
     note_text(pick);
     note_text(paste);
+    note_text(screenshot);
     const auto button_width = [](const char* text) {
         return ImGui::CalcTextSize(text).x + 2.0F * ImGui::GetStyle().FramePadding.x;
     };
-    centre(button_width(pick) + ImGui::GetStyle().ItemSpacing.x + button_width(paste));
+    centre(button_width(pick) + button_width(paste) + button_width(screenshot) +
+           2.0F * ImGui::GetStyle().ItemSpacing.x);
     if (ImGui::Button(pick)) {
         clicks.pick_files = true;
     }
     ImGui::SameLine();
     if (ImGui::Button(paste)) {
         clicks.paste = true;
+    }
+    ImGui::SameLine();
+    if (ImGui::Button(screenshot)) {
+        clicks.screenshot = true;
     }
     const float bottom = ImGui::GetItemRectMax().y + points(SPACE + DROP_ZONE_MARGIN);
 
@@ -503,6 +510,9 @@ void apply(UploaderApp& app, const UploadViewClicks& clicks) {
     }
     if (clicks.paste) {
         app.paste_clipboard();
+    }
+    if (clicks.screenshot) {
+        app.take_screenshot();
     }
     if (clicks.pick_files) {
         app.pick_files();

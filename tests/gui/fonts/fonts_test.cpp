@@ -117,7 +117,7 @@ TEST(FontFile, OpensOnlyWhatIsAFontWithTheFace) {
 TEST(SymbolFont, HoldsExactlyTheSymbolsOfTheWindowsTexts) {
     stbtt_fontinfo font{};
     ASSERT_NE(stbtt_InitFont(&font, zanfer_symbol_font, stbtt_GetFontOffsetForIndex(zanfer_symbol_font, 0)), 0);
-    constexpr std::u32string_view SYMBOLS = U"⬆📄📁📋🔄🔒💬💾⚙✓✗•⏎";
+    constexpr std::u32string_view SYMBOLS = U"⬆📄📁📋📷🔄🔒💬💾⚙✓✗•⏎";
     for (const char32_t symbol : SYMBOLS) {
         EXPECT_NE(stbtt_FindGlyphIndex(&font, static_cast<int>(symbol)), 0)
             << "U+" << std::hex << static_cast<unsigned>(symbol);

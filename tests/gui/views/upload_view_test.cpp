@@ -196,6 +196,17 @@ TEST_F(UploadView, WithoutADomainThePickerStaysClosed) {
     EXPECT_EQ(app_->state().status.text, gui::DOMAIN_NEEDED_MESSAGE);
 }
 
+// The screenshot button, after the paste button, asks for the window to leave the screen; nothing is taken yet.
+TEST_F(UploadView, TheScreenshotButtonSendsTheWindowAway) {
+    driver_.frame(body_);
+    ASSERT_TRUE(driver_.click("📷 スクリーンショット", body_));
+    EXPECT_TRUE(app_->wants_window_hidden());
+    const auto screenshot = driver_.find("📷 スクリーンショット");
+    const auto paste = driver_.find("📋 クリップボードから");
+    ASSERT_TRUE(screenshot && paste);
+    EXPECT_GT(screenshot->min.x, paste->max.x);
+}
+
 TEST_F(UploadView, KeyRowShowsHidesAndCopiesTheKey) {
     driver_.frame(body_);
     EXPECT_TRUE(driver_.seen("表示"));

@@ -31,7 +31,7 @@ SPEED_BOX = (820, ROW_ACTION[1] - 14, 220, 28)
 
 
 # "📁 ファイルを選択" in the upload tab of the 1100 x 640 window.
-PICK_BUTTON = (485, 151)
+PICK_BUTTON = (420, 151)
 
 
 CLONE_NEWNET = 0x40000000

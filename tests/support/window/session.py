@@ -30,16 +30,17 @@ class Session(WindowPictures):
     """Everything one case runs on, ended and removed by close()."""
 
     def __init__(self, options, service_args=(), screen=SCREEN, wine_fonts=None, api_key="", domain=None,
-                 settings_file=True):
+                 settings_file=True, display_args=()):
         """wine_fonts: None for the window sessions' prefix; otherwise a prefix of its own in which Wine sees these
         font files of this machine and no other. api_key: the key the settings file gives the program; domain: the
         domain it gives, when not the test service's; settings_file: False for none at all, as at a first start, or
-        the file's whole text."""
+        the file's whole text. display_args: more of Xvfb's options (an extension turned off)."""
         self.options = options
         self.api_key = api_key
         self.settings_domain = domain
         self.settings_file = settings_file
         self.screen = screen
+        self.display_args = list(display_args)
         self.wine_fonts = wine_fonts
         self.dir = tempfile.mkdtemp(prefix="zanfer-window-")
         self.processes = []
@@ -66,7 +67,7 @@ class Session(WindowPictures):
         read_end, write_end = os.pipe()
         # -noreset: resources set with xrdb stay when their last client leaves (the server resets otherwise).
         self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen, "-nolisten", "tcp",
-                     "-noreset"],
+                     "-noreset", *self.display_args],
                     pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""

@@ -141,6 +141,11 @@ int main(int argc, char** argv) {
     std::printf("file table: %zu files, %d frames each, 1100 x 640, CPU time per frame\n", file_count, frames);
     print("still table:", summarize(run_frames(app, frames, false)));
     print("scrolling through the table:", summarize(run_frames(app, frames, true)));
+    // A click on a header sorts once; the frames after it draw the order made then.
+    const double sort_start = cpu_ms();
+    app.sort_files(zanfer::gui::FileSort{zanfer::gui::FileColumn::Name, false});
+    std::printf("%-34s %.3f ms\n", "one sort of the list by name:", cpu_ms() - sort_start);
+    print("scrolling, sorted by name:", summarize(run_frames(app, frames, true)));
 
     ImGui::DestroyContext();
     return 0;

@@ -30,7 +30,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("seconds=%.3f\nbytes=%llu\npeak_rss_kib=%ld\n", elapsed.count(),
-                static_cast<unsigned long long>(archive.value()->length()),
-                zanfer::bench::process_status_kib("VmHWM"));
+                static_cast<unsigned long long>(archive.value()->length()), zanfer::bench::process_status_kib("VmHWM"));
     return 0;
 }

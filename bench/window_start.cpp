@@ -4,8 +4,9 @@
 //   window_start [--colour RRGGBB] TITLE PROGRAM [ARG]...
 //
 // A frame is drawn when the window shows several colours (text and frames), or, with --colour, when the whole
-// window is that one colour (a window cleared and presented, nothing else). Prints "first_frame_ms=N" and "pid=PID" on success; exits 1 with a reason if no drawn window with that title
-// appears within ten seconds. Needs DISPLAY; the program inherits the environment.
+// window is that one colour (a window cleared and presented, nothing else). Prints "first_frame_ms=N" and "pid=PID" on
+// success; exits 1 with a reason if no drawn window with that title appears within ten seconds. Needs DISPLAY; the
+// program inherits the environment.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>

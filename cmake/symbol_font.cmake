@@ -1,4 +1,4 @@
-# The symbols the window's own texts use ("⬆", "📄", "📁", "📋", "🔄", "🔒", "💾", "⚙", "✓", "✗", "•", "⏎"), cut
+# The symbols the window's own texts use ("⬆", "📄", "📁", "📋", "📷", "🔄", "🔒", "💬", "💾", "⚙", "✓", "✗", "•", "⏎"), cut
 # out of Debian's Symbola at build time and built into the executable, so they draw even on a system without them.
 #
 #   zanfer_embed_symbol_font(target)
@@ -7,7 +7,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/embed.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/fonttools.cmake)
 
-set(ZANFER_SYMBOL_CODEPOINTS "U+2B06,U+1F4C4,U+1F4C1,U+1F4CB,U+1F504,U+1F512,U+1F4BE,U+2699,U+2713,U+2717,U+2022,U+23CE")
+set(ZANFER_SYMBOL_CODEPOINTS "U+2B06,U+1F4C4,U+1F4C1,U+1F4CB,U+1F4F7,U+1F504,U+1F512,U+1F4AC,U+1F4BE,U+2699,U+2713,U+2717,U+2022,U+23CE")
 
 find_file(ZANFER_SYMBOLA_FONT NAMES Symbola_hint.ttf Symbola.ttf
     PATHS /usr/share/fonts/truetype/ancient-scripts /usr/share/fonts/truetype/symbola /usr/share/fonts/TTF

@@ -1,7 +1,8 @@
 # The Windows build's third-party pieces, all from Debian's packages and none from the host's /usr/include:
 # nlohmann/json and stb are header-only, so their folders are linked into the build tree and put on the include
-# path alone; GoogleTest is built from Debian's source with the cross compiler, and so are FriBidi (C, hence the C
-# language here, at the top of the tree) and the QR code generator (cmake/fribidi.cmake, cmake/qrcodegen.cmake).
+# path alone; GoogleTest is built from Debian's source with the cross compiler, and so are FriBidi and libpng (C,
+# hence the C language here, at the top of the tree) and the QR code generator (cmake/fribidi.cmake,
+# cmake/libpng.cmake, cmake/qrcodegen.cmake).
 enable_language(C)
 set(ZANFER_HOST_HEADERS "${CMAKE_BINARY_DIR}/host_headers")
 file(MAKE_DIRECTORY "${ZANFER_HOST_HEADERS}")

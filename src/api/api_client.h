@@ -23,8 +23,10 @@ struct HttpRequest;
 struct HttpResponse;
 struct UploadBody;
 
-// Called with the fraction of the file handed to the HTTP client so far, once per piece, possibly from another
-// thread than the one that started the upload. Never called concurrently with itself.
+// Called with the fraction of the file that has left the machine so far, each time it grows, possibly from another
+// thread than the one that started the upload. Never called concurrently with itself. Where the system tells what
+// a connection still holds (Linux), the bytes the service's end has acknowledged; elsewhere (WinHTTP) those handed
+// to the HTTP client, once per piece. 1 once the answer came to the whole file.
 using ProgressCallback = std::function<void(double)>;
 
 inline constexpr std::size_t UPLOAD_CHUNK_SIZE = 65536;

@@ -120,44 +120,46 @@ ApiResult<std::string> ApiClient::upload_body(UploadBody body, const std::string
     const std::uint64_t total = body.length;
     auto source = std::make_shared<UploadBody>(std::move(body));
 
-    // Each piece goes straight from the source into the HTTP client's buffer; the callback hears of it before it
-    // is written to the connection.
+    // Each piece goes straight from the source into the HTTP client's buffer. The callback hears of what has left
+    // the machine, as the transport tells it.
     auto sent = std::make_shared<std::atomic<std::uint64_t>>(0);
-    BodyStream stream{
-        total,
-        [source, sent, total, &on_progress, cancel](std::span<char> buffer) -> std::optional<std::size_t> {
-            if (cancel != nullptr && cancel->cancelled()) {
-                return std::nullopt;
-            }
-            // Exactly the declared length: bytes past it (a file that grew since its size was taken)
-            // would be read by the service as the start of another request, and a body that ends short
-            // would leave both sides waiting for the rest.
-            const std::uint64_t remaining = total - sent->load();
-            const auto wanted =
-                static_cast<std::size_t>(std::min<std::uint64_t>({buffer.size(), UPLOAD_CHUNK_SIZE, remaining}));
-            if (wanted == 0) {
-                return 0;
-            }
-            const auto count = source->read(buffer.first(wanted));
-            if (!count) {
-                return std::nullopt;
-            }
-            const std::size_t n = *count;
-            if (n == 0) {
-                return std::nullopt;  // the file shrank since its size was taken
-            }
-            // Past the last piece a cancel would come too late: the service may have the whole file.
-            if (n == remaining && cancel != nullptr && !cancel->seal()) {
-                return std::nullopt;
-            }
-            const std::uint64_t now = sent->fetch_add(n) + n;
-            if (on_progress) {
-                on_progress(static_cast<double>(now) / static_cast<double>(total));
-            }
-            return n;
-        },
-        {},
-        {}};
+    BodyStream stream{total,
+                      [source, sent, total, cancel](std::span<char> buffer) -> std::optional<std::size_t> {
+                          if (cancel != nullptr && cancel->cancelled()) {
+                              return std::nullopt;
+                          }
+                          // Exactly the declared length: bytes past it (a file that grew since its size was taken)
+                          // would be read by the service as the start of another request, and a body that ends short
+                          // would leave both sides waiting for the rest.
+                          const std::uint64_t remaining = total - sent->load();
+                          const auto wanted = static_cast<std::size_t>(
+                              std::min<std::uint64_t>({buffer.size(), UPLOAD_CHUNK_SIZE, remaining}));
+                          if (wanted == 0) {
+                              return 0;
+                          }
+                          const auto count = source->read(buffer.first(wanted));
+                          if (!count) {
+                              return std::nullopt;
+                          }
+                          const std::size_t n = *count;
+                          if (n == 0) {
+                              return std::nullopt;  // the file shrank since its size was taken
+                          }
+                          // Past the last piece a cancel would come too late: the service may have the whole file.
+                          if (n == remaining && cancel != nullptr && !cancel->seal()) {
+                              return std::nullopt;
+                          }
+                          sent->fetch_add(n);
+                          return n;
+                      },
+                      {},
+                      {},
+                      {}};
+    if (on_progress) {
+        stream.delivered = [total, &on_progress](std::uint64_t left) {
+            on_progress(static_cast<double>(left) / static_cast<double>(total));
+        };
+    }
     if (cancel != nullptr) {
         stream.abandoned = [cancel] { return cancel->cancelled(); };
         // An empty body is handed over whole as soon as the request goes out.

@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
 
 #include "app/program_options.h"
+#include "console/capture_run.h"
 #include "console/clipboard_run.h"
 #include "console/console_run.h"
 #include "console/explorer_verb.h"
@@ -21,13 +23,15 @@
 #include "platform/process/library_search.h"
 #include "platform/process/open_file_limit.h"
 #include "platform/process/running_mutex.h"
+#include "platform/process/window_claim.h"
 
 namespace {
 
 // The window face. The runtime lives in a thread that never ends, so closing the window never waits for a job:
 // the process ends at once with the window's status and abandons whatever is still in flight. No destructor
 // runs after the window has closed, so none can race the job threads that are still running.
-[[noreturn]] void run_window(zanfer::Runtime runtime, zanfer::Settings settings) {
+[[noreturn]] void run_window(zanfer::Runtime runtime, zanfer::Settings settings,
+                             const std::shared_ptr<zanfer::platform::RaiseRequests>& raise_requests) {
     const zanfer::RuntimeHandle handle = runtime.handle();
     try {
         std::thread([keep = std::move(runtime)] {
@@ -39,7 +43,7 @@ namespace {
         std::fflush(nullptr);
         std::_Exit(1);
     }
-    const int status = zanfer::gui::run(handle, std::move(settings));
+    const int status = zanfer::gui::run(handle, std::move(settings), raise_requests);
     std::fflush(nullptr);
     std::_Exit(status);
 }
@@ -72,6 +76,14 @@ int main(int argc, char** argv) {
         runtime.shutdown();
         return 0;
     }
+    // "--capture" or "--capture=MODE" alone, naming no file: a screenshot through the console face.
+    if (uploads.empty()) {
+        if (const auto capture = zanfer::console::capture_request(arguments)) {
+            const int status = zanfer::console::run_capture(runtime.handle(), settings, *capture);
+            runtime.shutdown();
+            return status;
+        }
+    }
     // "--clipboard" alone, naming no file: the clipboard's files or image through the console face.
     if (uploads.empty() && zanfer::console::asks_for_clipboard(arguments)) {
         const int status = zanfer::console::run_clipboard(runtime.handle(), settings);
@@ -83,5 +95,11 @@ int main(int argc, char** argv) {
         runtime.shutdown();
         return status;
     }
-    run_window(std::move(runtime), std::move(settings));
+    // One window per user and display: a second start without files brings the first one's window forward.
+    auto window = zanfer::platform::claim_window();
+    if (window.forwarded) {
+        runtime.shutdown();
+        return 0;
+    }
+    run_window(std::move(runtime), std::move(settings), window.requests);
 }

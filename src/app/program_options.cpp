@@ -32,15 +32,18 @@ std::string help_text() {
     std::string text =
         "Usage: zanfer-uploader [FILE...]\n"
         "       zanfer-uploader --clipboard\n"
+        "       zanfer-uploader --capture[=screen|window|all]\n"
         "       zanfer-uploader --explorer-verb FILE...\n"
         "       zanfer-uploader OPTION\n"
         "\n"
         "Without files, opens the window: drop files on it (or pick them) to upload them; each download URL goes\n"
         "to the clipboard. With files, uploads them one after the other in the console, with a progress bar, and\n"
         "puts the last URL on the clipboard. With --clipboard alone, uploads the files or the image on the\n"
-        "clipboard the same way. With --explorer-verb first (the command of the Windows installer's Explorer menu\n"
-        "entry, which Explorer runs once per selected file), the runs of one selection hand their files to the\n"
-        "first, which uploads them all in one console run.\n"
+        "clipboard the same way. With --capture alone, takes a screenshot and uploads it the same way: a region\n"
+        "chosen on the screen (drag, click a window, or Enter for the monitor), the monitor under the pointer\n"
+        "(=screen), the active window (=window) or every monitor (=all). With --explorer-verb first (the command\n"
+        "of the Windows installer's Explorer menu entry, which Explorer runs once per selected file), the runs of\n"
+        "one selection hand their files to the first, which uploads them all in one console run.\n"
         "\n"
         "Options (each alone on the command line, and only when no file has that name):\n";
     for (const auto& entry : PROGRAM_OPTIONS) {

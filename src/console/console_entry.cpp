@@ -1,7 +1,10 @@
 // The console face wired to the real world: the service client on runtime threads, standard output, the
 // system clipboard, the terminal (or a window of its own) and, for a run nobody watches, a desktop notification.
+#include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "console/console_output.h"
@@ -14,9 +17,14 @@
 #include "platform/desktop/notification.h"
 
 namespace zanfer::console {
+namespace {
 
-ConsoleWindow open_console(const std::vector<std::filesystem::path>& files) {
-    const auto window = open_console_window(files);
+constexpr std::string_view NOTIFICATION_TITLE = "Zanfer Uploader";
+
+}  // namespace
+
+ConsoleWindow open_console(const std::vector<std::filesystem::path>& files, bool may_hand_off) {
+    const auto window = open_console_window(files, may_hand_off);
     if (window == ConsoleWindow::unclaimed) {
         write_stdout(std::string(UNCLAIMED_HAND_OFF) + "\n");
     }
@@ -31,7 +39,7 @@ bool refuse_without_domain(const Settings& settings, ConsoleWindow window) {
     if (window == ConsoleWindow::own) {
         platform::prompt_for_key(KEY_PROMPT);
     } else if (window == ConsoleWindow::unseen) {
-        platform::notify_desktop("Zanfer Uploader", NO_SERVICE_DOMAIN);
+        platform::notify_desktop(NOTIFICATION_TITLE, NO_SERVICE_DOMAIN);
     }
     return true;
 }
@@ -45,7 +53,11 @@ int run(RuntimeHandle runtime, std::vector<std::filesystem::path> uploads, Setti
     for (const auto& path : uploads) {
         std::error_code error;
         auto full = std::filesystem::absolute(path, error);
-        full_paths.push_back(error ? path : std::move(full));
+        if (error) {
+            full_paths.push_back(path);
+        } else {
+            full_paths.push_back(std::move(full));
+        }
     }
     const auto window = open_console(full_paths);
     if (window == ConsoleWindow::handed_over || window == ConsoleWindow::taken_back) {
@@ -62,17 +74,35 @@ void run_shown(const RuntimeHandle& runtime, const std::vector<std::filesystem::
                const Settings& settings, ConsoleWindow window) {
     const api::ApiClient client = api::ApiClient::from_settings(settings);
 
+    // A run nobody watches tells the desktop as it goes: a notification at its start, replaced as files end and at
+    // last by the summary. Without an id from the desktop only the summary is shown.
+    std::optional<std::uint32_t> notification;
+    std::size_t ended = 0;
+    if (window == ConsoleWindow::unseen) {
+        notification = platform::notify_desktop(NOTIFICATION_TITLE, uploading_notification_text(0, uploads.size()));
+    }
+
     RunServices services;
     // The upload, and with it every progress call, runs on a runtime thread while this one waits.
-    services.upload = [&runtime, &client](const std::filesystem::path& path,
-                                          const api::ProgressCallback& on_progress) -> api::ApiResult<std::string> {
-        try {
-            return runtime
-                .submit([&client, &path, &on_progress] { return client.upload_file(path, {}, {}, on_progress); })
-                .get();
-        } catch (const std::exception& error) {
-            return api::Failure{error.what()};
+    services.upload = [&runtime, &client, &notification, &ended, total = uploads.size()](
+                          const std::filesystem::path& path,
+                          const api::ProgressCallback& on_progress) -> api::ApiResult<std::string> {
+        auto result = [&]() -> api::ApiResult<std::string> {
+            try {
+                return runtime
+                    .submit([&client, &path, &on_progress] { return client.upload_file(path, {}, {}, on_progress); })
+                    .get();
+            } catch (const std::exception& error) {
+                return api::Failure{error.what()};
+            }
+        }();
+        // After the last file the summary follows at once.
+        if (++ended < total && notification) {
+            notification =
+                platform::notify_desktop(NOTIFICATION_TITLE, uploading_notification_text(ended, total), *notification)
+                    .value_or(*notification);
         }
+        return result;
     };
     services.write = write_stdout;
     services.copy_to_clipboard = [](const std::string& url) { return platform::copy_to_clipboard(url); };
@@ -81,9 +111,10 @@ void run_shown(const RuntimeHandle& runtime, const std::vector<std::filesystem::
 
     const RunOutcome outcome = run_with(uploads, settings, services);
     if (window == ConsoleWindow::unseen) {
-        platform::notify_desktop("Zanfer Uploader",
+        platform::notify_desktop(NOTIFICATION_TITLE,
                                  notification_text(outcome.succeeded, outcome.failed, uploads.size(), outcome.failures,
-                                                   outcome.last_url, outcome.copied));
+                                                   outcome.last_url, outcome.copied),
+                                 notification);
     }
 }
 

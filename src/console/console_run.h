@@ -52,7 +52,7 @@ int run(RuntimeHandle runtime, std::vector<std::filesystem::path> uploads, Setti
 
 // open_console_window, first saying so when the run's mark of a terminal window named no run handing
 // files over (ConsoleWindow::unclaimed): it then runs as any other.
-ConsoleWindow open_console(const std::vector<std::filesystem::path>& files);
+ConsoleWindow open_console(const std::vector<std::filesystem::path>& files, bool may_hand_off = true);
 
 // True, once the run has said NO_SERVICE_DOMAIN where `window` shows it (and, in a window of its own, waited for a
 // key), when the settings' domain is the placeholder: nothing may be sent then, not even a name lookup.

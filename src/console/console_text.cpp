@@ -59,6 +59,21 @@ void append_escape(std::string& out, std::string_view prefix, unsigned code) {
     out += DIGITS[code & 0xFU];
 }
 
+// The code point of a bidirectional embedding, override or isolate control (U+202A to U+202E, U+2066 to U+2069)
+// that starts `text`, or 0. A terminal that reorders right-to-left text would let one turn "gnp.exe" into what
+// reads as "exe.png".
+unsigned direction_control(std::string_view text) {
+    if (text.size() < 3 || static_cast<unsigned char>(text[0]) != 0xE2) {
+        return 0;
+    }
+    const auto second = static_cast<unsigned char>(text[1]);
+    const auto third = static_cast<unsigned char>(text[2]);
+    const unsigned code = 0x2000U + ((second & 0x3FU) << 6U) + (third & 0x3FU);
+    const bool control =
+        (second == 0x80 && third >= 0xAA && third <= 0xAE) || (second == 0x81 && third >= 0xA6 && third <= 0xA9);
+    return control ? code : 0;
+}
+
 // "Done: ..." without indent or line end.
 std::string done_line(std::size_t succeeded, std::size_t failed, std::size_t total) {
     std::string text;
@@ -84,6 +99,9 @@ std::string visible_text(std::string_view text) {
             append_escape(out, "\\x", byte);
         } else if (length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[1]) <= 0x9F) {
             append_escape(out, "\\u00", static_cast<unsigned char>(text[1]));
+        } else if (const unsigned control = length == 3 ? direction_control(text) : 0; control != 0) {
+            append_escape(out, "\\u", control >> 8U);
+            append_escape(out, "", control & 0xFFU);
         } else {
             out += text.substr(0, std::max<std::size_t>(length, 1));
         }
@@ -165,6 +183,15 @@ std::string notification_text(std::size_t succeeded, std::size_t failed, std::si
     }
     if (copied) {
         append(text, "\n", CLIPBOARD_LINE.substr(2, CLIPBOARD_LINE.size() - 3));  // without indent and line end
+    }
+    return text;
+}
+
+std::string uploading_notification_text(std::size_t ended, std::size_t total) {
+    std::string text;
+    append(text, std::to_string(total), " 件のファイルをアップロード中…");
+    if (ended > 0) {
+        append(text, "\n", std::to_string(ended), " / ", std::to_string(total), " 件完了");
     }
     return text;
 }

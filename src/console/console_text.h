@@ -32,9 +32,11 @@ inline constexpr std::string_view UNCLAIMED_HAND_OFF =
     "ZANFER_UPLOADER_OWN_TERMINAL names no run handing files over: uploading here";
 
 // `text` with every control character in a visible form, so a file name or a text from the service cannot move
-// the cursor, set the terminal's title or clear its screen: the C0 controls and DEL as "\x1B", the C1 controls
-// (U+0080 to U+009F) as "\u009B", and a stray byte 0x80 to 0x9F that belongs to no UTF-8 character, which a
-// terminal in an 8-bit mode takes as a C1 control, as "\x9B". Everything else, invalid UTF-8 included, is kept.
+// the cursor, set the terminal's title, clear its screen or disguise itself: the C0 controls and DEL as "\x1B",
+// the C1 controls (U+0080 to U+009F) as "\u009B", a stray byte 0x80 to 0x9F that belongs to no UTF-8 character,
+// which a terminal in an 8-bit mode takes as a C1 control, as "\x9B", and the bidirectional embedding, override
+// and isolate controls (U+202A to U+202E, U+2066 to U+2069) as "\u202E". Everything else, invalid UTF-8 included,
+// is kept.
 std::string visible_text(std::string_view text);
 
 // The title box, the domain and the mode, and the empty line after them.
@@ -74,5 +76,9 @@ inline constexpr std::size_t NOTIFIED_FAILURES = 3;
 std::string notification_text(std::size_t succeeded, std::size_t failed, std::size_t total,
                               const std::vector<FailedUpload>& failures, const std::optional<std::string>& last_url,
                               bool copied);
+
+// The notification of a run nobody watches while it uploads, which the summary's replaces at its end: "3 件の
+// ファイルをアップロード中…", and under it, once files have ended, how many ("1 / 3 件完了").
+std::string uploading_notification_text(std::size_t ended, std::size_t total);
 
 }  // namespace zanfer::console

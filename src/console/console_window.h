@@ -30,8 +30,10 @@ enum class ConsoleWindow {
 // window (see terminal_commands) and, once the run there has confirmed that it takes the files, returns when the
 // terminal has ended. When the terminal fails, or the run in it does not confirm within HAND_OFF_PATIENCE, this
 // run takes the files back and uploads them unseen; the one in the terminal then does nothing. A run marked as the
-// one in such a window whose mark names no hand-off decides as an unmarked run would.
-ConsoleWindow open_console_window(const std::vector<std::filesystem::path>& files);
+// one in such a window whose mark names no hand-off decides as an unmarked run would. Without `may_hand_off` (a
+// screenshot's run, whose picture is this process's temporary file and must not wait for a terminal to open on the
+// screen) the run goes unseen where it would have opened a terminal window.
+ConsoleWindow open_console_window(const std::vector<std::filesystem::path>& files, bool may_hand_off = true);
 
 // How long a terminal window has to start the run in it: a desktop's terminal, started cold, takes a few seconds.
 inline constexpr int HAND_OFF_PATIENCE_SECONDS = 10;

@@ -56,7 +56,7 @@ bool run_in_terminal_window(const std::vector<std::filesystem::path>& files) {
 
 }  // namespace
 
-ConsoleWindow open_console_window(const std::vector<std::filesystem::path>& files) {
+ConsoleWindow open_console_window(const std::vector<std::filesystem::path>& files, bool may_hand_off) {
     RunSurroundings around = surroundings();
     bool unclaimed = false;
     if (around.in_own_window) {
@@ -83,7 +83,7 @@ ConsoleWindow open_console_window(const std::vector<std::filesystem::path>& file
         case ConsolePlan::open_terminal_window:
             break;
     }
-    return run_in_terminal_window(files) ? ConsoleWindow::handed_over : ConsoleWindow::unseen;
+    return may_hand_off && run_in_terminal_window(files) ? ConsoleWindow::handed_over : ConsoleWindow::unseen;
 }
 
 }  // namespace zanfer::console

@@ -5,6 +5,7 @@
 
 #include "core/settings.h"
 #include "core/unicode_text.h"
+#include "platform/text/idna.h"
 #include "platform/text/utf.h"
 
 namespace zanfer {
@@ -90,10 +91,45 @@ bool is_port(std::u32string_view port) {
     return value >= 1 && value <= MAX_PORT;
 }
 
+// "ｆｉｌｅｓ．example．com：8443" as "files.example.com:8443": the full-width forms of ASCII (U+FF01..U+FF5E, the
+// bytes EF BC 81..EF BD 9E) and the ideographic full stops U+3002 and U+FF61, which name lookups take as dots. Byte
+// by byte, so that bytes that are not UTF-8 stay as they are: a lead byte EF or E3 never continues a character.
+std::string fold_full_width(std::string_view text) {
+    std::string folded;
+    folded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = [&text, i](std::size_t at) { return static_cast<unsigned char>(text[i + at]); };
+        if (i + 2 < text.size()) {
+            const unsigned lead = byte(0);
+            const unsigned second = byte(1);
+            const unsigned third = byte(2);
+            const bool full_width = lead == 0xEF && ((second == 0xBC && third >= 0x81 && third <= 0xBF) ||
+                                                     (second == 0xBD && third >= 0x80 && third <= 0x9E));
+            const bool full_stop =
+                (lead == 0xE3 && second == 0x80 && third == 0x82) || (lead == 0xEF && second == 0xBD && third == 0xA1);
+            if (full_width) {
+                // U+FF01 is "!": each is its ASCII character's code point and 0xFEE0.
+                const unsigned code = 0xF000U + ((second & 0x3FU) << 6U) + (third & 0x3FU);
+                folded += static_cast<char>(code - 0xFEE0U);
+                i += 2;
+                continue;
+            }
+            if (full_stop) {
+                folded += '.';
+                i += 2;
+                continue;
+            }
+        }
+        folded += text[i];
+    }
+    return folded;
+}
+
 }  // namespace
 
 std::string normalize_domain(std::string_view typed) {
-    std::string_view domain = typed;
+    const std::string folded = fold_full_width(typed);
+    std::string_view domain = folded;
     // Every step only takes text off: when a round takes nothing, none would.
     std::size_t before = 0;
     do {
@@ -109,6 +145,44 @@ std::string normalize_domain(std::string_view typed) {
         }
     } while (domain.size() != before);
     return std::string(domain);
+}
+
+std::optional<std::string> domain_for_settings(std::string_view typed) {
+    const std::string domain = normalize_domain(typed);
+    std::string converted;
+    converted.reserve(domain.size());
+    // Label by label: an ASCII label keeps its own rules (an "_" is allowed, its case kept), and the port after
+    // the last label is ASCII or is refused below.
+    std::string_view rest = domain;
+    while (true) {
+        const std::size_t dot = rest.find('.');
+        std::string_view label = rest.substr(0, dot);
+        std::string_view port;
+        if (dot == std::string_view::npos) {
+            if (const std::size_t colon = label.rfind(':'); colon != std::string_view::npos) {
+                port = label.substr(colon);
+                label = label.substr(0, colon);
+            }
+        }
+        const bool ascii = std::all_of(label.begin(), label.end(), [](char c) { return (c & 0x80) == 0; });
+        if (ascii) {
+            converted += label;
+        } else if (const auto encoded = platform::idna_label_to_ascii(label)) {
+            converted += *encoded;
+        } else {
+            return std::nullopt;
+        }
+        converted += port;
+        if (dot == std::string_view::npos) {
+            break;
+        }
+        converted += '.';
+        rest.remove_prefix(dot + 1);
+    }
+    if (!is_host_with_port(converted)) {
+        return std::nullopt;
+    }
+    return converted;
 }
 
 bool is_host_with_port(std::string_view domain) {

@@ -1,5 +1,6 @@
 #include "gui/gui_run.h"
 
+#include <atomic>
 #include <cstdio>
 #include <future>
 #include <memory>
@@ -65,9 +66,25 @@ bool put_copied_text(Shell& shell, UploaderApp& app) {
     return true;
 }
 
+// The window leaves the screen before a screenshot is taken, and comes back with its answer.
+void follow_screenshot(Shell& shell, UploaderApp& app, bool& hidden) {
+    if (app.wants_window_hidden() == hidden) {
+        return;
+    }
+    hidden = !hidden;
+    if (hidden) {
+        shell.hide_window();
+        app.window_hidden();
+    } else {
+        shell.show_window();
+        // The first frame it shows is drawn at once, not at the next input.
+        shell.repaint_handle().request_repaint();
+    }
+}
+
 }  // namespace
 
-int run(RuntimeHandle runtime, Settings settings) {
+int run(RuntimeHandle runtime, Settings settings, const std::shared_ptr<platform::RaiseRequests>& raise_requests) {
     // The fonts are baked on a thread of their own while the window and its graphics context open: the two are
     // the slowest steps of the start. (Should no thread start, the baking runs when the shell asks for it.) The
     // first frame shows only the window's own texts; the common Japanese characters, which file names and
@@ -111,10 +128,23 @@ int run(RuntimeHandle runtime, Settings settings) {
         create_app(std::move(runtime), std::move(settings), shell->repaint_handle(), shell->dialog_owner());
 
     const RepaintHandle repaint = shell->repaint_handle();
+    // A later start's request comes on the claim's thread; the window comes forward between two frames. Shared:
+    // the claim's thread may still be told after the window has gone.
+    const auto raise_requested = std::make_shared<std::atomic<bool>>(false);
+    if (raise_requests) {
+        raise_requests->set_handler([raise_requested, repaint] {
+            raise_requested->store(true);
+            repaint.request_repaint();
+        });
+    }
     bool first_frame = true;
+    bool hidden = false;
     // Everything after the frame has started: from the loop below, and from the shell while the system holds the
     // loop (Windows, while the window's edge is dragged).
     const auto run_frame = [&](FrameInput& input) {
+        if (raise_requested->exchange(false)) {
+            shell->raise();
+        }
         // The jobs' events first: a finished upload's URL is on the clipboard (or known not to be) before the
         // status line that reports it is drawn.
         app->drain_events();
@@ -126,6 +156,7 @@ int run(RuntimeHandle runtime, Settings settings) {
         if (app->state().closing) {
             shell->end_loop();
         }
+        follow_screenshot(*shell, *app, hidden);
         if (std::exchange(first_frame, false)) {
             add_common_japanese([repaint] { repaint.request_repaint(); });
         }

@@ -42,6 +42,22 @@ class ApiClientTest : public ::testing::Test {
     TempDir dir;
 };
 
+// The progress an upload reported. WinHTTP tells nothing of what has left the machine: the fraction handed over,
+// piece by piece (`handed`). libcurl's sockets tell what the service's end has acknowledged, which on loopback
+// follows at its own pace: a fraction that only grows, up to the whole file once the answer came.
+void expect_progress(const std::vector<double>& fractions, const std::vector<double>& handed) {
+#ifdef _WIN32
+    EXPECT_EQ(fractions, handed);
+#else
+    ASSERT_FALSE(fractions.empty());
+    EXPECT_GT(fractions.front(), 0.0);
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end(), std::less_equal<>()))
+        << "each call tells more than the one before";
+    EXPECT_EQ(fractions.back(), 1.0);
+    EXPECT_EQ(handed.back(), 1.0);
+#endif
+}
+
 TEST_F(ApiClientTest, UploadSendsTheExactRequestAndReturnsTheUrl) {
     service.add_account("key-1", "alice", 100, 10);
     std::string contents(200'000, '\0');
@@ -86,7 +102,7 @@ TEST_F(ApiClientTest, UploadSendsTheExactRequestAndReturnsTheUrl) {
     EXPECT_FALSE(request.expect_header);
     EXPECT_EQ(request.body, contents);
 
-    EXPECT_EQ(fractions, (std::vector<double>{65536.0 / 200000, 131072.0 / 200000, 196608.0 / 200000, 1.0}));
+    expect_progress(fractions, {65536.0 / 200000, 131072.0 / 200000, 196608.0 / 200000, 1.0});
     EXPECT_EQ(service.files().at(0).filename, "資料 a+b.bin");
     EXPECT_EQ(service.files().at(0).comment, "memo 1");
 }
@@ -115,7 +131,7 @@ TEST_F(ApiClientTest, AFileThatGrowsWhileSentGoesOutAtItsDeclaredLength) {
     });
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_EQ(service.requests().at(0).body, original);
-    EXPECT_EQ(fractions, (std::vector<double>{65536.0 / 100000, 1.0}));
+    expect_progress(fractions, {65536.0 / 100000, 1.0});
 }
 
 TEST_F(ApiClientTest, AFileThatShrinksWhileSentFailsTheUpload) {

@@ -102,28 +102,23 @@ TEST_P(FolderReadBack, TheStoredArchiveReadsBackWholeInUnzipAndPython) {
     EXPECT_EQ(python_zip_members(stored), c.members);
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, FolderReadBack,
-                         ::testing::Values(ReadersCase{"names_and_empties",
-                                                       names_and_empties,
-                                                       {{"f/", 0},
-                                                        {"f/empty", 0},
-                                                        {"f/nested/", 0},
-                                                        {"f/日本語の名前.txt", 12},
-                                                        {"f/😀 smile.bin", 3000},
-                                                        {"f/nested/deeper/", 0},
-                                                        {"f/nested/deeper/empty folder/", 0},
-                                                        {"f/nested/deeper/leaf.txt", 4}}},
-                                           ReadersCase{"links",
-                                                       links,
-                                                       {{"f/", 0},
-                                                        {"f/alias.txt", 4},
-                                                        {"f/real.txt", 4},
-                                                        {"f/sub/", 0},
-                                                        {"f/sub/inner.txt", 5}}},
-                                           ReadersCase{"sparse_5_gib",
-                                                       sparse,
-                                                       {{"f/", 0}, {"f/disk.img", 5 * GIB}, {"f/z after.txt", 17}}}),
-                         [](const ::testing::TestParamInfo<ReadersCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Folders, FolderReadBack,
+    ::testing::Values(
+        ReadersCase{"names_and_empties",
+                    names_and_empties,
+                    {{"f/", 0},
+                     {"f/empty", 0},
+                     {"f/nested/", 0},
+                     {"f/日本語の名前.txt", 12},
+                     {"f/😀 smile.bin", 3000},
+                     {"f/nested/deeper/", 0},
+                     {"f/nested/deeper/empty folder/", 0},
+                     {"f/nested/deeper/leaf.txt", 4}}},
+        ReadersCase{
+            "links", links, {{"f/", 0}, {"f/alias.txt", 4}, {"f/real.txt", 4}, {"f/sub/", 0}, {"f/sub/inner.txt", 5}}},
+        ReadersCase{"sparse_5_gib", sparse, {{"f/", 0}, {"f/disk.img", 5 * GIB}, {"f/z after.txt", 17}}}),
+    [](const ::testing::TestParamInfo<ReadersCase>& param) { return std::string(param.param.name); });
 
 TEST(FolderReadBackLinks, ALinkedFileKeepsItsTargetsBytes) {
     TempDir dir;

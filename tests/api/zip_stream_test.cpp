@@ -216,8 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {"top/z.bin", {pattern(PIECE)}}},
                     false},
         // A file past 4 GiB: ZIP64 sizes, and the file after it and the directory lie past 4 GiB too.
-        ArchiveCase{"zip64 file", {{"big/", {}}, {"big/sparse.img", {{}, 5 * GIB}}, {"big/after.txt", {"after"}}},
-                    true},
+        ArchiveCase{
+            "zip64 file", {{"big/", {}}, {"big/sparse.img", {{}, 5 * GIB}}, {"big/after.txt", {"after"}}}, true},
         // 65,534 entries fit the 16-bit count; 65,535 is its mark for "see the ZIP64 record".
         ArchiveCase{"count below the limit", empty_files(ZIP_COUNT_LIMIT - 1), false},
         ArchiveCase{"count at the limit", empty_files(ZIP_COUNT_LIMIT), true}),

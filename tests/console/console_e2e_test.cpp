@@ -245,6 +245,31 @@ class ConsoleEndToEnd : public ::testing::TestWithParam<Face> {
     TestService service{service_options(GetParam())};
 };
 
+// The progress lines drawn after `file_line` in `shown`, when they are bars that only grow and end at 100 %; the
+// lines and why otherwise.
+std::string growing_bars(const std::string& shown, const std::string& file_line) {
+    const auto start = shown.find(file_line);
+    const auto end = shown.find("\n      [OK] ");
+    if (start == std::string::npos || end == std::string::npos || end < start + file_line.size()) {
+        return "no progress lines in: " + shown;
+    }
+    const std::string bars = shown.substr(start + file_line.size(), end - start - file_line.size());
+    static const std::regex bar("\r      \\[#*\\.*\\] +([0-9]+)%  ");
+    int before = -1;
+    std::size_t at = 0;
+    for (std::smatch match;
+         at < bars.size() && std::regex_search(bars.cbegin() + static_cast<std::ptrdiff_t>(at), bars.cend(), match, bar,
+                                               std::regex_constants::match_continuous);
+         at += static_cast<std::size_t>(match.length(0))) {
+        const int percent = std::stoi(match[1].str());
+        if (percent <= before) {
+            return "a bar that did not grow: " + bars;
+        }
+        before = percent;
+    }
+    return at == bars.size() && before == 100 ? bars : "not bars growing to 100 %: " + bars;
+}
+
 TEST_P(ConsoleEndToEnd, OneFileSucceedsWithProgressAndReachesTheClipboard) {
     const Installation app(Settings{service.domain(), ""}, Clipboard::recorder, GetParam());
     const auto file = app.write("sample.bin", std::string(200000, 's'));
@@ -253,16 +278,17 @@ TEST_P(ConsoleEndToEnd, OneFileSucceedsWithProgressAndReachesTheClipboard) {
 
     ASSERT_EQ(service.files().size(), 1U);
     const std::string url = url_of(0);
+    // WinHTTP's progress is what it was handed, piece by piece; libcurl's is what has left the machine, which on
+    // loopback follows at its own pace.
+    const std::string file_line = "[1/1] sample.bin  (195.3 KB)\n";
+    const std::string bars = GetParam().windows ? "\r      [########.................]  33%  "
+                                                  "\r      [################.........]  66%  "
+                                                  "\r      [########################.]  98%  "
+                                                  "\r      [#########################] 100%  "
+                                                : growing_bars(GetParam().shown(run.output), file_line);
     EXPECT_EQ(GetParam().shown(run.output),
-              GetParam().expected(banner(service.domain(), false) +
-                                  "[1/1] sample.bin  (195.3 KB)\n"
-                                  "\r      [########.................]  33%  "
-                                  "\r      [################.........]  66%  "
-                                  "\r      [########################.]  98%  "
-                                  "\r      [#########################] 100%  "
-                                  "\n      [OK] " +
-                                  url + "\n\n" + RULE + "  Done: 1/1 succeeded\n  Last URL copied to clipboard\n" +
-                                  RULE + "\n"));
+              GetParam().expected(banner(service.domain(), false) + file_line + bars + "\n      [OK] " + url + "\n\n" +
+                                  RULE + "  Done: 1/1 succeeded\n  Last URL copied to clipboard\n" + RULE + "\n"));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(app.clipboard(), url);
     const auto request = service.requests().at(0);

@@ -1,5 +1,9 @@
 #include "console/console_text.h"
 
+#include "console/capture_run.h"
+#include "platform/clipboard/contents.h"
+#include "platform/desktop/screen_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -38,6 +42,11 @@ TEST(ConsoleText, ControlCharactersAreShownEscaped) {
         {"a cut character: its lead stays, its C1 byte does not", "\xE5\x86", "\xE5\\x86"},
         {"other invalid bytes stay", "\xFF\xC0\xA0", "\xFF\xC0\xA0"},
         {"an encoded surrogate is no character", "\xED\xA0\x80", "\xED\xA0\\x80"},
+        {"a right-to-left override that would show exe.png", "invoice \u202Egnp.exe", "invoice \\u202Egnp.exe"},
+        {"every embedding and override", "\u202A\u202B\u202C\u202D", "\\u202A\\u202B\\u202C\\u202D"},
+        {"every isolate", "\u2066a\u2067b\u2068c\u2069", "\\u2066a\\u2067b\\u2068c\\u2069"},
+        {"their neighbours stay", "\u2029\u202F\u2065\u206A\u200F", "\u2029\u202F\u2065\u206A\u200F"},
+        {"a cut override stays", "\xE2\x80", "\xE2\\x80"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(visible_text(c.text), c.shown) << c.what;
@@ -167,6 +176,29 @@ TEST(ConsoleText, NotificationCarriesTheSummaryTheFailuresAndTheLastUrl) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(notification_text(c.succeeded, c.failed, c.total, c.failures, c.last_url, c.copied), c.text);
+    }
+}
+
+// What a --capture run says when no picture came: the desktop's portal's answers, a picture over the cap by its
+// name, and the system's reason with its controls shown escaped.
+TEST(ConsoleText, ACaptureNotTakenIsSaid) {
+    const struct {
+        platform::CaptureFailure failure;
+        std::string message;
+        std::string line;
+    } cases[] = {
+        {platform::CaptureFailure::cancelled, "", "Capture cancelled"},
+        {platform::CaptureFailure::refused, "", "The desktop refused to take the screenshot"},
+        {platform::CaptureFailure::no_portal, "", "This desktop offers no screenshot portal"},
+        {platform::CaptureFailure::no_screen, "", "No screen to capture"},
+        {platform::CaptureFailure::too_large, "",
+         "Screenshot too large: screenshot-20250102-030405.png is over 1024 MB"},
+        {platform::CaptureFailure::failed, "no window is active\x1B[2J", "Capture failed: no window is active\\x1B[2J"},
+    };
+    for (const auto& c : cases) {
+        platform::Capture capture = platform::capture_failure(c.failure, c.message);
+        capture.name = "screenshot-20250102-030405.png";
+        EXPECT_EQ(capture_failure_line(capture, platform::DEFAULT_PASTE_CAP), c.line);
     }
 }
 

@@ -104,11 +104,25 @@ class Desktop {
         }
         add_program(name, body);
     }
+    // A notify-send that prints no id, as one before libnotify 0.7.10 does; each call's arguments are added to
+    // `notification`, followed by an empty line.
     void add_notifier() {
-        add_program("notify-send", "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"$home/notification\"\n");
+        add_program("notify-send",
+                    "{ for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; echo; } >> \"$home/notification\"\n");
+    }
+    // The system's own program of that name on the run's PATH; false when it has none.
+    bool add_system_program(const std::string& name, const fs::path& system_path) {
+        if (!fs::exists(system_path)) {
+            return false;
+        }
+        fs::create_symlink(system_path, dir_ / "bin" / name);
+        return true;
     }
 
     fs::path write(const std::string& name, const std::string& contents) const { return dir_.write(name, contents); }
+    // The runs have a session bus of their own, where a mock notification service writes down what it is sent to
+    // `log` (tests/support/notification_bus.py).
+    void serve_notifications(const fs::path& log) { notification_log_ = log; }
     // The runs get ZANFER_UPLOADER_OWN_TERMINAL set to `mark`, as though started in a terminal window.
     void set_mark(const std::string& mark) { mark_ = mark; }
     bool has(const std::string& name) const { return fs::exists(dir_ / name); }
@@ -152,6 +166,9 @@ class Desktop {
             for (const auto& variable : variables) {
                 command += " " + shell_quoted(variable);
             }
+            if (!notification_log_.empty()) {
+                command += " \"DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS\"";
+            }
         }
         command += " " + shell_quoted(executable().string());
         for (const auto& file : files) {
@@ -162,6 +179,10 @@ class Desktop {
             command += " >/dev/null";
         } else if (options.output == Output::file) {
             command += " >output";
+        }
+        if (!notification_log_.empty()) {
+            command = "python3 " + shell_quoted(ZANFER_NOTIFICATION_BUS_SCRIPT) + " " +
+                      shell_quoted(notification_log_.string()) + " -- sh -c " + shell_quoted(command);
         }
         CommandOutput result = run_command(command);
         if (options.output == Output::file) {
@@ -178,12 +199,25 @@ class Desktop {
 
     TempDir dir_;
     std::string mark_;
+    fs::path notification_log_;
 };
 
 std::string recorded(const std::vector<std::string>& arguments) {
     std::string text;
     for (const auto& argument : arguments) {
         text += "[" + argument + "]\n";
+    }
+    return text;
+}
+
+// The stand-in notify-send's record of the calls that showed these bodies, one after the other: each asks for the
+// notification's id, which the stand-in does not print, so none is replaced.
+std::string notified(const std::vector<std::string>& bodies) {
+    std::string text;
+    for (const auto& body : bodies) {
+        text += recorded({"--app-name=Zanfer Uploader", "--icon=zanfer-uploader", "--print-id", "--", "Zanfer Uploader",
+                          body}) +
+                "\n";
     }
     return text;
 }
@@ -291,7 +325,7 @@ TEST_F(OwnTerminal, EveryHandOffUploadsOnceAndNotifiesWhenNoTerminalShowsIt) {
         } else {
             EXPECT_EQ(desktop.read("terminal-output"), "") << "the late run takes nothing";
             EXPECT_EQ(desktop.read("notification"),
-                      recorded({"--app-name=Zanfer Uploader", "--icon=zanfer-uploader", "--", "Zanfer Uploader",
+                      notified({"1 件のファイルをアップロード中…",
                                 "Done: 1/1 succeeded\n" + url_of(stored) + "\nLast URL copied to clipboard"}));
         }
         if (c.output == Output::socket) {
@@ -316,9 +350,39 @@ TEST_F(OwnTerminal, WithoutATerminalTheSummaryComesAsANotification) {
     ASSERT_EQ(service.files().size(), 1U);
     EXPECT_EQ(desktop.read("clipboard"), url_of(0));
     EXPECT_EQ(desktop.read("notification"),
-              recorded({"--app-name=Zanfer Uploader", "--icon=zanfer-uploader", "--", "Zanfer Uploader",
+              notified({"2 件のファイルをアップロード中…",
                         "Done: 1 succeeded  1 failed  (total 2)\n&lt;b&gt;&amp;.fifo: Not a regular file\n" +
                             url_of(0) + "\nLast URL copied to clipboard"}));
+}
+
+// With the desktop's own notify-send, which prints each notification's id, an unwatched run's notification comes at
+// its start and is replaced as each file ends, and at last by the summary: one notification all along, never a
+// stack of them. The notification service is python3-dbusmock's on a session bus of the run's own.
+TEST_F(OwnTerminal, AnUnwatchedRunsNotificationIsReplacedAsItsFilesEnd) {
+    Desktop desktop(Settings{service.domain(), ""});
+    if (!desktop.add_system_program("notify-send", "/usr/bin/notify-send")) {
+        GTEST_SKIP() << "no notify-send (libnotify-bin)";
+    }
+    const auto first = desktop.write("first.txt", "0123456789");
+    const auto second = desktop.write("it's \"second\".txt", "0123456789");
+    const auto third = desktop.write("third.txt", "0123456789");
+
+    desktop.serve_notifications(desktop.path("log"));
+
+    const auto run = desktop.run({first, second, third}, service.ca_path(),
+                                 {.output = Output::file, .display = true, .desktop = ""});
+    if (run.status == 77 << 8) {
+        GTEST_SKIP() << run.output;
+    }
+
+    EXPECT_EQ(run.status, 0) << desktop.read("stderr");
+    ASSERT_EQ(service.files().size(), 3U);
+    EXPECT_EQ(desktop.read("log"),
+              "0 3 件のファイルをアップロード中…\n"
+              "1 3 件のファイルをアップロード中…\\n1 / 3 件完了\n"
+              "1 3 件のファイルをアップロード中…\\n2 / 3 件完了\n"
+              "1 Done: 3/3 succeeded\\n" +
+                  url_of(2) + "\\nLast URL copied to clipboard\n");
 }
 
 // Output on a pipe or a file stays there, and a run away from any desktop writes where it was told, even with a

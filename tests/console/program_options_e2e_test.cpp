@@ -72,7 +72,8 @@ TEST_P(ProgramOptions, PrintAndEndWithoutAWindow) {
         }
         EXPECT_TRUE(run.output.starts_with("Usage: zanfer-uploader [FILE...]\n")) << run.output;
         for (const char* line : {"\n  -h, --help", "\n  -V, --version", "ZanferUploader.setting",
-                                 "\n       zanfer-uploader --explorer-verb FILE...\n"}) {
+                                 "\n       zanfer-uploader --explorer-verb FILE...\n",
+                                 "\n       zanfer-uploader --capture[=screen|window|all]\n"}) {
             EXPECT_NE(run.output.find(line), std::string::npos) << line << " in:\n" << run.output;
         }
         // Where this copy's settings are: beside it, since its folder can be written.
@@ -105,6 +106,21 @@ TEST_P(ProgramOptions, AreNoOptionsWhenAFileHasTheNameOrThereIsMoreThanOne) {
     const auto window = run_program(false, {"--version", "-h"}, dir);
     EXPECT_NE(window.status, 0);
     EXPECT_EQ(window.output, "");
+}
+
+// A screenshot's words: one it does not know is refused with the ones it knows, and with no screen to read (no
+// display of either kind) the run says so; neither sends anything.
+TEST(CaptureWords, AnUnknownModeAndNoScreenAreSaid) {
+    const TempDir dir;
+    dir.write("ZanferUploader.setting", "DOMAIN=127.0.0.1:1\nAPI_KEY=\n");
+    const auto unknown = run_program(false, {"--capture=monitor"}, dir);
+    EXPECT_EQ(unknown.status, 2 << 8);  // as pclose gives it
+    EXPECT_EQ(unknown.output, "Unknown capture: use --capture, --capture=screen, --capture=window or --capture=all\n");
+    for (const std::string word : {"--capture", "--capture=screen", "--capture=window", "--capture=all"}) {
+        const auto run = run_program(false, {word}, dir);
+        EXPECT_EQ(run.status, 1 << 8) << word;
+        EXPECT_EQ(run.output, "No screen to capture\n") << word;
+    }
 }
 
 // The settings file's path is outside text: a folder's name holding escape sequences shows them escaped, as the

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace zanfer {
 namespace {
 
@@ -62,6 +65,40 @@ TEST(Domain, TypedDomainsAreNormalisedAndOnlyHostsAreTaken) {
     EXPECT_TRUE(is_host_with_port(std::string(63, 'a') + ".example"));
     EXPECT_FALSE(is_host_with_port(std::string(64, 'a') + ".example"));
     EXPECT_FALSE(is_host_with_port("bad\xff.example"));
+}
+
+// What the settings keep of a domain typed with the input method on (full-width letters, dots and colon), or in
+// other letters than ASCII (converted by the system's IDNA rules), and what they refuse.
+TEST(Domain, FullWidthFormsFoldAndOtherLettersTakeTheirAsciiForm) {
+    const struct {
+        const char* typed;
+        std::optional<std::string> kept;
+    } cases[] = {
+        {"ｆｉｌｅｓ．example．com", "files.example.com"},
+        {"ｆｉｌｅｓ．ｅｘａｍｐｌｅ．ｃｏｍ：８４４３", "files.example.com:8443"},
+        {"ｈｔｔｐｓ：／／files.example.com／", "files.example.com"},
+        {"\u3000ＦＩＬＥＳ。example｡com\u3000", "FILES.example.com"},
+        {"ｍｙ＿ｈｏｓｔ.internal", "my_host.internal"},
+        {"［：：１］：８４４３", "[::1]:8443"},
+        {"ドメイン.example", "xn--eckwd4c7c.example"},
+        {"Bücher.example:8443", "xn--bcher-kva.example:8443"},
+        {"ｂüｃｈｅｒ．example", "xn--bcher-kva.example"},
+        {"files.ドメイン", "files.xn--eckwd4c7c"},
+        {"ｆｉｌｅｓ", "files"},
+        {"\uE000.example", std::nullopt},
+        {"a\uFFFDb.example", std::nullopt},
+        {"files．example．com／upload", std::nullopt},
+        {"ドメイン.example：ポート", std::nullopt},
+        {"ドメイン..example", std::nullopt},
+        {"", std::nullopt},
+        {"ドメインの形式が正しくありません.example", "xn--l8jtaj5aw3i2e3dxd2h5psjlir432dt9a439j.example"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(domain_for_settings(c.typed), c.kept) << c.typed;
+    }
+    // Too long once encoded (66 characters, past a label's 63), though each character is allowed.
+    EXPECT_EQ(domain_for_settings("ドメインの形式が正しくありませんアップロード中のファイルがあります.example"),
+              std::nullopt);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // the result has the same lines, and is well-formed UTF-8 when anything was reordered. Each line comes out as a
 // reordering of its characters, where only a character with a mirror image may become its mirror, Arabic letters may
 // become presentation forms (two of them one ligature) and the invisible directional controls are gone; a line that
-// needs no reordering comes out as it is.
+// needs no reordering comes out as it is. The text's embeddings, overrides and isolates change nothing of how it
+// reads, and a name set into a sentence as an isolate leaves the sentence's words in place.
 #include "fuzz/fuzz_check.h"
 #include "fuzz/well_formed_utf8.h"
 #include "gui/fonts/bidi_text.h"
@@ -20,9 +21,14 @@ namespace {
 
 constexpr char32_t CODE_POINTS = 0x110000;
 
+// The embeddings, overrides and isolates a text may carry.
+bool is_direction_control(char32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+
+// The program's marks of an isolate (bidi_isolate).
+bool is_isolate_mark(char32_t c) { return c == 0xFDD0 || c == 0xFDD1; }
+
 bool is_invisible_control(char32_t c) {
-    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
-           c == 0xFEFF;
+    return c == 0x061C || c == 0x200E || c == 0x200F || is_direction_control(c) || c == 0xFEFF || is_isolate_mark(c);
 }
 
 // The Arabic blocks and their presentation forms.
@@ -88,6 +94,17 @@ void check_line(std::string_view utf8) {
     FUZZ_CHECK(after.arabic <= before.arabic && 2 * after.arabic >= before.arabic, utf8);
     if (!zanfer::gui::needs_visual_order(utf8)) {
         FUZZ_CHECK(visual == *logical, utf8);
+    }
+    // The text's own controls count for nothing: it reads as it would without them.
+    std::u32string cleaned = *logical;
+    std::erase_if(cleaned, is_direction_control);
+    FUZZ_CHECK(zanfer::gui::visual_line(cleaned) == visual, utf8);
+    // Set into a sentence by bidi_isolate, a name's controls cannot reach past its isolate: the sentence's words
+    // around it stay where they are.
+    const auto isolated = zanfer::platform::utf8_code_points("ab " + zanfer::gui::bidi_isolate(utf8) + " cd");
+    if (isolated) {
+        const std::u32string sentence = zanfer::gui::visual_line(*isolated);
+        FUZZ_CHECK(sentence.starts_with(U"ab ") && sentence.ends_with(U" cd"), utf8);
     }
 }
 

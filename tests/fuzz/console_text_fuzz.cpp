@@ -1,6 +1,7 @@
 // The console's lines from outside text (a file name, the service's message): whatever the text holds, the line
 // written holds no character a terminal takes as a control (the C0 controls, DEL, the C1 controls as characters or
-// as stray bytes) but the line end it is given, and text without one comes through unchanged.
+// as stray bytes, the bidirectional embeddings, overrides and isolates) but the line end it is given, and text
+// without one comes through unchanged.
 #include "console/console_text.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/well_formed_utf8.h"
@@ -24,6 +25,15 @@ bool has_control(std::string_view text) {
         if (length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[1]) <= 0x9F) {
             return true;
         }
+        // The bidirectional embeddings, overrides and isolates, with which a name reorders how it reads.
+        if (length == 3 && byte == 0xE2) {
+            const auto second = static_cast<unsigned char>(text[1]);
+            const auto third = static_cast<unsigned char>(text[2]);
+            if ((second == 0x80 && third >= 0xAA && third <= 0xAE) ||
+                (second == 0x81 && third >= 0xA6 && third <= 0xA9)) {
+                return true;
+            }
+        }
         text.remove_prefix(std::max<std::size_t>(length, 1));
     }
     return false;
@@ -43,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string visible = visible_text(text);
     FUZZ_CHECK(!has_control(visible), visible);
     FUZZ_CHECK(has_control(text) || visible == text, visible);
-    // "\x1B" for one byte, "\u009B" for two.
+    // "\x1B" for one byte, "\u009B" for two, "\u202E" for three.
     FUZZ_CHECK(visible.size() <= 4 * text.size(), visible);
 
     FUZZ_CHECK(is_one_line(file_line(1, 2, text, size)), visible);

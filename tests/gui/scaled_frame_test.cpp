@@ -33,7 +33,8 @@ constexpr float WIDTH = 1100.0F;
 constexpr float HEIGHT = 760.0F;
 
 SharedUploadEntry entry(const char* name, double progress, const char* url = nullptr, const char* error = nullptr,
-                        api::FailureCause cause = api::FailureCause::None, bool cancelled = false) {
+                        api::FailureCause cause = api::FailureCause::None, bool cancelled = false,
+                        bool over_limit = false) {
     auto row = std::make_shared<UploadEntry>(name);
     row->progress = progress;
     if (url != nullptr) {
@@ -44,6 +45,7 @@ SharedUploadEntry entry(const char* name, double progress, const char* url = nul
         row->cause = cause;
     }
     row->cancelled = cancelled;
+    row->over_limit = over_limit;
     // As dropped, so that a failed or cancelled row offers "再試行".
     row->order = std::make_shared<const UploadOrder>(UploadOrder{name, "", "", nullptr});
     return row;
@@ -86,7 +88,8 @@ void fill(UploaderApp& app, Tab tab, test_support::FakeUploads& uploads, const T
         {entry("中断.zip", 0.2, nullptr, nullptr, api::FailureCause::None, true),
          entry("報告書.pdf", 1.0, "https://files.example/f/abc"),
          entry("議事録.txt", 1.0, "https://files.example/f/def"),
-         entry("大きい.iso", 0.0, nullptr, "ファイルが大きすぎます（最大100MB）"),
+         entry("大きい.iso", 0.0, nullptr, "ファイルが大きすぎます（最大100MB）", api::FailureCause::None, false, true),
+         entry("不明.bin", 0.0, nullptr, "500 Internal Server Error"),
          entry("資料", 0.0, nullptr, "Is a directory (os error 21)", api::FailureCause::Folder)});
     set_up(app).quota = api::QuotaInfo{"tester", 12U << 20U, 1024, 100};
     set_up(app).files = {file("a1", "写真.jpg", 2'000'000, false, true, {"10.0.0.1", "10.0.0.2"}),
@@ -183,11 +186,15 @@ TEST(ScaledFrameUploadRows, ShowTheirTextsAtEveryScale) {
     for (const float scale : {1.0F, 2.0F}) {
         SCOPED_TRACE("scale " + std::to_string(scale));
         const std::vector<test_support::DrawnItem> items = items_at(scale, Tab::Upload);
-        // Rows are numbered from the oldest: the two uploading, the cancelled and the two failed ones.
+        // Rows are numbered from the oldest: the two uploading, the cancelled one and the failure a retry can mend
+        // (not the file over the limit, ##2, nor the folder, ##0).
         for (const char* text :
-             {"キャンセル##6", "キャンセル##5", "再試行##4", "再試行##1", "再試行##0", "すべてのURLをコピー",
-              "完了した行を消去", "キャンセルしました", "アップロード中 0 / 2 件", "2件のURLをコピーしました"}) {
+             {"キャンセル##7", "キャンセル##6", "再試行##5", "再試行##1", "すべてのURLをコピー", "完了した行を消去",
+              "キャンセルしました", "アップロード中 0 / 2 件", "2件のURLをコピーしました"}) {
             EXPECT_NE(find(items, text), nullptr) << text;
+        }
+        for (const char* text : {"再試行##2", "再試行##0"}) {
+            EXPECT_EQ(find(items, text), nullptr) << text;
         }
     }
 }

@@ -3,6 +3,7 @@
 // what it checked; a failing case shows that output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -18,7 +19,8 @@ CommandOutput run_case(const std::string& entry, const std::string& uploader, bo
     std::string command = std::string("python3 ") + shell_quoted(ZANFER_WINDOW_SESSION_SCRIPT) + " --uploader " +
                           shell_quoted(uploader) + " --service " + shell_quoted(ZANFER_TEST_SERVICE_PATH) + " --drag " +
                           shell_quoted(ZANFER_XDND_DRAG_PATH) + " --owner " +
-                          shell_quoted(ZANFER_CLIPBOARD_OWNER_PATH) + " --version " + ZANFER_SHOWN_VERSION;
+                          shell_quoted(ZANFER_CLIPBOARD_OWNER_PATH) + " --pattern " +
+                          shell_quoted(ZANFER_TEST_PATTERN_PATH) + " --version " + ZANFER_SHOWN_VERSION;
     if (sanitized) {
         command += " --sanitized";
     }
@@ -66,11 +68,12 @@ TEST_P(WindowE2e, Holds) {
 // cause-line: in a network of its own, with a domain under .invalid, a dropped file's failed row says under its
 // message that the domain's name is not found, in Japanese.
 // first-start: without a settings file and with the placeholder domain, the settings window asks for the domain;
-// drops send nothing until it is typed and saved with Enter. first-start-no-domain: the same with a settings file
-// that names no domain.
+// drops send nothing until it is typed and saved with Enter; one typed with a path is refused, and the keys alone
+// mend it. first-start-no-domain: the same with a settings file that names no domain.
 // account-change: a new key saved in the settings window replaces the listed account's files and quota.
 // hebrew-name, thai-name: OCR reads a Hebrew name drawn right to left (an Arabic one beside it, joined) and a Thai
-// name, in fonts fontconfig found.
+// name, in fonts fontconfig found. disguised-name: OCR reads a name with a right-to-left override before "gnp.exe"
+// as stored, never as "exe.png".
 // cancel-retry: a click on a slow upload's "キャンセル" leaves the service a body that ended short; a click on
 // "再試行" uploads the file whole.
 // paste: Ctrl+V uploads files copied as a uri-list (xclip), then a 3 MiB PNG through INCR, byte for byte.
@@ -84,7 +87,12 @@ TEST_P(WindowE2e, Holds) {
 // reads a finished row's QR code window as the row's URL, at scale 1 and 2. folder-dialog: a dropped folder waits for
 // its answer; Enter sends it as one ZIP archive that reads back whole. link-menu: a right click on a row's URL copies
 // its Markdown, HTML and BBCode links, the name escaped. speed-label: a slow upload shows its speed beside its bar.
-// picker: the window draws while the file picker is open; the file it then chose is uploaded.
+// picker: the window draws while the file picker is open; the file it then chose is uploaded. double-click: the
+// second click of a double click on a waiting row's "キャンセル" does not take the "再試行" that appeared in its
+// place. long-name: a 184-byte Japanese name leaves every row's actions in view. guest-mode: without a key the key
+// row offers no "表示" or "コピー", and the files tab says a key shows the list, asking the service for none.
+// second-start: a second start without files brings the window forward from behind another and from minimised,
+// and ends; no second window opens.
 // fits-screen: at 200 % on 1920 × 1080 and 1600 × 900 the window, its frame and its minimum fit the screen.
 // dialog-keys: Escape closes the settings window; Tab shows its way to the buttons, Enter presses the one it is on.
 // connection-check: "接続を確認" asks for the limit and the quota and says it could connect, naming the account.
@@ -92,15 +100,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowE2e,
                          ::testing::Values("opens", "drag", "close-stalled", "click", "file-list",
                                            "close-soon --repeat 9", "uploads-drawn --repeat 20", "scaled", "cause-line",
                                            "first-start", "first-start-no-domain", "account-change", "hebrew-name",
-                                           "thai-name", "qr-code", "cancel-retry", "paste", "paste-silent", "paste-own",
-                                           "paste-text", "console-clipboard", "console-clipboard-refused",
-                                           "console-clipboard-signals", "folder-dialog", "link-menu", "speed-label",
-                                           "picker", "fits-screen", "dialog-keys", "connection-check"),
+                                           "disguised-name", "thai-name", "qr-code", "cancel-retry", "paste",
+                                           "paste-silent", "paste-own", "paste-text", "console-clipboard",
+                                           "console-clipboard-refused", "console-clipboard-signals", "folder-dialog",
+                                           "link-menu", "speed-label", "picker", "double-click", "long-name",
+                                           "guest-mode", "second-start", "fits-screen", "dialog-keys",
+                                           "connection-check"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              std::string name;
                              for (const char* c = param.param; *c != '\0' && *c != ' '; ++c) {
                                  name += *c == '-' ? '_' : *c;
                              }
+                             return name;
+                         });
+
+// capture-region: --capture's overlay over the pattern window: a drag (its start put right by the arrow keys)
+// uploads exactly the pattern, a click its window's frame, Enter the whole monitor; Esc and a right click nothing.
+// capture-screens: two RandR monitors: --capture=all both, --capture=screen the one under the pointer,
+// --capture=window the active window's frame.
+// capture-button: the window's button takes a picture without the window in it, and the window comes back with its
+// row.
+// capture-portal: a Wayland session's picture through the real xdg-desktop-portal: the backend's PNG byte for byte,
+// its "cancelled", its refusal and its absence each said.
+INSTANTIATE_TEST_SUITE_P(Capture, WindowE2e,
+                         ::testing::Values("capture-region", "capture-screens", "capture-button", "capture-portal"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             std::string name = param.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
 

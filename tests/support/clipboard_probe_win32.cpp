@@ -89,8 +89,8 @@ int main() {
     LocalFree(arguments);
 
     // A window of its own owns the clipboard: without an owner the clipboard takes no data after emptying.
-    HWND owner = CreateWindowExW(0, L"STATIC", L"clipboard_probe", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
-                                 nullptr);
+    HWND owner =
+        CreateWindowExW(0, L"STATIC", L"clipboard_probe", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     bool put = false;
     for (int attempt = 0; attempt < 50 && !put; ++attempt) {
         if (OpenClipboard(owner) == 0) {

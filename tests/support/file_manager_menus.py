@@ -8,6 +8,7 @@ check(condition, what) function.
 """
 import configparser
 import os
+import shlex
 import shutil
 import subprocess
 import tempfile
@@ -71,6 +72,25 @@ def check_dolphin(path, check):
               (": " + complaints if complaints else ""))
 
 
+# Names a selection may hold that a shell, or a quote put around them, would take apart.
+AWKWARD_NAMES = ("/home/user/it's \"a\" file.txt", "/home/user/two  blanks.png", "/home/user/$HOME `id` \\ ; & |.pdf",
+                 "/home/user/'single'.txt", '/home/user/"double".txt', "/home/user/写真 (1).jpg")
+
+
+def nemo_arguments(exec_line, quote, paths):
+    """The arguments Nemo runs for an action's Exec line with `paths` selected, as its action files document it
+    (sample.nemo_action): %F stands for the selection's paths, a blank between two; with Quote set each path is
+    enclosed in that quote character; without, "paths with spaces, as well as other special shell characters, will
+    now be passed on correctly no matter what". The line is then split into arguments as a POSIX shell splits a
+    command line (GLib's g_shell_parse_argv)."""
+    quotes = {"single": "'", "double": '"', "backtick": "`"}
+    if quote:
+        inserted = " ".join(quotes[quote] + path + quotes[quote] for path in paths)
+    else:
+        inserted = " ".join(shlex.quote(path) for path in paths)
+    return shlex.split(exec_line.replace("%F", inserted))
+
+
 def check_nemo(path, check):
     action = read_groups(path)["Nemo Action"]
     check(action.get("Active") == "true", "the Nemo action is active")
@@ -79,7 +99,9 @@ def check_nemo(path, check):
     check(action.get("Exec") == EXEC, "the Nemo action uploads the selected files: " + action.get("Exec", ""))
     check(action.get("Selection") == "notnone", "the Nemo action is offered for one or more selected files")
     check(action.get("Extensions") == "nodirs;", "the Nemo action is offered for files, not folders")
-    check(action.get("Quote") == "double", "Nemo quotes each path (names with blanks)")
+    arguments = nemo_arguments(action.get("Exec", ""), action.get("Quote"), AWKWARD_NAMES)
+    check(arguments == ["zanfer-uploader", *AWKWARD_NAMES],
+          "Nemo passes names with quotes, apostrophes, blanks and the shell's characters whole: %r" % arguments)
     check(action.get("Icon-Name") == "zanfer-uploader", "the Nemo action shows the program's icon")
     check(action.get("Dependencies") == "zanfer-uploader;", "Nemo offers it only while the program is installed")
 

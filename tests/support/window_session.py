@@ -2,7 +2,7 @@
 """The real window end to end: the built executable on a virtual X display of its own, against the loopback test
 service, driven from outside as a person would (drags, the close button) and checked by screenshots.
 
-usage: window_session.py --uploader EXE --service EXE --drag EXE [--owner EXE | --clipboard-probe EXE]
+usage: window_session.py --uploader EXE --service EXE --drag EXE [--owner EXE | --clipboard-probe EXE] [--pattern EXE]
                          [--wine-run SCRIPT [--trust EXE | --no-request] [--planted-d3d11 DLL]] [--sanitized]
                          [--shots DIR] [--repeat N] [--seed N] [--busy N] CASE
 
@@ -51,8 +51,10 @@ CASE is one of:
                  and the window opens and draws all the same. A load of the stand-in by its path first shows that
                  the marker does come when it is loaded.
   first-start    with no settings file and the placeholder domain built in, the window opens with its settings
-                 window, the domain field taking the keyboard: a drop then sends nothing; the domain typed and
-                 Enter save it beside the program, the upload limit is asked for, and the next drop is uploaded.
+                 window, the domain field taking the keyboard: a drop then sends nothing; the domain typed with
+                 a path and Enter are refused, the field keeps the keyboard, and End, two BackSpaces and Enter
+                 save the mended domain beside the program, the upload limit is asked for, and the next drop is
+                 uploaded.
                  (A build with a real domain built in opens as ever: the case checks that instead.)
   first-start-no-domain  the same with a settings file there already that names no domain, which leaves the
                  placeholder in effect: the file stays as it was until the typed domain is saved.
@@ -61,6 +63,8 @@ CASE is one of:
   hebrew-name    a dropped file's Hebrew name draws right to left in its row (OCR reads the word, which a drawing
                  in stored order would reverse), beside an Arabic name drawn joined; under Wine in a prefix whose
                  fonts beside Wine's own are Noto Sans Hebrew, Arabic and Thai, found through the system's fallback.
+  disguised-name a dropped file's name with a right-to-left override before "gnp.exe" draws as stored: OCR reads
+                 "invoice gnp.exe", not the "invoice exe.png" the override would make of it.
   thai-name      a dropped file's Thai name draws readably in its row: OCR reads it. (Under Wine it draws in Noto
                  Sans Thai, whose loopless letters Tesseract does not read at this size: not run there.)
   qr-code        a finished upload row's "QR" opens the QR code window, whose screenshot zbarimg decodes to the
@@ -74,9 +78,20 @@ CASE is one of:
   link-menu      a right click on a finished row's URL opens its link menu: its Markdown, HTML and BBCode items put
                  the picture's link in that form on the clipboard, the name escaped.
   speed-label    a file that the service takes in slowly shows its speed beside its bar (OCR reads "12.3 KB/s").
+  double-click   six slow uploads fill the slots and a seventh waits: a double click on its row's "キャンセル"
+                 cancels it, and the second click does not take the "再試行" that appeared in its place (nothing is
+                 sent once a slot is free); a click after that does send it.
+  long-name      with a key, a file uploaded under a 184-byte Japanese name is listed with every row's "QR", "編集"
+                 and "削除" in the window (OCR reads them), the name cut to its column.
+  guest-mode     without a key, the upload tab's key row offers neither "表示" nor "コピー", and the files tab says
+                 "APIキーを設定するとファイル一覧を表示できます" without asking the service for a list.
   picker         a click on "📁 ファイルを選択" opens the picker (a stand-in zenity first on PATH that answers when
                  the case lets it): while it is open the window draws a drag's overlay and takes it away again;
                  once it answers, the file it chose is uploaded and its URL reaches the clipboard without any input.
+  second-start   a second start without files, while the window is behind another program's window and then
+                 while it is minimised, brings it forward with the keyboard and ends with status 0; no second
+                 window opens and the first run goes on. (Under Wine the minimised window shows again, but Wine
+                 8 passes the program's SetForegroundWindow on to no window manager: the keyboard stays put.)
   paste          Ctrl+V (typed with xdotool) uploads the files on the clipboard, a uri-list from xclip with a
                  space and a Japanese name, then a 3 MiB PNG offered through INCR (--owner), stored byte for byte
                  under its clipboard-YYYYMMDD-HHMMSS.png name; each time the new URL reaches the clipboard. Under
@@ -91,6 +106,23 @@ CASE is one of:
   paste-own      after an upload the window itself owns the clipboard: Ctrl+V asks it, without a deadlock, finds
                  text only and says so; the URL stays on the clipboard; requestors killed before the window answers
                  them leave it running, and the next drop still uploads.
+  capture-region --capture's overlay over the pattern window (--pattern): a drag whose start the arrow keys put
+                 right uploads exactly the pattern's pixels; a click on its window uploads the window's frame (its
+                 area and _NET_FRAME_EXTENTS), Enter the whole monitor, each compared with xwd's picture; Esc and
+                 a right click say "Capture cancelled", end with status 1 and leave nothing.
+  capture-screens  two RandR monitors (xrandr --setmonitor) on a server without MIT-SHM, so the screen is read
+                 through XGetImage: --capture=all uploads both as one picture, --capture=screen the one under the
+                 pointer, --capture=window the active window's frame.
+  capture-button the window's "📷 スクリーンショット" hides the window, Enter on the overlay uploads the monitor, in
+                 which every pixel is the background's, and the window comes back with its URL on the clipboard.
+                 Under Wine too, where a click on the bare desktop stands for Enter (openbox gives the overlay no
+                 focus there).
+  capture-portal with XDG_SESSION_TYPE=wayland, --capture=screen asks the real xdg-desktop-portal on a private
+                 session bus, whose backend (dbusmock) hands back a PNG: the service holds it byte for byte; a
+                 backend answering "cancelled", one refusing and no backend at all each give their line and
+                 status 1.
+  capture-wine   (Wine) a region dragged over a Windows program's pattern window, and --capture=screen, pixels
+                 compared.
   console-clipboard  zanfer-uploader --clipboard with nothing on the clipboard says so and ends with status 1;
                  with a PNG on it, uploads it under its clipboard name through the console face, status 0, and
                  leaves no temporary file behind.
@@ -103,7 +135,8 @@ CASE is one of:
                  while it uploads a CF_DIBV5 leaves nothing in the prefix's folder for temporary files.
 
 --owner names zanfer-clipboard-owner, the X clipboard owner of the paste cases; --clipboard-probe the Windows
-program that puts files and a bitmap on Wine's clipboard.
+program that puts files and a bitmap on Wine's clipboard; --pattern the capture cases' window of known pixels
+(zanfer-test-pattern, or under Wine the Windows program capture_pattern).
 
 Each run copies the executable into a directory of its own, since the program reads (and its settings view
 writes) the settings file beside itself. With --wine-run the executable is the Windows build, run under Wine by
@@ -128,17 +161,21 @@ import sys
 # The package beside this file is imported from the source tree, which is left as it was: no __pycache__ in it.
 sys.dont_write_bytecode = True
 
+from window.cases_capture import (case_capture_button, case_capture_portal, case_capture_region,  # noqa: E402
+                                  case_capture_screens, case_capture_wine)
 from window.cases_console import (case_console_clipboard, case_console_clipboard_refused,  # noqa: E402
                                   case_console_clipboard_signals)
 from window.cases_files import (case_account_change, case_connection_check, case_dialog_keys,  # noqa: E402
-                                case_file_list, case_folder_dialog, case_link_menu, case_qr_code)
+                                case_file_list, case_folder_dialog, case_guest_mode, case_link_menu, case_long_name,
+                                case_qr_code)
 from window.cases_paste import case_paste, case_paste_own, case_paste_silent, case_paste_text  # noqa: E402
-from window.cases_scripts import case_hebrew_name, case_korean_name, case_no_japanese_font, case_thai_name  # noqa: E402
-from window.cases_uploads import (case_cancel_retry, case_cause_line, case_drag, case_picker,  # noqa: E402
-                                  case_speed_label, case_uploads_drawn)
+from window.cases_scripts import (case_disguised_name, case_hebrew_name, case_korean_name,  # noqa: E402
+                                  case_no_japanese_font, case_thai_name)
+from window.cases_uploads import (case_cancel_retry, case_cause_line, case_double_click, case_drag,  # noqa: E402
+                                  case_picker, case_speed_label, case_uploads_drawn)
 from window.cases_window import (case_click, case_close_any_moment, case_close_soon, case_close_stalled,  # noqa: E402
                                  case_first_start, case_first_start_no_domain, case_fits_screen, case_opens,
-                                 case_scaled)
+                                 case_scaled, case_second_start)
 from window.cases_windows import case_picker_owner, case_planted_d3d11, case_send_to  # noqa: E402
 from window.checks import CheckFailed, Skipped  # noqa: E402
 
@@ -150,13 +187,17 @@ CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "c
          "korean-name": case_korean_name, "cause-line": case_cause_line, "send-to": case_send_to,
          "planted-d3d11": case_planted_d3d11, "first-start": case_first_start,
          "first-start-no-domain": case_first_start_no_domain, "account-change": case_account_change,
-         "hebrew-name": case_hebrew_name, "thai-name": case_thai_name, "qr-code": case_qr_code,
-         "cancel-retry": case_cancel_retry,
+         "hebrew-name": case_hebrew_name, "disguised-name": case_disguised_name, "thai-name": case_thai_name,
+         "qr-code": case_qr_code, "cancel-retry": case_cancel_retry,
          "paste": case_paste, "paste-silent": case_paste_silent, "paste-own": case_paste_own,
          "console-clipboard": case_console_clipboard, "console-clipboard-refused": case_console_clipboard_refused,
          "console-clipboard-signals": case_console_clipboard_signals, "paste-text": case_paste_text,
          "folder-dialog": case_folder_dialog, "link-menu": case_link_menu, "speed-label": case_speed_label,
-         "picker": case_picker, "dialog-keys": case_dialog_keys, "connection-check": case_connection_check,
+         "picker": case_picker, "double-click": case_double_click, "long-name": case_long_name,
+         "guest-mode": case_guest_mode, "second-start": case_second_start,
+         "capture-region": case_capture_region, "capture-screens": case_capture_screens,
+         "capture-button": case_capture_button, "capture-portal": case_capture_portal,
+         "capture-wine": case_capture_wine, "dialog-keys": case_dialog_keys, "connection-check": case_connection_check,
          "picker-owner": case_picker_owner}
 
 
@@ -169,6 +210,7 @@ def main(argv):
     parser.add_argument("--drag", required=True)
     parser.add_argument("--owner")
     parser.add_argument("--clipboard-probe")
+    parser.add_argument("--pattern")
     parser.add_argument("--wine-run")
     parser.add_argument("--trust")
     parser.add_argument("--no-request", dest="request", action="store_false")

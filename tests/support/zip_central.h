@@ -63,8 +63,9 @@ inline std::optional<std::vector<ZipRead>> read_zip(std::string_view archive) {
             return std::nullopt;
         }
         member.data = std::string(archive.substr(data, size));
-        const auto actual = ::crc32_z(0, reinterpret_cast<const Bytef*>(member.data.data()),  // NOLINT(*-reinterpret-cast)
-                                      member.data.size());
+        const auto actual =
+            ::crc32_z(0, reinterpret_cast<const Bytef*>(member.data.data()),  // NOLINT(*-reinterpret-cast)
+                      member.data.size());
         member.crc_matches = actual == crc;
         members.push_back(std::move(member));
         at += 46 + name_length + extra_length + comment_length;

@@ -164,9 +164,9 @@ CertificateFiles write_test_certificates(const std::filesystem::path& dir, Serve
     Key server_key = new_key();
     const bool expired = kind == ServerCertificate::expired;
     const bool other_host = kind == ServerCertificate::other_host;
-    Cert server = new_certificate(server_key.get(), other_host ? "other.invalid" : "localhost",
-                                  ca_dir.empty() ? 2 : random_serial(), expired ? -30 * DAY : -DAY,
-                                  expired ? -DAY : 30 * DAY);
+    Cert server =
+        new_certificate(server_key.get(), other_host ? "other.invalid" : "localhost",
+                        ca_dir.empty() ? 2 : random_serial(), expired ? -30 * DAY : -DAY, expired ? -DAY : 30 * DAY);
     check(X509_set_issuer_name(server.get(), X509_get_subject_name(ca.get())) == 1, "issuer");
     add_extension(server.get(), ca.get(), NID_basic_constraints, "critical,CA:FALSE");
     add_extension(server.get(), ca.get(), NID_key_usage, "critical,digitalSignature");

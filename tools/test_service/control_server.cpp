@@ -37,8 +37,7 @@ bool read_exactly(int socket, std::string& out, std::size_t size) {
 std::optional<json> receive(int socket) {
     std::string header;
     std::string payload;
-    if (!read_exactly(socket, header, MESSAGE_HEADER_SIZE) ||
-        !read_exactly(socket, payload, payload_length(header))) {
+    if (!read_exactly(socket, header, MESSAGE_HEADER_SIZE) || !read_exactly(socket, payload, payload_length(header))) {
         return std::nullopt;
     }
     return decode_payload(payload);
@@ -46,7 +45,9 @@ std::optional<json> receive(int socket) {
 
 bool send_message(int socket, const json& value) { return send_all(socket, encode_message(value)); }
 
-std::chrono::milliseconds timeout_of(const json& request) { return std::chrono::milliseconds(request.at("timeout_ms")); }
+std::chrono::milliseconds timeout_of(const json& request) {
+    return std::chrono::milliseconds(request.at("timeout_ms"));
+}
 
 // Each operation of TestService, by name: the arguments come as members of the request, the result goes back as
 // the member "result".
@@ -94,6 +95,7 @@ const std::map<std::string, Operation, std::less<>>& operations() {
          }},
         {"logon_proxy_exchanges", [](TestService& s, const json&) { return json(s.logon_proxy_exchanges()); }},
         {"connections_accepted", [](TestService& s, const json&) { return json(s.connections_accepted()); }},
+        {"body_bytes_taken", [](TestService& s, const json&) { return json(s.body_bytes_taken()); }},
         {"close_idle_connections", [](TestService& s, const json&) { return json(s.close_idle_connections()); }},
     };
     return table;
@@ -174,9 +176,8 @@ void ControlServer::serve(int socket) const {
         }
         while (const auto request = receive(socket)) {
             const auto found = operations().find(request->value("op", ""));
-            const json reply = found == operations().end()
-                                   ? json{{"error", "unknown operation"}}
-                                   : answer([&] { return found->second(*service, *request); });
+            const json reply = found == operations().end() ? json{{"error", "unknown operation"}}
+                                                           : answer([&] { return found->second(*service, *request); });
             if (!send_message(socket, reply)) {
                 return;
             }

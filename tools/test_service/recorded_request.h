@@ -22,10 +22,10 @@ struct RecordedRequest {
     bool chunked = false;                 // Transfer-Encoding named "chunked"
     bool expect_header = false;           // an "Expect" header was sent
 
-    std::uint64_t body_size = 0;  // decoded body bytes received
-    std::string body_sha256;      // lower-case hex of the decoded body
-    std::string body;             // the body itself, kept only up to MAX_KEPT_BODY bytes
-    bool body_complete = true;    // false when the connection ended inside the body
+    std::uint64_t body_size = 0;   // decoded body bytes received
+    std::string body_sha256;       // lower-case hex of the decoded body
+    std::string body;              // the body itself, kept only up to MAX_KEPT_BODY bytes
+    bool body_complete = true;     // false when the connection ended inside the body
     std::uint64_t connection = 0;  // which connection carried it: accepted connections count from 1
 
     static constexpr std::uint64_t MAX_KEPT_BODY = 1024 * 1024;

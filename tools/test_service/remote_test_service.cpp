@@ -17,7 +17,8 @@ using nlohmann::json;
 std::string control_address() {
     const char* address = std::getenv("ZANFER_TEST_SERVICE_CONTROL");  // NOLINT(concurrency-mt-unsafe)
     if (address == nullptr || *address == '\0') {
-        throw std::runtime_error("ZANFER_TEST_SERVICE_CONTROL is not set: run this program through scripts/with-test-service");
+        throw std::runtime_error(
+            "ZANFER_TEST_SERVICE_CONTROL is not set: run this program through scripts/with-test-service");
     }
     return address;
 }
@@ -43,11 +44,10 @@ TestService::TestService(TestServiceOptions options) : impl_(std::make_unique<Im
     if (!options.storage_dir.empty()) {
         throw std::runtime_error("a test service in another process keeps its files on its own side");
     }
-    impl_->facts =
-        impl_->call("start", {{"upload_limit_mb", options.upload_limit_mb},
-                                {"unknown_ca", options.unknown_ca},
-                                {"silent", options.silent},
-                                {"certificate", static_cast<int>(options.certificate)}});
+    impl_->facts = impl_->call("start", {{"upload_limit_mb", options.upload_limit_mb},
+                                         {"unknown_ca", options.unknown_ca},
+                                         {"silent", options.silent},
+                                         {"certificate", static_cast<int>(options.certificate)}});
 }
 
 // Closing the channel stops the service on the other side.
@@ -63,7 +63,8 @@ std::filesystem::path TestService::storage_dir() const { return impl_->facts.at(
 
 void TestService::add_account(const std::string& key, const std::string& username, std::uint64_t max_mb,
                               std::uint64_t file_max_mb) {
-    impl_->call("add_account", {{"key", key}, {"username", username}, {"max_mb", max_mb}, {"file_max_mb", file_max_mb}});
+    impl_->call("add_account",
+                {{"key", key}, {"username", username}, {"max_mb", max_mb}, {"file_max_mb", file_max_mb}});
 }
 
 void TestService::set_upload_limit_mb(std::uint64_t mb) { impl_->call("set_upload_limit_mb", {{"mb", mb}}); }
@@ -102,11 +103,11 @@ int TestService::start_logon_proxy(ProxyLogon scheme, const std::string& basic_c
     return impl_->call("start_logon_proxy", {{"scheme", scheme}, {"basic_credentials", basic_credentials}});
 }
 
-std::vector<ProxyExchange> TestService::logon_proxy_exchanges() const {
-    return impl_->call("logon_proxy_exchanges");
-}
+std::vector<ProxyExchange> TestService::logon_proxy_exchanges() const { return impl_->call("logon_proxy_exchanges"); }
 
 std::uint64_t TestService::connections_accepted() const { return impl_->call("connections_accepted"); }
+
+std::uint64_t TestService::body_bytes_taken() const { return impl_->call("body_bytes_taken"); }
 
 bool TestService::close_idle_connections() { return impl_->call("close_idle_connections"); }
 

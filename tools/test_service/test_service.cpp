@@ -126,9 +126,9 @@ std::size_t TestService::peak_simultaneous_uploads() const { return impl_->uploa
 
 std::uint64_t TestService::connections_accepted() const { return impl_->server->connections_accepted(); }
 
-bool TestService::close_idle_connections() {
-    return impl_->server->close_idle_connections(std::chrono::seconds(10));
-}
+std::uint64_t TestService::body_bytes_taken() const { return impl_->log.body_bytes(); }
+
+bool TestService::close_idle_connections() { return impl_->server->close_idle_connections(std::chrono::seconds(10)); }
 
 }  // namespace zanfer::test_support
 
@@ -139,9 +139,7 @@ int TestService::start_proxy() {
     return impl_->proxy->port();
 }
 
-std::size_t TestService::proxy_tunnels() const {
-    return impl_->proxy ? impl_->proxy->tunnels_to(impl_->port) : 0;
-}
+std::size_t TestService::proxy_tunnels() const { return impl_->proxy ? impl_->proxy->tunnels_to(impl_->port) : 0; }
 
 int TestService::start_logon_proxy(ProxyLogon scheme, const std::string& basic_credentials) {
     impl_->logon_proxy.reset();

@@ -83,6 +83,9 @@ class TestService {
 
     // TCP connections accepted so far; RecordedRequest::connection tells which one carried a request.
     std::uint64_t connections_accepted() const;
+    // Bytes of request bodies the service has taken in so far, all requests together, counted as they arrive: an
+    // upload's progress can be held against it while its body still comes in.
+    std::uint64_t body_bytes_taken() const;
     // Closes every connection as soon as it waits for its next request, as servers do with kept-alive connections
     // after an idle time, and returns once they are closed (false if that takes longer than 10 s).
     bool close_idle_connections();

@@ -30,6 +30,7 @@ void Connection::begin(RecordedRequest head) {
 
 void Connection::add_body(std::string_view bytes) {
     body_added_ = true;
+    log_.count_body(bytes.size());
     if (has_pending_) body_.add(bytes);
 }
 

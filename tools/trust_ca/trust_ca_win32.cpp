@@ -1,6 +1,8 @@
 // zanfer-trust-ca FILE: adds the first certificate of a PEM file to the current user's "Root" store, so that the
 // test programs of this Wine prefix trust the test service's kept CA. Only ever run inside a test prefix.
+// wincrypt.h needs the types windows.h defines.
 #include <windows.h>
+
 #include <wincrypt.h>
 
 #include <cstdio>

@@ -250,6 +250,8 @@ void close_window(Display* display, Window window) {
     event.xclient.data.l[0] = static_cast<long>(atoms.delete_window);
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
+    // A round trip before the connection closes: the server has then handled the request. A request only flushed
+    // when the client disconnects is now and then dropped, and a test would take that for a close the window lost.
     XSync(display, False);
 }
 

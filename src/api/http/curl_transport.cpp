@@ -2,6 +2,7 @@
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include "api/http/http_transport.h"
 #include "api/http/url.h"
 #include "platform/net/connect_socket.h"
+#include "platform/net/send_queue.h"
 #include "platform/net/socket_probe.h"
 
 namespace zanfer::api {
@@ -52,14 +54,43 @@ struct Exchange {
     std::size_t body_limit = ANSWER_BODY_LIMIT;
     HttpResponse response;
     bool head_complete = false;
-    int attempted_port = 0;  // where the last new connection was attempted, 0 before any
+    int attempted_port = 0;                  // where the last new connection was attempted, 0 before any
+    curl_socket_t socket = CURL_SOCKET_BAD;  // the connection's: the kept one, or the last one opened
+    std::uint64_t delivered = 0;             // body bytes last told to have left the machine
 };
 
-// Opens each new connection's socket as libcurl would, noting the port it is meant for.
+// Opens each new connection's socket as libcurl would, noting the port it is meant for. What waits in it to go out
+// is held near one piece of the body, so that a piece handed over leaves soon after: the system would otherwise
+// take in megabytes that a slow line needs seconds to send, and the body would seem sent long before it is.
 curl_socket_t on_open_socket(void* user, curlsocktype /*purpose*/, curl_sockaddr* address) {
     auto& exchange = *static_cast<Exchange*>(user);
     exchange.attempted_port = platform::address_port(address->addr);
-    return static_cast<curl_socket_t>(platform::open_socket(address->family, address->socktype, address->protocol));
+    const auto socket =
+        static_cast<curl_socket_t>(platform::open_socket(address->family, address->socktype, address->protocol));
+    if (socket != CURL_SOCKET_BAD) {
+        platform::limit_waiting_bytes(socket, UPLOAD_CHUNK_SIZE);
+        exchange.socket = socket;
+    }
+    return socket;
+}
+
+// Tells the body's stream how much of it has left the machine, of the `written` bytes libcurl has handed to the
+// connection: those the peer has acknowledged, where the system tells what the socket still holds (what it holds
+// of the request's head and of TLS's framing counts against the body, so the count errs low); otherwise all.
+void report_delivered(Exchange& exchange, std::uint64_t written) {
+    if (exchange.stream == nullptr || !exchange.stream->delivered) {
+        return;
+    }
+    std::uint64_t left = written;
+    if (exchange.socket != CURL_SOCKET_BAD) {
+        if (const auto held = platform::unacknowledged_bytes(exchange.socket)) {
+            left -= std::min(left, *held);
+        }
+    }
+    if (left > exchange.delivered) {
+        exchange.delivered = left;
+        exchange.stream->delivered(left);
+    }
 }
 
 // What libcurl's code says of why an exchange failed. A connection that could not be made is the proxy's when it
@@ -139,6 +170,8 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 
 size_t on_read(char* buffer, size_t size, size_t count, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
+    // libcurl asks for more once it has handed over all it took.
+    report_delivered(exchange, exchange.pulled);
     const auto filled = exchange.stream->read(std::span<char>(buffer, size * count));
     if (!filled) {
         exchange.stream_failed = true;
@@ -148,13 +181,14 @@ size_t on_read(char* buffer, size_t size, size_t count, void* user) {
     return *filled;
 }
 
-// Called by libcurl all along the transfer, also while it waits on a connection that takes no more: a body given
-// up ends the transfer there, and libcurl closes its connection. Once the body is handed over whole it is never
-// given up.
+// Called by libcurl all along the transfer, also while it waits on a connection that takes no more (at least once a
+// second): what left the machine meanwhile is told, and a body given up ends the transfer there, and libcurl closes
+// its connection. Once the body is handed over whole it is never given up.
 int on_transfer_info(void* user, curl_off_t /*download_total*/, curl_off_t /*downloaded*/, curl_off_t /*upload_total*/,
-                     curl_off_t /*uploaded*/) {
+                     curl_off_t uploaded) {
     auto& exchange = *static_cast<Exchange*>(user);
-    if (exchange.pulled < exchange.stream->length && exchange.stream->abandoned()) {
+    report_delivered(exchange, static_cast<std::uint64_t>(std::max<curl_off_t>(uploaded, 0)));
+    if (exchange.stream->abandoned && exchange.pulled < exchange.stream->length && exchange.stream->abandoned()) {
         exchange.stream_failed = true;
         return 1;
     }
@@ -173,6 +207,7 @@ int on_seek(void* user, curl_off_t offset, int origin) {
         return CURL_SEEKFUNC_CANTSEEK;
     }
     exchange.pulled = 0;
+    exchange.delivered = 0;
     return CURL_SEEKFUNC_OK;
 }
 
@@ -192,8 +227,12 @@ struct Attempt {
 // `fresh_connection`.
 Attempt perform(CURL* handle, const HttpRequest& request, curl_slist* headers, bool fresh_connection,
                 std::chrono::milliseconds connect_timeout) {
-    curl_easy_reset(handle);
     Exchange exchange;
+    // The kept connection's socket, which the exchange goes out on unless a new one is opened.
+    if (curl_easy_getinfo(handle, CURLINFO_ACTIVESOCKET, &exchange.socket) != CURLE_OK) {
+        exchange.socket = CURL_SOCKET_BAD;
+    }
+    curl_easy_reset(handle);
     exchange.body_limit = request.body_limit;
     curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https");
@@ -237,7 +276,7 @@ Attempt perform(CURL* handle, const HttpRequest& request, curl_slist* headers, b
         curl_easy_setopt(handle, CURLOPT_UPLOAD_BUFFERSIZE, static_cast<long>(UPLOAD_CHUNK_SIZE));
         curl_easy_setopt(handle, CURLOPT_SEEKFUNCTION, on_seek);
         curl_easy_setopt(handle, CURLOPT_SEEKDATA, &exchange);
-        if (stream->abandoned) {
+        if (stream->abandoned || stream->delivered) {
             curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, on_transfer_info);
             curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &exchange);
             curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
@@ -251,6 +290,12 @@ Attempt perform(CURL* handle, const HttpRequest& request, curl_slist* headers, b
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     exchange.response.status = status;
+    // An answer to the whole body: the service has all of it.
+    if (exchange.stream != nullptr && exchange.head_complete && exchange.pulled == exchange.stream->length &&
+        exchange.stream->delivered && exchange.delivered < exchange.pulled) {
+        exchange.delivered = exchange.pulled;
+        exchange.stream->delivered(exchange.pulled);
+    }
     if (code == CURLE_OK) {
         return {std::move(exchange.response)};
     }
@@ -312,8 +357,7 @@ class CurlTransport final : public HttpTransport {
             }
             return perform(own.get(), request, headers.get(), false, connect_timeout_).result;
         }
-        Attempt attempt =
-            perform(kept_.get(), request, headers.get(), kept_connection_is_spoilt(), connect_timeout_);
+        Attempt attempt = perform(kept_.get(), request, headers.get(), kept_connection_is_spoilt(), connect_timeout_);
         if (!attempt.worth_retrying) {
             return std::move(attempt.result);
         }

@@ -32,6 +32,11 @@ struct BodyStream {
     // connection, or still setting it up) asks this meanwhile and gives up too, closing the connection. Unset:
     // the body is never given up.
     std::function<bool()> abandoned;
+    // Told, while the body goes out, how many of its bytes have left the machine as far as the transport can tell,
+    // each time that count grows, from the thread that reads the body: where the system tells what a connection
+    // still holds (libcurl's sockets on Linux), the bytes the peer has acknowledged; elsewhere (WinHTTP) those
+    // handed to the connection. The whole length once the answer came. Unset: nobody asks.
+    std::function<void(std::uint64_t)> delivered;
 };
 
 // The most bytes of an answer's body that an exchange takes in unless its request allows more: many times what the

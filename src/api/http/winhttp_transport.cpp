@@ -148,6 +148,11 @@ StreamOutcome write_stream(HINTERNET request, const BodyStream& stream) {
         if (!filled || *filled == 0 || *filled > stream.length - written) {
             return StreamOutcome::source_failed;
         }
+        // WinHTTP tells nothing of what a connection still holds (no WINHTTP_OPTION_ counts a request's unsent
+        // bytes): a piece counts as gone once it is handed over.
+        if (stream.delivered) {
+            stream.delivered(written + *filled);
+        }
         DWORD sent = 0;
         if (!WinHttpWriteData(request, buffer.data(), static_cast<DWORD>(*filled), &sent) || sent != *filled) {
             return StreamOutcome::connection_failed;

@@ -94,8 +94,9 @@ std::variant<std::size_t, Failure> ZipStream::read(std::span<char> buffer) {
                 source_->drop();
                 return changed_while_read(layout_->entries()[entry_].name);
             }
-            crc_ = static_cast<std::uint32_t>(
-                ::crc32_z(crc_, reinterpret_cast<const Bytef*>(buffer.data() + filled), n));  // NOLINT(*-reinterpret-cast)
+            // zlib reads the bytes as its own unsigned type.
+            const auto* bytes = reinterpret_cast<const Bytef*>(buffer.data() + filled);  // NOLINT(*-reinterpret-cast)
+            crc_ = static_cast<std::uint32_t>(::crc32_z(crc_, bytes, n));
             left_ -= n;
             filled += n;
             continue;

@@ -12,7 +12,9 @@ namespace zanfer::gui {
 // One line in visual order: the paragraph direction is taken from its first strong character (left to right when
 // it has none), Arabic letters are joined into their presentation forms (U+FB50..U+FDFF, U+FE70..U+FEFF), mirrored
 // characters such as brackets mirrored in right-to-left runs, and the invisible directional controls dropped (the
-// fonts have no glyph for them).
+// fonts have no glyph for them). The text's own embeddings, overrides and isolates (U+202A..U+202E,
+// U+2066..U+2069) are removed before the algorithm runs, so that no name can reverse its letters ("invoice
+// \u202Egnp.exe" reads as stored, not as "invoice exe.png"); only bidi_isolate's marks make isolates.
 std::u32string visual_line(std::u32string_view logical);
 
 // A UTF-8 text in visual order, line by line (each line a paragraph of its own). A text without a character of a
@@ -28,8 +30,10 @@ bool needs_visual_order(std::string_view utf8);
 // next call.
 std::string_view visual_label(std::string_view utf8);
 
-// Marks `utf8` as an isolate of its own (U+2068 .. U+2069): set into a sentence, its direction is taken from
-// itself and the sentence's from the rest, so a Hebrew name in a Japanese question keeps the question left to right.
+// Marks `utf8` as an isolate of its own: set into a sentence, its direction is taken from itself and the sentence's
+// from the rest, so a Hebrew name in a Japanese question keeps the question left to right. The marks are the
+// noncharacters U+FDD0 and U+FDD1, which visual_line makes into a first-strong isolate; the name's own direction
+// controls and marks are left out.
 std::string bidi_isolate(std::string_view utf8);
 
 }  // namespace zanfer::gui

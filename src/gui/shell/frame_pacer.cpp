@@ -1,21 +1,19 @@
 #include "gui/shell/frame_pacer.h"
 
-#include <algorithm>
-
 namespace zanfer::gui {
 
-std::uint64_t FramePacer::wait_ms(std::uint64_t now_ms) const {
+std::optional<std::uint64_t> FramePacer::wait_ms(std::uint64_t now_ms) const {
     if (settle_frames_ > 0) {
         return 0;
     }
     if (!animate_) {
-        return LONGEST_WAIT_MS;
+        return std::nullopt;
     }
     const std::uint64_t elapsed = now_ms - last_frame_ms_;
-    return elapsed >= ANIMATION_INTERVAL_MS ? 0 : std::min(ANIMATION_INTERVAL_MS - elapsed, LONGEST_WAIT_MS);
+    return elapsed >= ANIMATION_INTERVAL_MS ? 0 : ANIMATION_INTERVAL_MS - elapsed;
 }
 
-bool FramePacer::frame_due(std::uint64_t now_ms) const { return wait_ms(now_ms) == 0; }
+bool FramePacer::frame_due(std::uint64_t now_ms) const { return wait_ms(now_ms) == std::uint64_t{0}; }
 
 void FramePacer::frame_started() {
     if (settle_frames_ > 0) {

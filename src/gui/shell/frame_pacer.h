@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace zanfer::gui {
 
@@ -13,17 +14,14 @@ class FramePacer {
     // them.
     static constexpr int SETTLE_FRAMES = 3;
     static constexpr std::uint64_t ANIMATION_INTERVAL_MS = 16;  // about 60 frames a second
-    // The longest the loop sleeps in the system's event wait before it looks at the queue again. The wait can
-    // fail to wake for an event that is already queued, and a window that sleeps until the next input would then
-    // miss a close for ever; looking four times a second costs next to nothing at rest.
-    static constexpr std::uint64_t LONGEST_WAIT_MS = 250;
 
     // Something happened that may change what the window shows.
     void changed() { settle_frames_ = SETTLE_FRAMES; }
 
-    // How long the loop may wait for an event before it looks again: 0 when a frame is due, the rest of the
-    // animation interval while something animates, never more than LONGEST_WAIT_MS.
-    std::uint64_t wait_ms(std::uint64_t now_ms) const;
+    // How long the loop may wait for an event before a frame is due: 0 when one is due, the rest of the animation
+    // interval while something animates; nothing at rest, when only an event (input, a repaint request) brings
+    // the next frame. A window at rest wakes for nothing else: no timer runs down a laptop's battery.
+    std::optional<std::uint64_t> wait_ms(std::uint64_t now_ms) const;
     bool frame_due(std::uint64_t now_ms) const;
 
     // Called as a frame begins, and when it has been drawn with whether it asked for another.

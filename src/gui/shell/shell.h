@@ -19,6 +19,8 @@
 //  Font atlas uploaded again between frames               [X]                    [X]
 //  A lost graphics device made anew                       [ ]                    [X]
 //  Window position and size kept between runs             [ ]                    [ ]
+//  Brought forward when a later start asks                [X] _NET_ACTIVE_WINDOW [X] SetForegroundWindow
+//  Off the screen while a screenshot is taken              [X]                    [X] without DWM's fade
 #pragma once
 
 #include <cstdint>
@@ -87,8 +89,15 @@ class Shell {
     virtual void reload_fonts_texture() = 0;
     // What the system's dialogs (the file picker) are shown for, so that they stay above the window.
     virtual platform::DialogOwner dialog_owner() const = 0;
+    // Takes the window off the screen and returns once the system has done so (a screenshot is taken next); frames
+    // go on being made meanwhile, none is shown. show_window brings it back, in front.
+    virtual void hide_window() = 0;
+    virtual void show_window() = 0;
     // A handle any thread may use to wake the loop for a new frame.
     virtual RepaintHandle repaint_handle() = 0;
+    // Brings the window to the front with the keyboard, restored when it was minimised: a later start of the
+    // program asked for it (platform/process/window_claim.h). Called between frames.
+    virtual void raise() = 0;
     // The factor the window's sizes are scaled by from logical points (1 where the display reports none); the
     // fonts and ImGui's spacings are to be scaled by the same. It changes when the window moves to a monitor of
     // another scale, where the platform tells (Windows).

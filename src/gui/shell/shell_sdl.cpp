@@ -1,7 +1,6 @@
 // The Linux window shell: an SDL2 window with an OpenGL 3 context and ImGui's SDL and OpenGL 3 backends. The
-// loop sleeps in the event wait until input, a repaint request or an animation frame is due (and looks at the queue
-// again after a bounded time even then); the hover state of a file drag comes from the X11 drag-and-drop messages,
-// since SDL2 reports only the drop itself.
+// loop sleeps in the event wait until input, a repaint request or an animation frame is due; the hover state of a
+// file drag comes from the X11 drag-and-drop messages, since SDL2 reports only the drop itself.
 //
 // Implemented features:
 //  [X] Platform: X11 first, Wayland where there is no X server (SDL_VIDEODRIVER wins); the compositor and the
@@ -12,8 +11,8 @@
 //      once it is shown, and again with it then.
 //  [X] Platform: a close (SDL_WINDOWEVENT_CLOSE) asked of the frame, the loop ending when the app says; an
 //      interrupt or a terminate signal (SDL_QUIT) ends it at once.
-//  [X] Platform: an event wait that sleeps until input, a repaint request or an animation frame is due, and looks
-//      at the queue at least every FramePacer::LONGEST_WAIT_MS.
+//  [X] Platform: an event wait that sleeps until input, a repaint request or an animation frame is due, with no
+//      timer at rest.
 //  [X] Platform: repaint requests from any thread: an SDL user event, one queued however many come, none after
 //      the window is gone.
 //  [X] Platform: files dropped on the window, a bracketed drop's files together; text dropped is not a file.
@@ -22,6 +21,10 @@
 //  [X] Platform: a key pressed and released in one batch is seen down for a frame, with the modifiers it came with
 //      (IMGUI_186).
 //  [X] Platform: an X error about a window already gone does not end the process.
+//  [X] Platform: brought forward when a later start asks: restored, raised and activated as a pager asks
+//      (_NET_ACTIVE_WINDOW, source 2).
+//  [X] Platform: the window hidden while a screenshot is taken, no frame swapped meanwhile (a driver may wait on
+//      an unmapped window's swap).
 //  [X] Renderer: OpenGL 3 through ImGui's backend, which calls the system's OpenGL library and uploads the font
 //      atlas as alpha alone where the driver can swizzle (cmake/patches/imgui); the atlas uploaded again between
 //      frames.
@@ -302,13 +305,14 @@ class SdlShell final : public Shell {
         for (;;) {
             SDL_Event event;
             bool got = false;
-            // Never SDL_WaitEvent: the wait ends at least every FramePacer::LONGEST_WAIT_MS and the queue is pumped
-            // again, so that an X event the wait did not wake for (a close among them) is still seen.
-            const int timeout = changed_before ? 0 : static_cast<int>(pacer_.wait_ms(SDL_GetTicks64()));
-            if (timeout == 0) {
+            // At rest SDL_WaitEvent sleeps until the X connection or a repaint request has something: no timer.
+            const auto wait = changed_before ? std::optional<std::uint64_t>(0) : pacer_.wait_ms(SDL_GetTicks64());
+            if (!wait) {
+                got = SDL_WaitEvent(&event) != 0;
+            } else if (*wait == 0) {
                 got = SDL_PollEvent(&event) != 0;
             } else {
-                got = SDL_WaitEventTimeout(&event, timeout) != 0;
+                got = SDL_WaitEventTimeout(&event, static_cast<int>(*wait)) != 0;
             }
             bool changed = std::exchange(changed_before, false);
             if (got) {
@@ -351,7 +355,9 @@ class SdlShell final : public Shell {
         glClearColor(background.x, background.y, background.z, 1.0F);
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        SDL_GL_SwapWindow(window_);
+        if (!hidden_) {
+            SDL_GL_SwapWindow(window_);
+        }
         pacer_.frame_drawn(animate, SDL_GetTicks64());
     }
 
@@ -359,6 +365,18 @@ class SdlShell final : public Shell {
     void draw_while_held(std::function<void(FrameInput&)> /*frame*/) override {}
 
     bool put_on_clipboard(const std::string& text) override { return SDL_SetClipboardText(text.c_str()) == 0; }
+
+    // SDL waits for the X server's word that the window is unmapped; the window manager takes its frame away then.
+    void hide_window() override {
+        SDL_HideWindow(window_);
+        hidden_ = true;
+    }
+
+    void show_window() override {
+        SDL_ShowWindow(window_);
+        SDL_RaiseWindow(window_);
+        hidden_ = false;
+    }
 
     // SDL2 can only stop text input as a whole, which would stop the typing too; X11 input methods are left as
     // the desktop has them.
@@ -376,6 +394,14 @@ class SdlShell final : public Shell {
 
     RepaintHandle repaint_handle() override {
         return RepaintHandle([waker = waker_] { waker->wake(); });
+    }
+
+    void raise() override {
+        if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0) {
+            SDL_RestoreWindow(window_);
+        }
+        SDL_RaiseWindow(window_);
+        ask_for_activation();
     }
 
   private:
@@ -424,14 +450,40 @@ class SdlShell final : public Shell {
         SDL_SetWindowPosition(window_, fit->inner.x, fit->inner.y);
     }
 
+    // SDL asks the window manager for the keyboard as the program itself, with the time of the window's last input,
+    // which a window manager that keeps programs from stealing the focus refuses. The request is the user's (the
+    // program started again), so it goes as a pager's does, which window managers follow: EWMH's
+    // _NET_ACTIVE_WINDOW with source 2. Nothing where the video driver is not X11.
+    void ask_for_activation() {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+            return;
+        }
+        Display* display = info.info.x11.display;
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.display = display;
+        event.xclient.window = info.info.x11.window;
+        event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;  // a pager's request
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+        XFlush(display);
+    }
+
     bool set_icon(const WindowIcon& icon, std::string& error) {
         if (icon.width <= 0 || icon.height <= 0) {
             return true;
         }
-        // SDL only reads the pixels while it converts them for the window manager; its C interface has no const.
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<std::uint8_t*>(icon.rgba.data()),  // NOLINT(*-const-cast): read only, as said above
-            icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+        // SDL only reads the pixels while it converts them for the window manager; its C interface takes them
+        // without const all the same.
+        SDL_Surface* surface =
+            // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast)
+            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon.rgba.data()), icon.width, icon.height, 32,
+                                               icon.width * 4, SDL_PIXELFORMAT_RGBA32);
         if (surface == nullptr) {
             error = sdl_error("window icon");
             return false;
@@ -564,6 +616,7 @@ class SdlShell final : public Shell {
 
     bool closed_ = false;
     bool close_requested_ = false;  // since the last frame began
+    bool hidden_ = false;           // off the screen while a screenshot is taken
     FramePacer pacer_;
 
     bool key_pressed_ = false;  // since the last frame began

@@ -11,8 +11,8 @@
 //      when the app says.
 //  [X] Platform: the file picker owned by the window, so that it stays above it.
 //  [X] Platform: per-monitor scale: on WM_DPICHANGED the new scale and the rectangle Windows suggests for it.
-//  [X] Platform: a message wait that sleeps until input, a repaint request or an animation frame is due, and looks
-//      at the queue at least every FramePacer::LONGEST_WAIT_MS.
+//  [X] Platform: a message wait that sleeps until input, a repaint request or an animation frame is due, with no
+//      timer at rest.
 //  [X] Platform: repaint requests from any thread: a posted message, one queued however many come, none after the
 //      window is gone.
 //  [X] Platform: files dropped through an OLE drop target, which also tells while a drag is over the window.
@@ -22,6 +22,9 @@
 //      (ImGui's default IME functions, cmake/imgui.cmake).
 //  [X] Platform: frames drawn while Windows holds the loop to size or move the window.
 //  [X] Platform: a mouse button or key pressed and released in one batch is seen down for a frame (IMGUI_186).
+//  [X] Platform: brought forward when a later start asks: restored and put in the foreground, which the later
+//      start allowed.
+//  [X] Platform: the window hidden while a screenshot is taken, without DWM's fade-out, and shown again in front.
 //  [X] Renderer: Direct3D 11 (d3d11_renderer_win32.h): the driver's device or WARP, a lost device made anew, the
 //      font atlas uploaded again between frames.
 // Missing features:
@@ -59,6 +62,7 @@
 #endif
 #include <windows.h>
 // windows.h first: these build on its types.
+#include <dwmapi.h>
 #include <imm.h>
 #include <ole2.h>
 
@@ -211,6 +215,24 @@ class Win32Shell final : public Shell {
 
     bool put_on_clipboard(const std::string& text) override { return platform::put_text_on_clipboard(window_, text); }
 
+    // Gone at once rather than faded out by DWM over its animation, and DWM has composed the screen without it once
+    // this returns.
+    void hide_window() override {
+        // Still in front: the overlay this process shows next may then take the foreground, and the keys.
+        AllowSetForegroundWindow(GetCurrentProcessId());
+        const BOOL no_transitions = TRUE;
+        DwmSetWindowAttribute(window_, DWMWA_TRANSITIONS_FORCEDISABLED, &no_transitions, sizeof(no_transitions));
+        ShowWindow(window_, SW_HIDE);
+        DwmFlush();
+    }
+
+    void show_window() override {
+        ShowWindow(window_, SW_SHOW);
+        SetForegroundWindow(window_);
+        const BOOL no_transitions = FALSE;
+        DwmSetWindowAttribute(window_, DWMWA_TRANSITIONS_FORCEDISABLED, &no_transitions, sizeof(no_transitions));
+    }
+
     void allow_input_method(bool allowed) override {
         if (allowed == input_method_allowed_) {
             return;
@@ -235,6 +257,15 @@ class Win32Shell final : public Shell {
 
     RepaintHandle repaint_handle() override {
         return RepaintHandle([waker = waker_] { waker->wake(); });
+    }
+
+    // The later start that asked let this process take the foreground (AllowSetForegroundWindow), which Windows
+    // grants only to the program the user started last.
+    void raise() override {
+        if (IsIconic(window_) != FALSE) {
+            ShowWindow(window_, SW_RESTORE);
+        }
+        SetForegroundWindow(window_);
     }
 
   private:
@@ -494,9 +525,11 @@ class Win32Shell final : public Shell {
         return SIZE{rect.right - rect.left, rect.bottom - rect.top};
     }
 
-    // Milliseconds to wait for a message. Never INFINITE: the queue is looked at again at least every
-    // FramePacer::LONGEST_WAIT_MS, so that a message the wait did not wake for (a close among them) is still seen.
-    DWORD wait_timeout() const { return static_cast<DWORD>(pacer_.wait_ms(GetTickCount64())); }
+    // Milliseconds to wait for a message, as Windows takes them: INFINITE at rest, until a message comes.
+    DWORD wait_timeout() const {
+        const auto wait = pacer_.wait_ms(GetTickCount64());
+        return wait ? static_cast<DWORD>(*wait) : INFINITE;
+    }
 
     static constexpr DWORD WINDOW_STYLE = WS_OVERLAPPEDWINDOW;
     static constexpr UINT_PTR HELD_FRAME_TIMER = 1;

@@ -9,19 +9,43 @@
 
 namespace zanfer::gui {
 
-void UploaderApp::refresh_files() {
-    if (state_.loading || !require_domain()) {
+void UploaderApp::refresh_files() { load_files(true); }
+
+void UploaderApp::load_files(bool announce) {
+    // A guest has no list of files: the tab says how to have one, and nothing asks the service.
+    if (state_.loading || state_.settings.api_key.empty() || !require_domain()) {
         return;
     }
     state_.loading = true;
-    show_status("読み込み中...");
+    if (announce) {
+        show_status("読み込み中...", StatusSource::FileList);
+    }
     spawn_file_list_job(runtime_, state_.settings, tx_, repaint_, job_origin());
 }
+
+void UploaderApp::reload_account_view() {
+    state_.files.clear();
+    order_files();
+    state_.quota.reset();
+    load_files(false);
+}
+
+void UploaderApp::sort_files(FileSort sort) {
+    // ImGui reports the header's order again after a while away (its memory of the table compacted): no new sort.
+    if (sort == state_.file_sort) {
+        return;
+    }
+    state_.file_sort = sort;
+    order_files();
+}
+
+void UploaderApp::order_files() { state_.file_rows = file_order(state_.files, state_.file_sort); }
 
 void UploaderApp::reload_files() { refresh_files(); }
 
 void UploaderApp::empty_and_refresh() {
     state_.files.clear();
+    order_files();
     refresh_files();
 }
 

@@ -53,6 +53,7 @@ void UploaderApp::upload_folder_archive(const std::filesystem::path& folder) {
     const std::uint64_t size = entry->archive->length();
     if (state_.upload_limit && size > *state_.upload_limit) {
         entry->error = size_limit_message(*state_.upload_limit);
+        entry->over_limit = true;
         return;
     }
     send_upload(entry, *entry->order, size);
@@ -89,6 +90,7 @@ bool UploaderApp::relist_archive(const SharedUploadEntry& entry, const UploadOrd
     if (!listed) {
         entry->error = listed.error();
         entry->cause = listed.cause();
+        entry->over_limit = false;
         entry->cancelled = false;
         return false;
     }

@@ -7,8 +7,8 @@
 namespace zanfer::gui {
 namespace {
 
-constexpr std::array<std::string_view, 9> IMAGE_EXTENSIONS = {".png",  ".jpg", ".jpeg", ".gif", ".webp",
-                                                              ".bmp",  ".svg", ".avif", ".ico"};
+constexpr std::array<std::string_view, 9> IMAGE_EXTENSIONS = {".png", ".jpg", ".jpeg", ".gif", ".webp",
+                                                              ".bmp", ".svg", ".avif", ".ico"};
 
 bool ends_with_ignoring_case(std::string_view text, std::string_view tail) {
     if (text.size() < tail.size()) {

@@ -44,7 +44,7 @@ void UploaderApp::take_paste(ClipboardTaken& taken) {
         state_.paste_confirm = PasteConfirm{std::move(paste.files)};
         return;
     }
-    state_.tab = Tab::Upload;
+    show_tab(Tab::Upload);
     start_uploads(std::move(paste.files), std::move(paste.image_file));
     if (paste.unwritten_image) {
         // Refused as a dropped file of its size would be; or the system's reason it could not be written.
@@ -59,7 +59,7 @@ void UploaderApp::confirm_paste() {
     }
     const std::vector<std::filesystem::path> chosen = std::move(state_.paste_confirm->files);
     state_.paste_confirm.reset();
-    state_.tab = Tab::Upload;
+    show_tab(Tab::Upload);
     start_uploads(chosen);
 }
 

@@ -25,7 +25,6 @@ void UploaderApp::open_settings() {
         state_.send_to_shortcut = platform::send_to_shortcut_present();
     }
     state_.settings_message.clear();
-    state_.focus_domain_field = false;
     // What a check found in an earlier opening is not about these fields; its answer, still to come, is dropped.
     const std::uint64_t checks = state_.connection_check.number;
     state_.connection_check = ConnectionCheck{};
@@ -48,14 +47,15 @@ bool UploaderApp::require_domain() {
 }
 
 std::optional<Settings> UploaderApp::typed_settings() {
-    Settings typed{normalize_domain(drafts_.settings.domain), std::string(trim_white_space(drafts_.settings.api_key))};
-    if (!is_host_with_port(typed.domain)) {
+    auto domain = domain_for_settings(drafts_.settings.domain);
+    if (!domain) {
         state_.settings_message = INVALID_DOMAIN_MESSAGE;
-        // The keyboard goes back to the field to correct, as a system dialog's does.
-        state_.focus_domain_field = true;
+        drafts_.settings.domain_refused = true;
+        // The status line says what just happened, not an earlier save's "設定を保存しました".
+        show_failure(state_.settings_message, api::FailureCause::None);
         return std::nullopt;
     }
-    return typed;
+    return Settings{std::move(*domain), std::string(trim_white_space(drafts_.settings.api_key))};
 }
 
 void UploaderApp::check_connection() {
@@ -71,7 +71,8 @@ void UploaderApp::check_connection() {
     const std::uint64_t number = check.number + 1;
     check = ConnectionCheck{};
     check.number = number;
-    check.tried = drafts_.settings;
+    check.tried_domain = drafts_.settings.domain;
+    check.tried_api_key = drafts_.settings.api_key;
     check.running = true;
     spawn_connection_check_job(runtime_, *typed, tx_, repaint_, number);
 }
@@ -87,8 +88,6 @@ void UploaderApp::take_connection_checked(ConnectionChecked& checked) {
     check.failure = std::move(checked.failure);
 }
 
-void UploaderApp::domain_field_focused() { state_.focus_domain_field = false; }
-
 void UploaderApp::save_settings() {
     std::optional<Settings> typed = typed_settings();
     if (!typed) {
@@ -98,6 +97,7 @@ void UploaderApp::save_settings() {
     // Settings that could not be stored are not put in force either: the window stays open with what was typed.
     if (const auto error = save_settings_file_(saved)) {
         state_.settings_message = std::string(SAVE_FAILED_PREFIX) + *error;
+        show_failure(state_.settings_message, api::FailureCause::None);
         return;
     }
     state_.domain_needed = false;
@@ -110,6 +110,7 @@ void UploaderApp::save_settings() {
         // were in view or loaded; otherwise the files tab loads them when it is selected, the list being empty.
         const bool account_shown = state_.tab == Tab::Files || state_.quota || !state_.files.empty();
         state_.files.clear();
+        order_files();
         state_.quota.reset();
         state_.settings = std::move(saved);
         // An upload that no slot has taken yet has sent nothing: it goes where the user now points, as a retry
@@ -117,8 +118,8 @@ void UploaderApp::save_settings() {
         // body is part way to that service). Failing the waiting ones instead would leave a long drop to be
         // retried row by row.
         upload_queue_.repoint(state_.settings, job_origin());
-        if (account_shown && !state_.settings.api_key.empty()) {
-            refresh_files();
+        if (account_shown) {
+            load_files(false);
         }
     }
     state_.settings_message.clear();

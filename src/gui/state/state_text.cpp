@@ -1,5 +1,6 @@
 #include "gui/state/state_text.h"
 
+#include <array>
 #include <cstdio>
 
 #include "api/http/percent_encode.h"
@@ -14,9 +15,9 @@ std::string size_limit_message(std::uint64_t limit_bytes) {
     if (limit_bytes < GIB) {
         limit = std::to_string(mebibytes) + "MB";
     } else {
-        char text[64];
-        std::snprintf(text, sizeof(text), "%.1fGB", static_cast<double>(mebibytes) / 1024.0);
-        limit = text;
+        std::array<char, 64> text{};
+        std::snprintf(text.data(), text.size(), "%.1fGB", static_cast<double>(mebibytes) / 1024.0);
+        limit = text.data();
     }
     return "ファイルが大きすぎます（最大" + limit + "）";
 }

@@ -13,6 +13,7 @@
 #include "api/json/records.h"
 #include "gui/state/upload_entry.h"
 #include "platform/clipboard/contents.h"
+#include "platform/desktop/screen_capture.h"
 
 namespace zanfer::gui {
 
@@ -91,6 +92,13 @@ struct FilesPicked {
     JobOrigin origin{};
 };
 
+// What the screenshot job took: the picture's file, or why there is none.
+struct ScreenshotTaken {
+    platform::Capture capture;
+    std::uint64_t cap = 0;  // the cap a portal's picture was held to, which a refusal names
+    JobOrigin origin{};
+};
+
 // What the settings window's connection check found: the service answered (`failure` empty), with the name of the
 // key's account when a key was tried; or why it could not be used.
 struct ConnectionChecked {
@@ -102,7 +110,7 @@ struct ConnectionChecked {
 
 using TaskEvent =
     std::variant<UploadDone, UploadFailed, FileListLoaded, FileListFailed, FileDeleted, FileUpdated, ActionFailed,
-                 UploadLimitLoaded, UploadCancelled, ClipboardTaken, FilesPicked, ConnectionChecked>;
+                 UploadLimitLoaded, UploadCancelled, ClipboardTaken, FilesPicked, ScreenshotTaken, ConnectionChecked>;
 
 inline const JobOrigin& origin_of(const TaskEvent& event) {
     return std::visit([](const auto& alternative) -> const JobOrigin& { return alternative.origin; }, event);

@@ -60,6 +60,7 @@ void UploaderApp::make_upload_row(std::filesystem::path path, const DropFields& 
         refusal = size_limit_message(*state_.upload_limit);
     }
     auto entry = std::make_shared<UploadEntry>(api::local_file_name(path), std::move(refusal));
+    entry->over_limit = entry->error.has_value();
     auto order = std::make_shared<const UploadOrder>(
         UploadOrder{std::move(path), fields.comment, fields.download_password, fields.temporary});
     entry->order = order;
@@ -126,8 +127,13 @@ void UploaderApp::retry_upload(const SharedUploadEntry& entry) {
     {
         const std::lock_guard lock(entry->mutex);
         entry->error = refusal;
+        entry->over_limit = refusal.has_value();
+        // The last failure's cause is not this attempt's, whatever becomes of it.
+        entry->cause = api::FailureCause::None;
         entry->cancelled = false;
         entry->progress = 0.0;
+        // Waiting again, as a row just made: the last attempt's start and speed are not this one's.
+        entry->rate = TransferRate{};
         entry->cancel.reset();
     }
     if (!refusal) {
@@ -138,13 +144,14 @@ void UploaderApp::retry_upload(const SharedUploadEntry& entry) {
 void UploaderApp::copy_all_upload_urls(LinkFormat format) {
     std::string text;
     std::size_t count = 0;
-    for (const auto& entry : state_.uploads) {
+    // In the order the files were dropped: the rows stand newest first.
+    std::for_each(state_.uploads.rbegin(), state_.uploads.rend(), [&](const SharedUploadEntry& entry) {
         const std::lock_guard lock(entry->mutex);
         if (entry->url) {
             text += count++ == 0 ? "" : "\n";
             text += link_text(format, *entry->url, entry->file_name);
         }
-    }
+    });
     if (count == 0) {
         return;
     }
@@ -181,7 +188,7 @@ void UploaderApp::take_picked(FilesPicked& picked) {
         return;
     }
     // The window went on while the picker was open: its rows are shown where they are made, as a paste's.
-    state_.tab = Tab::Upload;
+    show_tab(Tab::Upload);
     start_uploads(std::move(picked.paths));
 }
 

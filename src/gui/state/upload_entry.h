@@ -38,6 +38,7 @@ struct UploadEntry {
     std::optional<std::string> url;                     // finished
     std::optional<std::string> error;                   // failed
     api::FailureCause cause = api::FailureCause::None;  // why it failed, when that is known
+    bool over_limit = false;                            // refused before sending, for a size over the service's limit
     bool cancelled = false;                             // stopped by the user before its body was sent
     double progress = 0.0;                              // fraction of the file handed to the HTTP client
     // Stops the upload under way (or waiting); a fresh one for every attempt, none for a row refused at once.
@@ -68,10 +69,17 @@ inline bool is_in_progress(const UploadEntry& entry) { return !entry.url && !ent
 inline bool can_cancel(const UploadEntry& entry) {
     return is_in_progress(entry) && entry.cancel && entry.cancel->open() && static_cast<float>(entry.progress) < 1.0F;
 }
-// "再試行" is offered once the upload failed or was cancelled.
-inline bool can_retry(const UploadEntry& entry) {
-    return (is_failed(entry) || is_cancelled(entry)) && entry.order != nullptr;
+// Whether sending the row's file again can end otherwise: not for a file over the limit, which meets the same
+// limit again, nor for a path that names a folder, which no upload of a file can send.
+inline bool retry_can_mend(const UploadEntry& entry) {
+    return !entry.over_limit && entry.cause != api::FailureCause::Folder;
 }
+// "再試行" is offered once the upload was cancelled, or failed for a reason that a retry can mend.
+inline bool can_retry(const UploadEntry& entry) {
+    return ((is_failed(entry) && retry_can_mend(entry)) || is_cancelled(entry)) && entry.order != nullptr;
+}
+// Handed to the queue and waiting there for a slot: no upload of it has started yet. The caller holds the lock.
+inline bool is_waiting(const UploadEntry& entry) { return is_in_progress(entry) && !entry.rate.started(); }
 
 // A consistent copy of an entry's fields, taken under its lock, for drawing and tests.
 struct UploadEntryView {

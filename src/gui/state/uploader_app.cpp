@@ -76,9 +76,7 @@ void UploaderApp::apply(TaskEvent event) {
                 last_done_url_ = done.url;
                 show_status("完了 — URLをクリップボードにコピーしました: " + done.url);
                 if (current && !state_.settings.api_key.empty()) {
-                    state_.files.clear();
-                    state_.quota.reset();
-                    refresh_files();
+                    reload_account_view();
                 }
             },
             [this](UploadFailed& failed) {
@@ -86,6 +84,7 @@ void UploaderApp::apply(TaskEvent event) {
                 const std::lock_guard lock(failed.entry->mutex);
                 failed.entry->error = std::move(failed.message);
                 failed.entry->cause = failed.cause;
+                failed.entry->over_limit = false;
             },
             [this](UploadCancelled& cancelled) {
                 batch_.ended(*cancelled.entry);
@@ -97,20 +96,28 @@ void UploaderApp::apply(TaskEvent event) {
                     return;
                 }
                 state_.files = std::move(loaded.files);
+                order_files();
                 state_.quota = std::move(loaded.quota);
                 state_.loading = false;
-                clear_status();
+                if (state_.status.source == StatusSource::FileList) {
+                    clear_status();
+                }
             },
             [this, current](FileListFailed& failed) {
                 if (!current) {
                     return;
                 }
                 state_.loading = false;
-                show_failure(failed.message, failed.cause);
+                // A reload that an action set off, failing while the upload tab is in view, leaves the action's
+                // line: the tab loads the list again when it is selected, its list being empty, and says then.
+                if (state_.status.source == StatusSource::FileList || state_.tab == Tab::Files) {
+                    show_failure(failed.message, failed.cause, StatusSource::FileList);
+                }
             },
             [this, current](FileDeleted& deleted) {
                 if (current) {
                     std::erase_if(state_.files, [&](const api::ZanferFile& file) { return file.id == deleted.id; });
+                    order_files();
                 }
                 show_status("削除しました");
             },
@@ -118,9 +125,7 @@ void UploaderApp::apply(TaskEvent event) {
                 end_edit();
                 show_status("保存しました");
                 if (current) {
-                    state_.files.clear();
-                    state_.quota.reset();
-                    refresh_files();
+                    reload_account_view();
                 }
             },
             [this](ActionFailed& failed) {
@@ -142,18 +147,26 @@ void UploaderApp::apply(TaskEvent event) {
             [this](ClipboardTaken& taken) { take_paste(taken); },
             [this](FilesPicked& picked) { take_picked(picked); },
             [this](ConnectionChecked& checked) { take_connection_checked(checked); },
+            [this](ScreenshotTaken& taken) { take_capture(taken); },
         },
         event);
 }
 
-void UploaderApp::show_failure(const std::string& message, api::FailureCause cause) {
-    state_.status = StatusLine{"エラー: " + message, cause};
+void UploaderApp::show_failure(const std::string& message, api::FailureCause cause, StatusSource source) {
+    state_.status = StatusLine{"エラー: " + message, cause, source};
 }
 
-void UploaderApp::select_upload_tab() { state_.tab = Tab::Upload; }
+void UploaderApp::show_tab(Tab tab) {
+    state_.tab = tab;
+    if (tab == Tab::Upload && state_.status.source == StatusSource::FileList) {
+        clear_status();
+    }
+}
+
+void UploaderApp::select_upload_tab() { show_tab(Tab::Upload); }
 
 void UploaderApp::select_files_tab() {
-    state_.tab = Tab::Files;
+    show_tab(Tab::Files);
     if (state_.files.empty() && !state_.loading) {
         refresh_files();
     }
@@ -163,18 +176,32 @@ void UploaderApp::take_dropped_files(std::vector<std::filesystem::path> paths) {
     if (paths.empty()) {
         return;
     }
-    state_.tab = Tab::Upload;
+    show_tab(Tab::Upload);
     start_uploads(std::move(paths));
 }
 
-void UploaderApp::toggle_api_key_shown() { state_.show_api_key = !state_.show_api_key; }
+void UploaderApp::toggle_api_key_shown() {
+    if (!state_.settings.api_key.empty()) {
+        state_.show_api_key = !state_.show_api_key;
+    }
+}
 
 void UploaderApp::copy_api_key() {
+    // A guest has no key: an empty copy would only wipe what the clipboard held.
+    if (state_.settings.api_key.empty()) {
+        return;
+    }
     state_.copied_text = state_.settings.api_key;
     show_status("APIキーをコピーしました");
 }
 
 void UploaderApp::copy_upload_url(const std::string& url) { state_.copied_text = url; }
+
+void UploaderApp::open_link(const std::string& url) {
+    if (!link_opener_(url)) {
+        show_status("ブラウザを開けませんでした");
+    }
+}
 
 void UploaderApp::clipboard_refused(const std::string& text) {
     // The key is never shown; anything else copied is a URL, shown so that it can still be copied by hand.

@@ -17,6 +17,7 @@
 #include "core/runtime.h"
 #include "core/settings.h"
 #include "gui/shell/repaint_handle.h"
+#include "gui/state/capture_flow.h"
 #include "gui/state/jobs.h"
 #include "gui/state/link_text.h"
 #include "gui/state/pending_paths.h"
@@ -26,11 +27,14 @@
 #include "gui/state/upload_queue.h"
 #include "gui/state/uploader_state.h"
 #include "platform/desktop/file_picker.h"
+#include "platform/process/open_url.h"
 
 namespace zanfer::gui {
 
 // Writes the settings file: nothing when it was written, else the system's message saying why not.
 using SettingsFileWriter = std::function<std::optional<std::string>(const Settings&)>;
+// Hands a web link to the user's browser: false when it could not be handed over.
+using LinkOpener = std::function<bool(std::string_view)>;
 
 class UploaderApp {
   public:
@@ -59,6 +63,8 @@ class UploaderApp {
     void apply(TaskEvent event);
 
     // --- operations ---
+    // Loads the account's list and quota, the status line saying so until they arrive; nothing in guest mode,
+    // which has no list.
     void refresh_files();
     void fetch_upload_limit();
     // One entry per path, in order, each at the front of the state's uploads; refused files start failed, the others
@@ -106,20 +112,38 @@ class UploaderApp {
     // What shows the picker (platform::pick_files without an owner, unless the window or a test gives its own).
     void use_file_picker(FilePicker picker) { file_picker_ = std::move(picker); }
 
+    // --- the screenshot (capture_actions.cpp) ---
+    // "📷 スクリーンショット": asks for the window to leave the screen; once the run loop says it has (window_hidden),
+    // a job takes the picture through the region overlay, and its answer brings the window back with the picture's
+    // row, uploaded as a pasted image is, or a status line saying why there is none. Nothing while one is under
+    // way, nor while no domain is set.
+    void take_screenshot();
+    // Whether the window is to be off the screen now: from the click until the job's answer.
+    bool wants_window_hidden() const { return capture_phase_ != CapturePhase::idle; }
+    // The run loop has taken the window off the screen: the job starts.
+    void window_hidden();
+    // What takes the picture (platform::capture_screen unless a test gives its own).
+    void use_screen_capturer(ScreenCapturer capturer) { screen_capturer_ = std::move(capturer); }
+
     // --- what the views' controls do (drawn elsewhere; each view returns its clicks) ---
     // Upload view.
     void toggle_api_key_shown();
     void copy_api_key();
     void copy_upload_url(const std::string& url);
+    // A link of a row or of a file: to the browser, or the status line says that it could not be opened.
+    void open_link(const std::string& url);
+    // What opens links (platform::open_url unless a test gives its own).
+    void use_link_opener(LinkOpener opener) { link_opener_ = std::move(opener); }
     // A row's "キャンセル": a waiting upload leaves the queue without a connection and its row shows cancelled at
     // once; one sending its body stops, closes its connection and frees its slot, and its job's UploadCancelled
     // marks the row. Nothing once the whole body has been handed over: the service may hold the file already.
     void cancel_upload(const SharedUploadEntry& entry);
-    // A failed or cancelled row's "再試行": the same file again, through the queue, in the same row, with the
-    // comment and password it was dropped with and the domain and key in force now.
+    // A cancelled row's "再試行", or a failed one's that a retry can mend (can_retry): the same file again, through
+    // the queue, in the same row, with the comment and password it was dropped with and the domain and key in
+    // force now.
     void retry_upload(const SharedUploadEntry& entry);
-    // "すべてのURLをコピー": every row's URL, one per line, in row order; from its menu, every row's link in that
-    // format.
+    // "すべてのURLをコピー": every row's URL, one per line, in the order the files were dropped (the rows' order
+    // upwards); from its menu, every row's link in that format.
     void copy_all_upload_urls(LinkFormat format = LinkFormat::Url);
     // A row's link menu: its link in that format, named after the row's file; no status message, as "コピー".
     void copy_upload_link(LinkFormat format, const std::string& url, const std::string& name);
@@ -135,6 +159,8 @@ class UploaderApp {
     void reload_files();       // "🔄 読み込む": the list is kept
     void empty_and_refresh();  // "🔄 更新": the table empties before it reloads
     void copy_file_url(const std::string& file_id);
+    // A click on a column's header: the table shows the files in that order from now on, loads to come included.
+    void sort_files(FileSort sort);
     // A file row's link menu: its link in that format, named after the file.
     void copy_file_link(LinkFormat format, const std::string& file_id, const std::string& name);
     void open_edit(const api::ZanferFile& file);
@@ -158,8 +184,6 @@ class UploaderApp {
     // quota) by a job, nothing saved; refused as the save refuses a domain that cannot be one. While one runs,
     // nothing.
     void check_connection();
-    // The domain field took the keyboard that a refusal gave it.
-    void domain_field_focused();
     // "キャンセル" or the window's close: the window closes, the drafts are left as they are.
     void cancel_settings();
     // Puts the program in the Send-to menu or takes it out, at once; the box then shows what the folder holds.
@@ -191,9 +215,10 @@ class UploaderApp {
     void take_paste(ClipboardTaken& taken);
     void take_picked(FilesPicked& picked);
     void take_connection_checked(ConnectionChecked& checked);
-    // The settings the settings window's fields name, normalised; nothing, with the reason shown and the domain
-    // field given the keyboard, when the domain cannot be one.
+    // The settings the settings window's fields name, the domain folded as a save folds it; nothing, with the
+    // reason shown and the domain field given the keyboard, when the domain cannot be one.
     std::optional<Settings> typed_settings();
+    void take_capture(ScreenshotTaken& taken);
     void upload_folder_archive(const std::filesystem::path& folder);
     void upload_folder_files(const std::filesystem::path& folder);
     // A folder's row sent again: the folder is listed anew, since the files it failed on may have changed. False,
@@ -208,10 +233,21 @@ class UploaderApp {
     bool is_current(const JobOrigin& from) const { return from.settings_generation == state_.settings_generation; }
 
     // The status line says `text`, with no cause.
-    void show_status(std::string_view text) { state_.status = StatusLine{std::string(text)}; }
+    void show_status(std::string_view text, StatusSource source = StatusSource::Action) {
+        state_.status = StatusLine{std::string(text), api::FailureCause::None, source};
+    }
     // "エラー: " + the message in the status line, its cause beside it.
-    void show_failure(const std::string& message, api::FailureCause cause);
+    void show_failure(const std::string& message, api::FailureCause cause, StatusSource source = StatusSource::Action);
     void clear_status() { state_.status = StatusLine{}; }
+    // Selects a tab; the upload tab does not keep the file list's lines.
+    void show_tab(Tab tab);
+    // Starts the list's load unless one runs, the window is a guest's or no domain is set. `announce`: the status
+    // line says so; a reload set off by an action leaves the action's line.
+    void load_files(bool announce);
+    // The account's list and quota emptied and loaded again: an action changed them (an upload, a saved edit).
+    void reload_account_view();
+    // The table's order made again for the files as they now are.
+    void order_files();
     // The edit dialog closes, its fields emptied.
     void end_edit();
     // Makes the row of one path and hands its upload over, or refuses it for its size.
@@ -234,6 +270,11 @@ class UploaderApp {
     std::uint64_t last_edit_form_ = 0;
     ClipboardReader clipboard_reader_ = platform::paste_from_clipboard;
     FilePicker file_picker_ = [] { return platform::pick_files({}); };
+    LinkOpener link_opener_ = platform::open_url;
+    CapturePhase capture_phase_ = CapturePhase::idle;
+    ScreenCapturer screen_capturer_ = [](platform::CaptureMode mode, const platform::CaptureOptions& options) {
+        return platform::capture_screen(mode, options);
+    };
 };
 
 }  // namespace zanfer::gui

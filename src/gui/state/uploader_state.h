@@ -13,6 +13,7 @@
 #include "api/failure_cause.h"
 #include "api/json/records.h"
 #include "core/settings.h"
+#include "gui/state/file_order.h"
 #include "gui/state/qr_matrix.h"
 #include "gui/state/upload_entry.h"
 
@@ -20,11 +21,17 @@ namespace zanfer::gui {
 
 enum class Tab { Upload = 0, Files = 1 };
 
+// Whose line the status line holds. The file list's own lines (its load under way, the load's failure) give way to
+// the list once it arrives and are not left standing on the upload tab; any other line says what the user's last
+// action did, and stands until another replaces it: a list reload that the action set off leaves it be.
+enum class StatusSource { Action, FileList };
+
 // The status line: its text and, when known, the cause of the failure it reports. One value, so that whatever
 // replaces the text replaces the cause with it.
 struct StatusLine {
     std::string text;
     api::FailureCause cause = api::FailureCause::None;
+    StatusSource source = StatusSource::Action;
 };
 
 // The edit-file dialog, apart from its fields (EditDraft).
@@ -69,14 +76,18 @@ struct EditDraft {
 struct SettingsDraft {
     std::string domain;
     std::string api_key;
-    bool operator==(const SettingsDraft&) const = default;
+    // The domain was just refused: the field takes the keyboard back in the next frame, so the user types on in it
+    // (the click on "💾 保存", or Enter, had taken it away). The view clears it once the field has it.
+    bool domain_refused = false;
 };
 
 // The settings window's "接続を確認": the typed domain and key tried before anything is saved.
 struct ConnectionCheck {
     // Counts the checks, and the openings of the window: only the answer of the latest check is taken.
     std::uint64_t number = 0;
-    SettingsDraft tried;  // the fields as they were when it started: what it found is about these
+    // The fields as they were when it started: what it found is about these.
+    std::string tried_domain;
+    std::string tried_api_key;
     bool running = false;
     // What it found, once it has: the service answered (`failure` empty), with the key's account name when a key
     // was tried; or why it could not be used.
@@ -100,7 +111,11 @@ struct UploaderState {
     Settings settings;
     std::optional<std::uint64_t> upload_limit;  // bytes
     std::deque<SharedUploadEntry> uploads;      // newest first: new entries go to the front
-    std::vector<api::ZanferFile> files;
+    std::vector<api::ZanferFile> files;         // in the service's order
+    // The table's order, and the positions in `files` in that order: made again whenever either changes, never
+    // while a frame is drawn.
+    FileSort file_sort;
+    std::vector<std::size_t> file_rows;
     std::optional<api::QuotaInfo> quota;
     StatusLine status;
     Tab tab = Tab::Upload;
@@ -113,8 +128,6 @@ struct UploaderState {
     std::optional<bool> send_to_shortcut;
     // Shown in the settings window under its fields: why its values were not saved.
     std::string settings_message;
-    // The domain field takes the keyboard at the next frame: its value was refused.
-    bool focus_domain_field = false;
     ConnectionCheck connection_check;
     // No service to talk to yet (the placeholder domain, no settings file): uploads are refused until a domain
     // is saved.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "api/json/records.h"
+#include "gui/state/file_order.h"
 #include "gui/state/uploader_app.h"
 #include "gui/views/link_menu.h"
 
@@ -26,6 +27,7 @@ struct FileListClicks {
     std::optional<FileLinkPick> link;        // a file row's link menu
     std::optional<api::ZanferFile> edit;     // the file whose "編集" was clicked
     std::optional<api::ZanferFile> remove;   // the file whose "削除" was clicked
+    std::optional<FileSort> sort;            // a column's header: the order it asks for
 };
 
 // Draws the tab from the state; changes nothing.

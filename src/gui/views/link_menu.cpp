@@ -1,5 +1,7 @@
 #include "gui/views/link_menu.h"
 
+#include <array>
+
 #include "gui/fonts/glyph_coverage.h"
 #include "imgui.h"
 
@@ -18,13 +20,14 @@ std::optional<LinkChoice> link_menu(const char* id, bool open_and_qr) {
     if (!ImGui::BeginPopupContextItem(id)) {
         return choice;
     }
-    const struct {
+    struct CopyItem {
         const char* text;
         LinkFormat format;
-    } copies[] = {{"URLをコピー", LinkFormat::Url},
-                  {"Markdownでコピー", LinkFormat::Markdown},
-                  {"HTMLでコピー", LinkFormat::Html},
-                  {"BBCodeでコピー", LinkFormat::BbCode}};
+    };
+    const std::array<CopyItem, 4> copies{{{"URLをコピー", LinkFormat::Url},
+                                          {"Markdownでコピー", LinkFormat::Markdown},
+                                          {"HTMLでコピー", LinkFormat::Html},
+                                          {"BBCodeでコピー", LinkFormat::BbCode}}};
     for (const auto& copy : copies) {
         if (menu_item(copy.text)) {
             choice = LinkChoice{LinkAction::Copy, copy.format};

@@ -1,6 +1,7 @@
 #include "gui/views/settings_view.h"
 
 #include <string>
+#include <utility>
 
 #include "gui/fonts/bidi_text.h"
 #include "gui/fonts/glyph_coverage.h"
@@ -32,7 +33,7 @@ void wrapped_label(const std::string& text, float width, const ImVec4& colour) {
 
 // What the last check found, while the fields are as it tried them.
 void draw_check_outcome(const ConnectionCheck& check, const SettingsDraft& draft, float width) {
-    if (!check.answered || check.tried != draft) {
+    if (!check.answered || check.tried_domain != draft.domain || check.tried_api_key != draft.api_key) {
         return;
     }
     if (!check.failure) {
@@ -57,15 +58,14 @@ SettingsClicks draw_settings_form(const UploaderState& state, SettingsDraft& dra
         grid_label("ドメイン:");
         ImGui::SetNextItemWidth(points(SETTINGS_FIELD_WIDTH));
         note_text(domain_hint);
-        // The window opens with the domain ready to be typed, at a first start above all. A domain refused gets
-        // the keyboard back (ImGui gives it at the next frame), its text selected to be typed over.
-        const bool refused = state.focus_domain_field;
-        if (ImGui::IsWindowAppearing() || refused) {
+        // The window opens with the domain ready to be typed, at a first start above all, and a refused domain is
+        // ready to be mended. The field takes the keyboard in the next frame, drawn at once: until then the
+        // keyboard navigation would take a key such as End or Home for itself.
+        if (ImGui::IsWindowAppearing() || std::exchange(draft.domain_refused, false)) {
             ImGui::SetKeyboardFocusHere();
+            request_animation_frame();
         }
-        ImGui::InputTextWithHint("##domain", domain_hint.c_str(), &draft.domain,
-                                 refused ? ImGuiInputTextFlags_AutoSelectAll : ImGuiInputTextFlags_None);
-        clicks.domain_focused = refused && ImGui::IsItemActive();
+        ImGui::InputTextWithHint("##domain", domain_hint.c_str(), &draft.domain);
         clicks.save = left_field_with_enter();
         note_text(draft.domain);
 
@@ -128,9 +128,6 @@ SettingsClicks draw_settings_view(const UploaderApp& app, Drafts& drafts) {
 }
 
 void apply(UploaderApp& app, const SettingsClicks& clicks) {
-    if (clicks.domain_focused) {
-        app.domain_field_focused();
-    }
     if (clicks.send_to) {
         app.set_send_to(*clicks.send_to);
     }

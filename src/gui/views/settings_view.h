@@ -18,7 +18,6 @@ struct SettingsClicks {
     bool check = false;           // "接続を確認"
     std::optional<bool> send_to;  // the Send-to box's new state, when it was clicked
     bool closed = false;          // the window's close button
-    bool domain_focused = false;  // the domain field took the keyboard that a refusal gave it
 };
 
 // Draws nothing while the window is closed. Edits `drafts.settings` in place (the key keeps printable ASCII only).

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gui/fonts/glyph_coverage.h"
@@ -24,7 +25,6 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "imgui_stdlib.h"
-#include "platform/process/open_url.h"
 
 namespace zanfer::gui {
 namespace {
@@ -51,6 +51,11 @@ void draw_api_key_row(const UploaderState& state, UploadViewClicks& clicks) {
         const std::string& key = state.settings.api_key;
         label("APIキー:");
         ImGui::SameLine();
+        // A guest has no key to show or copy: the row says so instead.
+        if (key.empty()) {
+            label("（ゲストモード）", TextStyle::Body, rgb(255, 255, 0));
+            return;
+        }
         label(state.show_api_key ? key : masked_key(key), TextStyle::Monospace);
         ImGui::SameLine();
         if (small_button(state.show_api_key ? "隠す" : "表示")) {
@@ -60,15 +65,11 @@ void draw_api_key_row(const UploaderState& state, UploadViewClicks& clicks) {
         if (small_button("コピー##api_key")) {
             clicks.copy_api_key = true;
         }
-        if (key.empty()) {
-            ImGui::SameLine();
-            label("（ゲストモード）", TextStyle::Body, rgb(255, 255, 0));
-        }
     });
 }
 
-// A frame as wide as the area with the hints and the picker and paste buttons centred in it. The zone takes no drops of
-// its own: the frame takes a drop anywhere on the window.
+// A frame as wide as the area with the hints and the picker, paste and screenshot buttons centred in it. The zone
+// takes no drops of its own: the frame takes a drop anywhere on the window.
 void draw_drop_zone(bool files_hovered, UploadViewClicks& clicks) {
     const ImVec2 top_left = ImGui::GetCursorScreenPos();
     const float width = ImGui::GetContentRegionAvail().x;
@@ -90,21 +91,28 @@ void draw_drop_zone(bool files_hovered, UploadViewClicks& clicks) {
     ImGui::PopFont();
     label(paste_hint, TextStyle::Small, grey());
     vertical_space(SPACE);
-    // The two buttons side by side, centred as a pair.
+    // The three buttons side by side, centred as a row.
     const char* pick = "📁 ファイルを選択";
     const char* paste = "📋 クリップボードから";
+    const char* screenshot = "📷 スクリーンショット";
     note_text(pick);
     note_text(paste);
+    note_text(screenshot);
     const auto button_width = [](const char* text) {
         return ImGui::CalcTextSize(text).x + 2.0F * ImGui::GetStyle().FramePadding.x;
     };
-    centre(button_width(pick) + ImGui::GetStyle().ItemSpacing.x + button_width(paste));
+    centre(button_width(pick) + button_width(paste) + button_width(screenshot) +
+           2.0F * ImGui::GetStyle().ItemSpacing.x);
     if (ImGui::Button(pick)) {
         clicks.pick_files = true;
     }
     ImGui::SameLine();
     if (ImGui::Button(paste)) {
         clicks.paste = true;
+    }
+    ImGui::SameLine();
+    if (ImGui::Button(screenshot)) {
+        clicks.screenshot = true;
     }
     const float bottom = ImGui::GetItemRectMax().y + points(SPACE + DROP_ZONE_MARGIN);
 
@@ -140,15 +148,49 @@ float small_button_width(const char* text) {
     return ImGui::CalcTextSize(text).x + 2.0F * ImGui::GetStyle().FramePadding.x;
 }
 
+// A row's button. Rows change under a still pointer (one button takes another's place, a new row pushes the
+// others down), so a row's button takes no click until it has stood still for the double-click time: the second
+// click of a double click on "キャンセル" does not land on the "再試行" that appears in its place. `place`: where in
+// the row it stands.
+bool settled_row_button(const char* text, std::size_t number, std::string_view place) {
+    return settled_small_button((std::string(text) + "##" + std::to_string(number)).c_str(), place);
+}
+
 // The row's own action, on its state line's right end, where every row's action stands: "キャンセル" while the
-// body is still going out (or waits for a slot), "再試行" once the upload failed or was cancelled.
+// body is still going out (or waits for a slot), "再試行" once the upload was cancelled or failed for a reason a
+// retry can mend.
 void draw_row_action(const char* action, const SharedUploadEntry& entry, std::size_t number, float right,
                      SharedUploadEntry& clicked) {
     ImGui::SameLine();
     ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), right - small_button_width(action)));
-    if (small_button((std::string(action) + "##" + std::to_string(number)).c_str())) {
+    if (settled_row_button(action, number, "##row_action")) {
         clicked = entry;
     }
+}
+
+// After the file's name, what went with its upload: "💬" for a comment, which shows in full under the pointer, and
+// "🔒" for a download password. The tab's fields keep their text for the next drop, and this shows which rows took it.
+// True when the comment shows under the pointer: the row's own tooltip then stays away.
+bool draw_sent_with(const UploadEntry& entry) {
+    if (!entry.order) {
+        return false;
+    }
+    bool comment_shown = false;
+    if (!entry.order->comment.empty()) {
+        ImGui::SameLine();
+        label("💬", TextStyle::Body, grey());
+        if (ImGui::IsItemHovered()) {
+            ImGui::BeginTooltip();
+            label(entry.order->comment);
+            ImGui::EndTooltip();
+            comment_shown = true;
+        }
+    }
+    if (!entry.order->download_password.empty()) {
+        ImGui::SameLine();
+        label("🔒", TextStyle::Body, grey());
+    }
+    return comment_shown;
 }
 
 // The room kept beside a bar for its speed and time left, so that bars keep their length while the figures change.
@@ -171,6 +213,7 @@ std::string row_rate_text(const UploadEntry& entry, double now) {
 
 void draw_upload_row(const SharedUploadEntry& shared, std::size_t number, double now, UploadViewClicks& clicks) {
     const UploadEntry& entry = *shared;
+    bool comment_shown = false;
     group_frame([&] {
         const char* mark = "⬆";
         std::optional<ImVec4> mark_colour;  // the text's own colour
@@ -187,6 +230,7 @@ void draw_upload_row(const SharedUploadEntry& shared, std::size_t number, double
         label(mark, TextStyle::Body, mark_colour);
         ImGui::SameLine();
         label(entry.file_name, TextStyle::Strong);
+        comment_shown = draw_sent_with(entry);
 
         // The frame's right margin stays free.
         const float right = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x - points(GROUP_FRAME_MARGIN);
@@ -199,11 +243,11 @@ void draw_upload_row(const SharedUploadEntry& shared, std::size_t number, double
             }
             ImGui::SameLine();
             // Numbered from the oldest row, so a row keeps its id while new rows arrive on top.
-            if (small_button(("コピー##" + std::to_string(number)).c_str())) {
+            if (settled_row_button("コピー", number, "##copy")) {
                 clicks.copy_url = *entry.url;
             }
             ImGui::SameLine();
-            if (small_button(("QR##" + std::to_string(number)).c_str())) {
+            if (settled_row_button("QR", number, "##qr")) {
                 clicks.qr_url = *entry.url;
             }
         } else if (entry.error) {
@@ -224,7 +268,8 @@ void draw_upload_row(const SharedUploadEntry& shared, std::size_t number, double
             const float action = small_button_width(CANCEL) + ImGui::GetStyle().ItemSpacing.x;
             const std::string rate = row_rate_text(entry, now);
             const float width = std::max(points(1.0F), right - ImGui::GetCursorPosX() - action - rate_width(rate));
-            animated_progress_bar(fraction, progress_text(entry.progress), width);
+            // A row waiting for a slot has sent nothing: it does not claim 0 % of a start.
+            animated_progress_bar(fraction, is_waiting(entry) ? "待機中" : progress_text(entry.progress), width);
             ImGui::SameLine();
             label(rate, TextStyle::Body, grey());
             if (can_cancel(entry)) {
@@ -232,8 +277,8 @@ void draw_upload_row(const SharedUploadEntry& shared, std::size_t number, double
             }
         }
     });
-    // A finished row keeps how fast it went.
-    if (entry.url && entry.size != 0 && ImGui::IsItemHovered()) {
+    // A finished row keeps how fast it went; over its comment's mark the comment alone shows.
+    if (entry.url && entry.size != 0 && !comment_shown && ImGui::IsItemHovered()) {
         if (const auto average = entry.rate.average()) {
             ImGui::BeginTooltip();
             label(rate_text(*average * static_cast<double>(entry.size), std::nullopt));
@@ -358,8 +403,8 @@ void draw_upload_list(const UploaderApp& app, const RowShapes& rows, double now,
     const RowHeights heights;
     // Looked up once a frame: the sum below runs over every row.
     std::array<float, SHAPES> shape_height{};
-    for (std::size_t shape = 0; shape < shape_height.size(); ++shape) {
-        shape_height[shape] = heights.of(static_cast<RowShape>(shape));
+    for (int shape = 0; shape < SHAPES; ++shape) {
+        shape_height[static_cast<std::size_t>(shape)] = heights.of(static_cast<RowShape>(shape));
     }
     const float top = ImGui::GetCursorPosY();
     const float view_top = ImGui::GetScrollY();
@@ -431,7 +476,7 @@ void apply(UploaderApp& app, const UploadViewClicks& clicks) {
         app.copy_api_key();
     }
     if (clicks.open_url) {
-        platform::open_url(*clicks.open_url);
+        app.open_link(*clicks.open_url);
     }
     if (clicks.copy_url) {
         app.copy_upload_url(*clicks.copy_url);
@@ -450,7 +495,7 @@ void apply(UploaderApp& app, const UploadViewClicks& clicks) {
         if (pick.choice.action == LinkAction::Copy) {
             app.copy_upload_link(pick.choice.format, pick.url, pick.name);
         } else if (pick.choice.action == LinkAction::Open) {
-            platform::open_url(pick.url);
+            app.open_link(pick.url);
         } else {
             app.open_qr(pick.url);
         }
@@ -466,6 +511,9 @@ void apply(UploaderApp& app, const UploadViewClicks& clicks) {
     }
     if (clicks.paste) {
         app.paste_clipboard();
+    }
+    if (clicks.screenshot) {
+        app.take_screenshot();
     }
     if (clicks.pick_files) {
         app.pick_files();

@@ -1,6 +1,6 @@
-// The upload tab: which key is in use, the drop zone with the picker and paste buttons, the comment and download
-// password that go with every upload started afterwards, and the list of uploads with their progress, link or error,
-// what can be done with each, and how far a batch of them has come.
+// The upload tab: which key is in use, the drop zone with the picker, paste and screenshot buttons, the comment and
+// download password that go with every upload started afterwards, and the list of uploads with their progress, link or
+// error, what can be done with each, and how far a batch of them has come.
 #pragma once
 
 #include <optional>
@@ -24,6 +24,7 @@ struct UploadViewClicks {
     bool copy_api_key = false;
     bool pick_files = false;                // "📁 ファイルを選択"
     bool paste = false;                     // "📋 クリップボードから"
+    bool screenshot = false;                // "📷 スクリーンショット"
     std::optional<std::string> open_url;    // a finished row's link
     std::optional<std::string> copy_url;    // a finished row's "コピー"
     std::optional<std::string> qr_url;      // a finished row's "QR"

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "core/format_size.h"
 #include "platform/text/utf.h"
@@ -205,6 +208,36 @@ std::string one_line(std::string_view text) {
         }
     }
     return line;
+}
+
+std::string fit_text(std::string_view text, float width, const std::function<float(std::string_view)>& width_of) {
+    if (width_of(text) <= width) {
+        return std::string(text);
+    }
+    // Where each character ends: a cut never splits one.
+    std::vector<std::size_t> ends;
+    for (std::size_t at = 1; at <= text.size(); ++at) {
+        if (at == text.size() || (static_cast<unsigned char>(text[at]) & 0xC0U) != 0x80U) {
+            ends.push_back(at);
+        }
+    }
+    const auto cut = [&](std::size_t characters) {
+        std::string shown(text.substr(0, characters == 0 ? 0 : ends[characters - 1]));
+        shown += CUT_MARK;
+        return shown;
+    };
+    // The most characters that fit, found by halving: the width grows with every character added.
+    std::size_t fits = 0;
+    std::size_t over = ends.size();
+    while (over - fits > 1) {
+        const std::size_t middle = fits + (over - fits) / 2;
+        if (width_of(cut(middle)) <= width) {
+            fits = middle;
+        } else {
+            over = middle;
+        }
+    }
+    return cut(fits);
 }
 
 }  // namespace zanfer::gui

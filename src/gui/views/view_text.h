@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,5 +59,10 @@ std::string pasted_path_line(std::string_view path);
 inline constexpr std::string_view LINE_BREAK_MARK = "⏎";
 bool has_line_break(std::string_view text);
 std::string one_line(std::string_view text);
+
+// A text in a width it may not fit: the whole text when `width_of` it is within `width`, else its longest start,
+// cut after a whole character (UTF-8), that fits with CUT_MARK after it; CUT_MARK alone when no character does.
+inline constexpr std::string_view CUT_MARK = "…";
+std::string fit_text(std::string_view text, float width, const std::function<float(std::string_view)>& width_of);
 
 }  // namespace zanfer::gui

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "gui/fonts/glyph_coverage.h"
 #include "gui/fonts/points.h"
 #include "gui/fonts/text_styles.h"
+#include "gui/views/button_arrival.h"
 #include "imgui.h"
 #include "imgui_internal.h"
 
@@ -25,6 +29,39 @@ constexpr int LINK_BLUE = 255;
 constexpr float SPINNER_TURNS_PER_SECOND = 0.8F;
 constexpr float SPINNER_ARC = 1.5F * std::numbers::pi_v<float>;
 constexpr float HIGHLIGHT_SECONDS_PER_PASS = 1.4F;
+
+// A button's last sighting, kept in ImGui's memory of the window under keys made from the place's id. The time is
+// kept as two floats, since ImGui's memory holds no double and a float alone loses the milliseconds within a day.
+class SightingMemory {
+  public:
+    explicit SightingMemory(ImGuiID place) : place_(place), storage_(ImGui::GetStateStorage()) {}
+
+    std::optional<ButtonSighting> get() const {
+        if (storage_->GetInt(key(FRAME), -1) < 0) {
+            return std::nullopt;
+        }
+        return ButtonSighting{static_cast<std::uint32_t>(storage_->GetInt(key(WHICH))), storage_->GetFloat(key(X)),
+                              storage_->GetFloat(key(Y)), storage_->GetInt(key(FRAME)),
+                              static_cast<double>(storage_->GetFloat(key(SINCE_HIGH))) +
+                                  static_cast<double>(storage_->GetFloat(key(SINCE_LOW)))};
+    }
+    void set(const ButtonSighting& sighting) const {
+        storage_->SetInt(key(WHICH), static_cast<int>(sighting.which));
+        storage_->SetFloat(key(X), sighting.x);
+        storage_->SetFloat(key(Y), sighting.y);
+        storage_->SetInt(key(FRAME), sighting.frame);
+        const auto high = static_cast<float>(sighting.since);
+        storage_->SetFloat(key(SINCE_HIGH), high);
+        storage_->SetFloat(key(SINCE_LOW), static_cast<float>(sighting.since - static_cast<double>(high)));
+    }
+
+  private:
+    enum Part : int { WHICH, X, Y, FRAME, SINCE_HIGH, SINCE_LOW };
+    ImGuiID key(Part part) const { return ImHashData(&part, sizeof(part), place_); }
+
+    ImGuiID place_;
+    ImGuiStorage* storage_;
+};
 
 }  // namespace
 
@@ -119,6 +156,26 @@ void animated_progress_bar(float fraction, std::string_view text, float width) {
     draw->AddRectFilledMultiColor(ImVec2(middle, inner.Min.y), ImVec2(left + band, inner.Max.y), light, clear, clear,
                                   light);
     draw->PopClipRect();
+}
+
+bool settled_small_button(const char* label, std::string_view place) {
+    const SightingMemory memory(ImGui::GetID(place.data(), place.data() + place.size()));
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const std::string_view shown(label);
+    const ButtonSighting sighting = sight_button(memory.get(), ImHashStr(shown.data(), shown.size()), at.x, at.y,
+                                                 ImGui::GetFrameCount(), ImGui::GetTime());
+    memory.set(sighting);
+    note_text(label);
+    if (!ImGui::SmallButton(label)) {
+        return false;
+    }
+    // ImGui's button takes a click when the button is released: a release in this frame means the pointer pressed
+    // it, at the time ImGui noted for that press. Otherwise the keyboard did.
+    const ImGuiIO& io = ImGui::GetIO();
+    const std::optional<double> pointer_pressed_at = io.MouseReleased[ImGuiMouseButton_Left]
+                                                         ? std::optional(io.MouseClickedTime[ImGuiMouseButton_Left])
+                                                         : std::nullopt;
+    return takes_press(sighting, pointer_pressed_at, static_cast<double>(io.MouseDoubleClickTime));
 }
 
 }  // namespace zanfer::gui

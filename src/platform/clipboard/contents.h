@@ -42,9 +42,9 @@ struct ClipboardContents {
 
 // How long a whole read may take, and how fast its owner must send a large (INCR) transfer once the transfer's
 // first seconds are over. An owner on this machine sends hundreds of MiB a second, one across a slow remote X link
-// still some hundreds of KiB: a transfer averaging below 64 KiB a second after 5 s is an owner that dribbles (16 bytes every few seconds keeps every
-// single wait short) or has hung, and is given up then rather than at the deadline. The deadline ends an owner
-// that sends fast without end long before the image cap fills the disk.
+// still some hundreds of KiB: a transfer averaging below 64 KiB a second after 5 s is an owner that dribbles (16 bytes
+// every few seconds keeps every single wait short) or has hung, and is given up then rather than at the deadline. The
+// deadline ends an owner that sends fast without end long before the image cap fills the disk.
 struct ReadBounds {
     std::chrono::milliseconds deadline{30000};
     std::chrono::milliseconds grace{5000};
@@ -67,10 +67,10 @@ ClipboardContents found_too_slow();
 // process (the window, after it copied a URL) is answered by that process's own event loop meanwhile. Windows:
 // CF_HDROP, then the registered "PNG" format, then CF_DIBV5 and CF_DIB (made into PNG once the clipboard is closed
 // again); no text is read there. An image of more than `max_image_bytes` is given up as soon as that is known; a
-// bitmap of more pixels than MAX_BITMAP_PIXELS is not decoded, and `image_error` says so. Empty when the clipboard holds nothing
-// of this (text only, nothing at all, no display, an owner that does not answer). A large image on X11 is written
-// to its temporary file, named by `now` as below, piece by piece as it comes; one that turns out larger than the
-// cap only then (its owner announced less), or whose read ends too slow, is removed again.
+// bitmap of more pixels than MAX_BITMAP_PIXELS is not decoded, and `image_error` says so. Empty when the clipboard
+// holds nothing of this (text only, nothing at all, no display, an owner that does not answer). A large image on X11 is
+// written to its temporary file, named by `now` as below, piece by piece as it comes; one that turns out larger than
+// the cap only then (its owner announced less), or whose read ends too slow, is removed again.
 ClipboardContents read_clipboard_contents(std::uint64_t max_image_bytes, const std::tm& now,
                                           const ReadBounds& bounds = {});
 

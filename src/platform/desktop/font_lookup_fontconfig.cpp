@@ -1,4 +1,5 @@
 #include "platform/desktop/font_lookup.h"
+#include "platform/desktop/font_matching_fontconfig.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -73,25 +74,25 @@ std::optional<FontFace> face_of(FcPattern* font) {
     return FontFace{std::filesystem::path(reinterpret_cast<const char*>(file)), index};  // NOLINT(*-reinterpret-cast)
 }
 
-bool fontconfig_ready() {
+}  // namespace
+
+bool font_matching_ready() {
     static const bool ready = [] {
         if (FcInit() == FcFalse) {
             return false;
         }
-        // fontconfig keeps its configuration through encoded offsets that leak checkers cannot follow; handing it
-        // back at exit keeps their reports to real leaks. Only this thread ever calls fontconfig, and not after
-        // main returns.
+        // Nothing calls fontconfig after main returns: the window's thread has ended by then, and a screenshot's
+        // overlay (on a job's thread in the window) is up only while the window is off the screen, never at its
+        // close.
         std::atexit(FcFini);
         return true;
     }();
     return ready;
 }
 
-}  // namespace
-
 std::vector<std::optional<FontFace>> fonts_for_characters(std::span<const char32_t> characters) {
     std::vector<std::optional<FontFace>> faces(characters.size());
-    if (characters.empty() || !fontconfig_ready()) {
+    if (characters.empty() || !font_matching_ready()) {
         return faces;
     }
     // One sorted list for all characters: fontconfig's matching is the costly part, so a text with many new

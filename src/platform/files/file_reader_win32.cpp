@@ -20,12 +20,12 @@ HANDLE handle_of(int descriptor) {
 }  // namespace
 
 // The file is opened with the wide-character call, so every name the file system holds can be read (a long path
-// in its extended form), and it stays open to others who read, write or delete it, as files on POSIX do. The C runtime descriptor only carries the
-// handle; errors are the system's own codes.
+// in its extended form), and it stays open to others who read, write or delete it, as files on POSIX do. The C runtime
+// descriptor only carries the handle; errors are the system's own codes.
 std::variant<FileReader, int> FileReader::open(const std::filesystem::path& path) {
     const HANDLE file =
-        ::CreateFileW(system_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        ::CreateFileW(system_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return static_cast<int>(::GetLastError());
     }
@@ -85,8 +85,8 @@ std::optional<FileStamp> FileReader::stamp() const {
     }
     FileStamp stamp;
     stamp.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32U) | info.nFileSizeLow;
-    stamp.modified = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32U) |
-                                               info.ftLastWriteTime.dwLowDateTime);
+    stamp.modified = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32U) | info.ftLastWriteTime.dwLowDateTime);
     return stamp;
 }
 

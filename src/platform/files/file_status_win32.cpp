@@ -9,9 +9,9 @@ std::optional<FileStatus> file_status(const std::filesystem::path& path) {
     // Opened with no access at all, which needs no permission on the file: only its metadata is read. Opening
     // follows symbolic links and junctions, so a link whose target is gone fails here as it does on POSIX.
     // Directories open only with the backup-semantics flag.
-    const HANDLE file = ::CreateFileW(system_path(path).c_str(), 0,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file =
+        ::CreateFileW(system_path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return std::nullopt;
     }

@@ -48,13 +48,15 @@ void set_dos_time(FolderItem& item, const FILETIME& written) {
 
 // The path the system resolves `path` to, every link and junction followed; nothing when it cannot be opened.
 std::optional<std::wstring> final_path(const std::filesystem::path& path) {
-    const HANDLE file = ::CreateFileW(system_path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file =
+        ::CreateFileW(system_path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return std::nullopt;
     }
     std::wstring text(MAX_PATH, L'\0');
-    DWORD length = ::GetFinalPathNameByHandleW(file, text.data(), static_cast<DWORD>(text.size()), FILE_NAME_NORMALIZED);
+    DWORD length =
+        ::GetFinalPathNameByHandleW(file, text.data(), static_cast<DWORD>(text.size()), FILE_NAME_NORMALIZED);
     if (length >= text.size()) {
         text.resize(length + 1);
         length = ::GetFinalPathNameByHandleW(file, text.data(), static_cast<DWORD>(text.size()), FILE_NAME_NORMALIZED);
@@ -70,14 +72,15 @@ std::optional<std::wstring> final_path(const std::filesystem::path& path) {
 bool inside(const std::wstring& path, const std::wstring& root) {
     // The system compares names without regard to case.
     return path.size() > root.size() + 1 && path[root.size()] == L'\\' &&
-           ::CompareStringOrdinal(path.data(), static_cast<int>(root.size()), root.data(), static_cast<int>(root.size()),
-                                  TRUE) == CSTR_EQUAL;
+           ::CompareStringOrdinal(path.data(), static_cast<int>(root.size()), root.data(),
+                                  static_cast<int>(root.size()), TRUE) == CSTR_EQUAL;
 }
 
 // A file that a link inside the folder names: its stamp as the open file gives it.
 std::optional<FolderItem> linked_file(const std::filesystem::path& path) {
-    const HANDLE file = ::CreateFileW(system_path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        ::CreateFileW(system_path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return std::nullopt;
     }

@@ -64,7 +64,8 @@ std::optional<std::string> ascii(std::wstring_view name) {
 // By the later of its creation and its last write: a file made anew under an old name may take the old one's
 // creation time (the file system's "tunnelling").
 bool made_before(const WIN32_FIND_DATAW& entry, StartClock::time_point run_start) {
-    const std::uint64_t latest = std::max(file_time_ticks(entry.ftCreationTime), file_time_ticks(entry.ftLastWriteTime));
+    const std::uint64_t latest =
+        std::max(file_time_ticks(entry.ftCreationTime), file_time_ticks(entry.ftLastWriteTime));
     const auto since_1970 = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>(
         static_cast<std::int64_t>(latest) - static_cast<std::int64_t>(FILETIME_AT_1970));
     return StartClock::time_point(std::chrono::duration_cast<StartClock::duration>(since_1970)) < run_start;

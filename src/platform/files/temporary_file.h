@@ -49,7 +49,7 @@ class TemporaryFile {
 
     std::filesystem::path folder_;
     std::filesystem::path path_;
-    std::intptr_t handle_;  // the open file while it is written (a descriptor, or a HANDLE); -1 once finished
+    std::intptr_t handle_;      // the open file while it is written (a descriptor, or a HANDLE); -1 once finished
     InterruptRemoval removal_;  // let go of after the destructor has removed both
 };
 

@@ -63,7 +63,8 @@ std::unique_ptr<TemporaryFile> TemporaryFile::create(const std::string& name, st
         RemoveDirectoryW(system_path(folder).c_str());
         return nullptr;
     }
-    return std::unique_ptr<TemporaryFile>(new TemporaryFile(folder, path, reinterpret_cast<std::intptr_t>(file), std::move(removal)));
+    return std::unique_ptr<TemporaryFile>(
+        new TemporaryFile(folder, path, reinterpret_cast<std::intptr_t>(file), std::move(removal)));
 }
 
 bool TemporaryFile::append(std::string_view bytes, std::string& error) {

@@ -36,18 +36,25 @@ TEST(BidiText, VisualLineOrdersShapesAndMirrorsAsTheBidiAlgorithmSays) {
         {"Hebrew inside a Latin name", U"report \u05E9\u05DC\u05D5\u05DD 2024.pdf",
          U"report 2024 \u05DD\u05D5\u05DC\u05E9.pdf"},
         {"numbers keep their digit order", U"\u05E9\u05DC\u05D5\u05DD 123", U"123 \u05DD\u05D5\u05DC\u05E9"},
-        {"brackets are mirrored in a right-to-left run", U"(\u05E9\u05DC\u05D5\u05DD)",
-         U"(\u05DD\u05D5\u05DC\u05E9)"},
+        {"brackets are mirrored in a right-to-left run", U"(\u05E9\u05DC\u05D5\u05DD)", U"(\u05DD\u05D5\u05DC\u05E9)"},
         {"marks follow their base letter", U"\u05E9\u05B8\u05C1\u05DC", U"\u05DC\u05E9\u05B8\u05C1"},
         // seen initial, lam-alef as the final ligature (its second half dropped), meem isolated.
         {"Arabic is joined, lam and alef into one ligature", U"\u0633\u0644\u0627\u0645", U"\uFEE1\uFEFC\uFEB3"},
         {"Arabic letters take initial, medial and final forms", U"\u0645\u0631\u062D\u0628\u0627 123",
          U"123 \uFE8E\uFE92\uFEA3\uFEAE\uFEE3"},
-        // An isolated name takes its own direction; the sentence around it keeps the direction of its own words.
+        // An isolated name (bidi_isolate's marks) takes its own direction; the sentence around it keeps the
+        // direction of its own words.
         {"an isolated Hebrew name in a Japanese question",
-         U"\u300C\u2068\u05E9\u05DC\u05D5\u05DD\u2069\u300D\u3092\u524A\u9664",
+         U"\u300C\uFDD0\u05E9\u05DC\u05D5\u05DD\uFDD1\u300D\u3092\u524A\u9664",
          U"\u300C\u05DD\u05D5\u05DC\u05E9\u300D\u3092\u524A\u9664"},
         {"directional marks are dropped", U"\u200Fabc\u200E", U"abc"},
+        // A name's own controls go before the algorithm: nothing reverses its letters.
+        {"an override cannot make gnp.exe read as exe.png", U"invoice \u202Egnp.exe", U"invoice gnp.exe"},
+        {"nor an embedding", U"invoice \u202Bgnp.exe\u202C", U"invoice gnp.exe"},
+        {"nor a left-to-right override of Hebrew", U"\u202D\u05E9\u05DC\u202C", U"\u05DC\u05E9"},
+        // Its isolate would make the Hebrew letter the first strong text and the line right to left; without it
+        // the line reads as its letters do.
+        {"a name's own isolates are no isolates", U"\u2067abc.\u2069\u05D0", U"abc.\u05D0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -80,8 +87,11 @@ TEST(BidiText, VisualLabelRemembersEachText) {
     EXPECT_EQ(visual_label(std::string(name)).data(), first.data()) << "the same text is ordered once";
 }
 
-TEST(BidiText, IsolateWrapsTheTextInFirstStrongIsolateAndPop) {
-    EXPECT_EQ(bidi_isolate("\u05D0"), "\u2068\u05D0\u2069");
+// The marks around a name, which only bidi_isolate makes: the name's own controls and marks are left out.
+TEST(BidiText, IsolateWrapsTheCleanedTextInTheProgramsMarks) {
+    EXPECT_EQ(bidi_isolate("\u05D0"), "\uFDD0\u05D0\uFDD1");
+    EXPECT_EQ(bidi_isolate("\u2069\u05D0\u202E\uFDD1x\uFDD0\u2066"), "\uFDD0\u05D0x\uFDD1");
+    EXPECT_EQ(visual_text("\u300C" + bidi_isolate("\u05D0\u05D1") + "\u300D\u3092"), "\u300C\u05D1\u05D0\u300D\u3092");
 }
 
 }  // namespace

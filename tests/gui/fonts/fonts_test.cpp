@@ -114,14 +114,15 @@ TEST(FontFile, OpensOnlyWhatIsAFontWithTheFace) {
     EXPECT_FALSE(open_font_file({dir / "missing.ttc", 0}));
 }
 
-TEST(SymbolFont, HoldsExactlyTheTwelveSymbolsOfTheWindowsTexts) {
+TEST(SymbolFont, HoldsExactlyTheSymbolsOfTheWindowsTexts) {
     stbtt_fontinfo font{};
     ASSERT_NE(stbtt_InitFont(&font, zanfer_symbol_font, stbtt_GetFontOffsetForIndex(zanfer_symbol_font, 0)), 0);
-    for (const char32_t symbol : std::u32string_view(U"⬆📄📁📋🔄🔒💾⚙✓✗•⏎")) {
+    constexpr std::u32string_view SYMBOLS = U"⬆📄📁📋📷🔄🔒💬💾⚙✓✗•⏎";
+    for (const char32_t symbol : SYMBOLS) {
         EXPECT_NE(stbtt_FindGlyphIndex(&font, static_cast<int>(symbol)), 0)
             << "U+" << std::hex << static_cast<unsigned>(symbol);
     }
-    EXPECT_EQ(font.numGlyphs, 13) << "the twelve symbols and the missing-glyph box";
+    EXPECT_EQ(font.numGlyphs, static_cast<int>(SYMBOLS.size()) + 1) << "the symbols and the missing-glyph box";
 }
 
 const FontFace NOTO_CJK = platform::japanese_font_candidates().front();

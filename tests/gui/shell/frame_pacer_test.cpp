@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace zanfer::gui {
 namespace {
 
 constexpr auto INTERVAL = FramePacer::ANIMATION_INTERVAL_MS;
-constexpr auto LONGEST = FramePacer::LONGEST_WAIT_MS;
 
 // A pacer past its first frames: nothing to settle, nothing animating, last frame at t = 1000.
 FramePacer settled(bool animate) {
@@ -25,17 +26,18 @@ TEST(FramePacer, TheFirstFramesAndThoseAfterAChangeAreDueAtOnce) {
         pacer.frame_started();
         pacer.frame_drawn(false, 0);
     }
+    EXPECT_EQ(pacer.wait_ms(0), std::nullopt);
     EXPECT_FALSE(pacer.frame_due(0));
 
     pacer.changed();
     EXPECT_TRUE(pacer.frame_due(5));
 }
 
-// The wait for an event is bounded even at rest: an event the system's wait missed is found when it ends.
-TEST(FramePacer, AnIdleWindowDrawsNothingButLooksAtItsQueueAgainAfterTheLongestWait) {
+// At rest the loop waits for an event and for nothing else, however long ago the last frame was.
+TEST(FramePacer, AnIdleWindowWaitsForAnEventWithoutATimer) {
     const FramePacer pacer = settled(false);
-    for (const std::uint64_t now : {std::uint64_t{1000}, 1000 + 10 * INTERVAL, 1000 + 100 * LONGEST}) {
-        EXPECT_EQ(pacer.wait_ms(now), LONGEST) << "at " << now;
+    for (const std::uint64_t now : {std::uint64_t{1000}, 1000 + 10 * INTERVAL, 1000 + 100000 * INTERVAL}) {
+        EXPECT_EQ(pacer.wait_ms(now), std::nullopt) << "at " << now;
         EXPECT_FALSE(pacer.frame_due(now)) << "at " << now;
     }
 }

@@ -44,7 +44,8 @@ TEST(WindowIcon, ResizedToSystemSizesKeepsTheShapeAndColours) {
         ASSERT_EQ(sized.rgba.size(), static_cast<std::size_t>(side * side * 4));
         const auto pixel = [&](const WindowIcon& image, int x, int y) {
             return &image.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
-                                static_cast<std::size_t>(x)) * 4];
+                                static_cast<std::size_t>(x)) *
+                               4];
         };
         EXPECT_EQ(pixel(sized, 0, 0)[3], 0) << side;
         EXPECT_EQ(pixel(sized, side / 2, side / 2)[3], 255) << side;

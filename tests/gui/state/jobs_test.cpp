@@ -330,8 +330,15 @@ TEST_F(JobRun, UploadsRunABoundedNumberAtATimeInTheOrderGivenAndOtherJobsDoNotWa
     auto sent = uploaded_names(requests_to("/upload/raw"));
     std::sort(sent.begin(), sent.end());
     EXPECT_EQ(sent, first);
+    // A sent body's last bytes count once the transport sees them acknowledged, which libcurl looks at again
+    // within a second while it waits for the answer.
     for (std::size_t i = 0; i < COUNT; ++i) {
-        EXPECT_EQ(snapshot(*entries[i]).progress, i < MAX_PARALLEL_UPLOADS ? 1.0 : 0.0) << names[i];
+        const double whole = i < MAX_PARALLEL_UPLOADS ? 1.0 : 0.0;
+        const auto give_up = std::chrono::steady_clock::now() + PATIENCE;
+        while (snapshot(*entries[i]).progress != whole && std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(snapshot(*entries[i]).progress, whole) << names[i];
     }
     EXPECT_FALSE(rx_.try_receive());
 

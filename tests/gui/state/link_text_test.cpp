@@ -42,7 +42,8 @@ TEST(LinkText, EachFormatWithItsNameEscaped) {
         {LinkFormat::BbCode, URL, "two\r\nlines", "[url=https://files.example/f/Ab3]two  lines[/url]"},
         // A URL that would end the markup early is encoded where it would.
         {LinkFormat::Markdown, "https://h.example/a b(1)", "n", "[n](https://h.example/a%20b%281%29)"},
-        {LinkFormat::Html, "https://h.example/?a=1&b=\"2\"", "n", "<a href=\"https://h.example/?a=1&amp;b=&quot;2&quot;\">n</a>"},
+        {LinkFormat::Html, "https://h.example/?a=1&b=\"2\"", "n",
+         "<a href=\"https://h.example/?a=1&amp;b=&quot;2&quot;\">n</a>"},
         {LinkFormat::BbCode, "https://h.example/[x] y", "n", "[url=https://h.example/%5Bx%5D%20y]n[/url]"},
     };
     for (const auto& c : cases) {

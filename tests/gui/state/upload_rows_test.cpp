@@ -8,6 +8,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -18,6 +20,7 @@
 #include "api/http/percent_encode.h"
 #include "core/runtime.h"
 #include "gui/state/event_channel.h"
+#include "gui/state/state_text.h"
 #include "gui/state/uploader_app.h"
 #include "gui/support/fake_uploads.h"
 #include "gui/support/state_setup.h"
@@ -344,7 +347,7 @@ TEST_F(UploadRows, TheBatchLineCountsEndedUploadsAndWeighsThemByBytes) {
     EXPECT_EQ(batch->total, 2U);
 }
 
-TEST_F(UploadRows, EveryUrlIsCopiedInRowOrderAndFinishedRowsAreCleared) {
+TEST_F(UploadRows, EveryUrlIsCopiedInDropOrderAndFinishedRowsAreCleared) {
     fake_.fail("bad", "refused");
     fake_.hold("running", Hold::body);
     app().start_uploads({file("one"), file("bad"), file("two"), file("running")});
@@ -356,8 +359,8 @@ TEST_F(UploadRows, EveryUrlIsCopiedInRowOrderAndFinishedRowsAreCleared) {
 
     set_up(app()).status = {};
     app().copy_all_upload_urls();
-    // Newest first, as the rows stand.
-    EXPECT_EQ(app().state().copied_text, *snapshot(*row("two")).url + "\n" + *snapshot(*row("one")).url);
+    // In the order the files were dropped, not as the rows stand (newest first).
+    EXPECT_EQ(app().state().copied_text, *snapshot(*row("one")).url + "\n" + *snapshot(*row("two")).url);
     EXPECT_EQ(app().state().status.text, "2件のURLをコピーしました");
 
     app().clear_finished_uploads();
@@ -367,6 +370,74 @@ TEST_F(UploadRows, EveryUrlIsCopiedInRowOrderAndFinishedRowsAreCleared) {
     }
     EXPECT_EQ(left, (std::vector<std::string>{"running", "bad"}));
     EXPECT_EQ(app().finished_uploads(), 0U);
+}
+
+// A row waiting for a slot has not started, and is told from one under way (the row reads "待機中", not 0 %); a
+// row retried while the slots are busy waits again.
+TEST_F(UploadRows, ARowWaitingForASlotIsToldFromOneUnderWay) {
+    std::vector<std::filesystem::path> paths;
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "s" + std::to_string(i);
+        fake_.hold(name, Hold::body);
+        paths.push_back(file(name));
+    }
+    paths.push_back(file("w"));
+    app().start_uploads(paths);
+    ASSERT_TRUE(fake_.wait_until([](const FakeUploads& f) { return f.held() == 6; }));
+    const auto waiting = [](const SharedUploadEntry& entry) {
+        const std::lock_guard lock(entry->mutex);
+        return is_waiting(*entry);
+    };
+    EXPECT_TRUE(waiting(row("w")));
+    EXPECT_FALSE(waiting(row("s0")));
+    app().cancel_upload(row("w"));
+    EXPECT_FALSE(waiting(row("w")));
+    app().retry_upload(row("w"));
+    EXPECT_TRUE(waiting(row("w")));
+}
+
+// "再試行" is offered where sending the file again can end otherwise: not for a file over the limit, nor for a
+// path that names a folder.
+TEST_F(UploadRows, OnlyAFailureARetryCanMendOffersARetry) {
+    set_up(app()).upload_limit = 1000;
+    app().start_uploads({file("big", 1001)});
+    const auto offers_retry = [](const SharedUploadEntry& entry) {
+        const std::lock_guard lock(entry->mutex);
+        return can_retry(*entry);
+    };
+    EXPECT_FALSE(offers_retry(row("big")));
+
+    const struct {
+        const char* name;
+        api::FailureCause cause;
+        bool retry;
+    } failures[] = {
+        {"folder", api::FailureCause::Folder, false},
+        {"unreachable", api::FailureCause::CannotConnect, true},
+        {"unreadable", api::FailureCause::UnreadableFile, true},
+        {"refused", api::FailureCause::None, true},
+    };
+    for (const auto& c : failures) {
+        // A row as dropped, whose upload then failed so.
+        auto entry = std::make_shared<UploadEntry>(c.name);
+        entry->order = std::make_shared<const UploadOrder>(UploadOrder{file(c.name, 10), "", "", nullptr});
+        set_up(app()).uploads.push_front(entry);
+        app().apply(UploadFailed{"failed", entry, c.cause});
+        EXPECT_EQ(offers_retry(entry), c.retry) << c.name;
+    }
+
+    // A row cancelled before the limit was known is refused by its retry once it is, and offers none after.
+    set_up(app()).upload_limit.reset();
+    fake_.hold("later", Hold::body);
+    app().start_uploads({file("later")});
+    ASSERT_TRUE(fake_.wait_until([](const FakeUploads& f) { return f.held() == 1; }));
+    app().cancel_upload(row("later"));
+    ASSERT_TRUE(settle_until([&] { return snapshot(*row("later")).cancelled; }));
+    EXPECT_TRUE(offers_retry(row("later")));
+    set_up(app()).upload_limit = 1000;
+    app().retry_upload(row("later"));
+    EXPECT_EQ(snapshot(*row("later")).error, size_limit_message(1000));
+    EXPECT_FALSE(offers_retry(row("later")));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -80,7 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, UploadDoneEvent,
     ::testing::Values(UploadDoneCase{"guest", "", false, "完了 — URLをクリップボードにコピーしました: https://x/f/9",
                                      false, 0},
-                      UploadDoneCase{"with_key", STATE_KEY, false, "読み込み中...", true, 1},
+                      // The reload the upload sets off leaves the upload's line.
+                      UploadDoneCase{"with_key", STATE_KEY, false,
+                                     "完了 — URLをクリップボードにコピーしました: https://x/f/9", true, 1},
                       // The reload is skipped by the guard, so the completion message stays.
                       UploadDoneCase{"with_key_while_loading", STATE_KEY, true,
                                      "完了 — URLをクリップボードにコピーしました: https://x/f/9", true, 0}),
@@ -143,7 +146,7 @@ TEST_F(AppState, FileListLoadedReplacesListAndQuotaAndClearsTheStatus) {
     auto& uploader = app(STATE_KEY);
     set_up(uploader).files = {listed("old", "old.txt")};
     set_up(uploader).loading = true;
-    set_up(uploader).status = {"読み込み中..."};
+    set_up(uploader).status = {"読み込み中...", api::FailureCause::None, StatusSource::FileList};
     send(FileListLoaded{{listed("b", "b.txt"), listed("a", "a.txt")}, api::QuotaInfo{"tester", 10, 20, 5}});
     uploader.drain_events();
     EXPECT_EQ(ids(uploader.state().files), (std::vector<std::string>{"b", "a"}));
@@ -157,6 +160,7 @@ TEST_F(AppState, FileListFailedKeepsWhatWasShown) {
     set_up(uploader).files = {listed("a", "a.txt")};
     set_up(uploader).quota = api::QuotaInfo{"tester", 1, 2, 3};
     set_up(uploader).loading = true;
+    set_up(uploader).tab = Tab::Files;
     send(FileListFailed{"error decoding response body", api::FailureCause::ApiKeyRejected});
     uploader.drain_events();
     EXPECT_FALSE(uploader.state().loading);
@@ -228,7 +232,8 @@ TEST_F(AppState, FileUpdatedClosesTheDialogAndReloads) {
     EXPECT_TRUE(uploader.state().files.empty());
     EXPECT_FALSE(uploader.state().quota);
     EXPECT_TRUE(uploader.state().loading);
-    EXPECT_EQ(uploader.state().status.text, "読み込み中...");
+    // The reload it sets off leaves the save's line.
+    EXPECT_EQ(uploader.state().status.text, "保存しました");
     EXPECT_EQ(file_list_jobs(), 1U);
 }
 
@@ -406,6 +411,119 @@ TEST_F(AppState, AFirstStartAsksForTheDomainAndRefusesEverythingUntilOneIsSaved)
     uploader.take_dropped_files({file});
     ASSERT_EQ(uploader.state().uploads.size(), 1U);
     EXPECT_EQ(upload_requests(), 1U);
+}
+
+// What the status line says after each step, from what it said before: a line says what just happened, the file
+// list's own lines give way to the list and stay off the upload tab, and an action's line outlives the reload it
+// sets off.
+struct StatusCase {
+    const char* name;
+    Tab tab;
+    StatusLine before;
+    std::function<void(UploaderApp&)> step;
+    const char* after;
+};
+
+void PrintTo(const StatusCase& c, std::ostream* out) { *out << c.name; }
+
+const StatusLine LIST_LOADING{"読み込み中...", api::FailureCause::None, StatusSource::FileList};
+const StatusLine LIST_FAILED{"エラー: Unauthorized", api::FailureCause::ApiKeyRejected, StatusSource::FileList};
+const StatusLine UPLOADED{"完了 — URLをクリップボードにコピーしました: https://x/f/1"};
+
+void list_arrives(UploaderApp& app) { app.apply(FileListLoaded{{listed("a", "a.txt")}, api::QuotaInfo{"t", 1, 2, 3}}); }
+void list_fails(UploaderApp& app) { app.apply(FileListFailed{"Unauthorized", api::FailureCause::ApiKeyRejected}); }
+
+class StatusRules : public AppState, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(StatusRules, SayWhatJustHappened) {
+    const auto& c = GetParam();
+    auto& uploader = app(STATE_KEY);
+    set_up(uploader).tab = c.tab;
+    set_up(uploader).status = c.before;
+    c.step(uploader);
+    EXPECT_EQ(uploader.state().status.text, c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, StatusRules,
+    ::testing::Values(
+        StatusCase{"the_list_replaces_its_loading_line", Tab::Files, LIST_LOADING, list_arrives, ""},
+        StatusCase{"the_list_leaves_an_actions_line", Tab::Files, UPLOADED, list_arrives, UPLOADED.text.c_str()},
+        StatusCase{"a_load_the_user_asked_for_says_why_it_failed", Tab::Upload, LIST_LOADING, list_fails,
+                   "エラー: Unauthorized"},
+        StatusCase{"a_reload_failing_out_of_view_leaves_the_actions_line", Tab::Upload, UPLOADED, list_fails,
+                   UPLOADED.text.c_str()},
+        StatusCase{"a_reload_failing_in_view_says_why", Tab::Files, UPLOADED, list_fails, "エラー: Unauthorized"},
+        StatusCase{"the_upload_tab_drops_the_lists_error", Tab::Files, LIST_FAILED,
+                   [](UploaderApp& app) { app.select_upload_tab(); }, ""},
+        StatusCase{"a_drop_drops_the_lists_error", Tab::Files, LIST_FAILED,
+                   [](UploaderApp& app) { app.take_dropped_files({"/nonexistent/zanfer-status.txt"}); }, ""},
+        StatusCase{"the_upload_tab_keeps_an_actions_line", Tab::Files, UPLOADED,
+                   [](UploaderApp& app) { app.select_upload_tab(); }, UPLOADED.text.c_str()},
+        StatusCase{"the_files_tab_keeps_the_lists_error", Tab::Upload, LIST_FAILED,
+                   [](UploaderApp& app) {
+                       set_up(app).files = {listed("a", "a.txt")};
+                       app.select_files_tab();
+                   },
+                   "エラー: Unauthorized"},
+        StatusCase{"a_failed_save_replaces_an_earlier_saves_line",
+                   Tab::Upload,
+                   {"設定を保存しました"},
+                   [](UploaderApp& app) {
+                       app.open_settings();
+                       app.drafts().settings.domain = "files example";
+                       app.save_settings();
+                   },
+                   "エラー: ドメインの形式が正しくありません"},
+        StatusCase{"a_link_that_cannot_be_opened", Tab::Upload, UPLOADED,
+                   [](UploaderApp& app) {
+                       app.use_link_opener([](std::string_view) { return false; });
+                       app.open_link("https://x/f/1");
+                   },
+                   "ブラウザを開けませんでした"},
+        StatusCase{"a_link_opened", Tab::Upload, UPLOADED,
+                   [](UploaderApp& app) {
+                       app.use_link_opener([](std::string_view) { return true; });
+                       app.open_link("https://x/f/1");
+                   },
+                   UPLOADED.text.c_str()}),
+    [](const auto& instance) { return std::string(instance.param.name); });
+
+// With a key, the reload that follows an upload or a saved edit leaves the action's line standing once the list has
+// arrived: the user sees what the action did.
+TEST_F(AppState, AnActionsLineOutlivesTheReloadItSetsOff) {
+    auto& uploader = app(STATE_KEY);
+    service_.add_file(STATE_KEY, test_support::StoredFile{});
+    const auto action_then_list = [&](TaskEvent event, const std::string& line) {
+        send(std::move(event));
+        uploader.drain_events();
+        EXPECT_TRUE(uploader.state().loading);
+        runtime_.handle().wait_idle();
+        uploader.drain_events();
+        ASSERT_FALSE(uploader.state().loading);
+        EXPECT_EQ(uploader.state().files.size(), 1U) << "the list arrived";
+        EXPECT_EQ(uploader.state().status.text, line);
+    };
+    action_then_list(UploadDone{"https://x/f/9", std::make_shared<UploadEntry>("a.txt")},
+                     "完了 — URLをクリップボードにコピーしました: https://x/f/9");
+    action_then_list(FileUpdated{}, "保存しました");
+}
+
+// A guest has no key and no list: nothing offers to copy a key that is not there (a copy would wipe the
+// clipboard's URL), and the files tab asks the service for nothing.
+TEST_F(AppState, AGuestCopiesNoKeyAndLoadsNoList) {
+    auto& uploader = app();
+    set_up(uploader).status = {"前の表示"};
+    uploader.copy_api_key();
+    uploader.toggle_api_key_shown();
+    EXPECT_FALSE(uploader.state().copied_text);
+    EXPECT_FALSE(uploader.state().show_api_key);
+    uploader.select_files_tab();
+    uploader.reload_files();
+    uploader.empty_and_refresh();
+    EXPECT_FALSE(uploader.state().loading);
+    EXPECT_EQ(uploader.state().status.text, "前の表示");
+    EXPECT_EQ(file_list_jobs(), 0U);
 }
 
 }  // namespace

@@ -162,6 +162,10 @@ class FakeUploads {
                 return api::TransportFailure::Send;
             }
             received += *filled;
+            // As WinHTTP does, which cannot tell what a connection still holds: a piece taken is a piece gone.
+            if (stream->delivered) {
+                stream->delivered(received);
+            }
             note(index, received, false);
             if (first_piece && hold == Hold::body && !wait_for_release(stream)) {
                 note(index, received, true);

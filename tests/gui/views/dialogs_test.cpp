@@ -74,9 +74,9 @@ TEST_F(Dialogs, EditSavesTheFormAndReloadsTheList) {
         patches[0].body,
         R"({"comment":"old 新しい\"","download_password":"pw 1","ip_allowlist":["203.0.113.1","198.51.100.0/24"]})");
 
-    // The saved values come back with the reloaded list.
+    // The saved values come back with the reloaded list, which leaves the save's line standing.
     ASSERT_TRUE(harness_.frames_until([&] { return !app().state().loading; }));
-    EXPECT_EQ(app().state().status.text, "");
+    EXPECT_EQ(app().state().status.text, "保存しました");
     ASSERT_EQ(app().state().files.size(), 2U);
     EXPECT_EQ(app().state().files[0].comment, "old 新しい\"");
     EXPECT_TRUE(app().state().files[0].has_password);
@@ -206,6 +206,14 @@ std::size_t limit_requests(const AppHarness& harness) {
 // which then stays open with the typed values and puts nothing in force.
 TEST_F(Dialogs, SettingsSaveTakesDomainsAsTypedAndSaysWhyItRefuses) {
     const std::string domain = harness_.domain();
+    // The domain as an input method that is on types it: each character in its full-width form (U+FF01..U+FF5E).
+    std::string full_width;
+    for (const char c : domain) {
+        const unsigned code = 0xFEE0U + static_cast<unsigned char>(c);
+        full_width += static_cast<char>(0xE0U | (code >> 12U));
+        full_width += static_cast<char>(0x80U | ((code >> 6U) & 0x3FU));
+        full_width += static_cast<char>(0x80U | (code & 0x3FU));
+    }
     const struct {
         const char* name;
         std::string typed;
@@ -215,6 +223,8 @@ TEST_F(Dialogs, SettingsSaveTakesDomainsAsTypedAndSaysWhyItRefuses) {
         {"scheme, slash and blanks", " https://" + domain + "/ ", true, ""},
         {"a path", domain + "/upload", true, "ドメインの形式が正しくありません"},
         {"empty", "\u3000", true, "ドメインの形式が正しくありません"},
+        {"typed with the input method on", full_width, true, ""},
+        {"a name no IDNA rule takes", "\uE000.example", true, "ドメインの形式が正しくありません"},
         {"the file cannot be written", domain, false, "設定を保存できませんでした: Is a directory (os error 21)"},
     };
     namespace fs = std::filesystem;
@@ -255,12 +265,20 @@ TEST_F(Dialogs, SettingsSaveTakesDomainsAsTypedAndSaysWhyItRefuses) {
             // The message is drawn inside the window, which takes the frames to fit it.
             driver().frames(2, body());
             EXPECT_TRUE(driver().seen("💾 保存"));
+            if (c.message == "ドメインの形式が正しくありません") {
+                // The domain field has the keyboard again, the click on the button notwithstanding: what is typed
+                // next mends the refused domain.
+                driver().press_key(ImGuiKey_End, body());
+                ImGui::GetIO().AddInputCharactersUTF8("x");
+                driver().frame(body());
+                EXPECT_EQ(app().drafts().settings.domain, c.typed + "x");
+                EXPECT_EQ(app().drafts().settings.api_key, std::string(TEST_KEY) + "-new");
+            }
         }
-        // Each case starts from the first account again, the window closed (a refused domain's field had the
-        // keyboard: closed, it lets it go).
+        // Each case starts from the first account again, with no field left active.
         gui::set_up(app()).settings = before;
         gui::set_up(app()).show_settings = false;
-        harness_.frame();
+        driver().frames(2, body());
     }
     fs::remove_all(harness_.settings_file());
     app().drafts().settings.domain = domain;
@@ -337,8 +355,19 @@ TEST_F(Dialogs, SettingsChangeReplacesTheAccountShown) {
 TEST_F(Dialogs, SettingsWindowTakesTheDomainFromTheKeyboardAndEnterSaves) {
     app().ask_for_domain();
     driver().frames(3, body());
-    ImGui::GetIO().AddInputCharactersUTF8(harness_.domain().c_str());
+    ImGui::GetIO().AddInputCharactersUTF8((harness_.domain() + "/x").c_str());
     harness_.frame();
+    EXPECT_EQ(app().drafts().settings.domain, harness_.domain() + "/x");
+    EXPECT_TRUE(app().state().show_settings);
+
+    // Refused, the domain keeps the keyboard, its text selected: the keys mend it without a click (once the
+    // frame the window asks for itself has given the field the keyboard).
+    driver().press_key(ImGuiKey_Enter, body());
+    EXPECT_EQ(app().state().settings_message, "ドメインの形式が正しくありません");
+    harness_.frame();
+    driver().press_key(ImGuiKey_End, body());
+    driver().press_key(ImGuiKey_Backspace, body());
+    driver().press_key(ImGuiKey_Backspace, body());
     EXPECT_EQ(app().drafts().settings.domain, harness_.domain());
     EXPECT_TRUE(app().state().show_settings);
 
@@ -430,10 +459,6 @@ TEST_F(Dialogs, TheConnectionCheckTriesTheTypedValuesAndSavesNothing) {
     const auto field = driver().find("##domain");
     ASSERT_TRUE(field);
     EXPECT_EQ(ImGui::GetActiveID(), field->id) << "the domain field takes the keyboard";
-    ImGui::GetIO().AddInputCharactersUTF8("x");
-    harness_.frame();
-    EXPECT_EQ(app().drafts().settings.domain, "x") << "the refused text is selected: typing replaces it";
-    EXPECT_FALSE(app().state().focus_domain_field) << "once";
     harness_.settle();
     EXPECT_EQ(harness_.service().requests().size(), requests_before);
 }

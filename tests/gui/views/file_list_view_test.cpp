@@ -2,8 +2,11 @@
 // control, the quota line, the table's rows (one height, whatever the texts hold) and the three row actions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "gui/state/state_text.h"
 #include "gui/support/app_harness.h"
 #include "gui/support/state_setup.h"
+#include "gui/views/view_text.h"
 #include "imgui_internal.h"
 
 namespace zanfer::test_support {
@@ -254,6 +258,140 @@ TEST_F(FileListView, LineBreaksInNamesAndCommentsKeepEveryRowOneHeight) {
     driver.move_mouse(ImVec2(1.0F, 1.0F));
     harness_.frame();
     EXPECT_FALSE(tooltip->Active);
+}
+
+// A name of 184 bytes (Japanese, three bytes a character) is cut to its column with "…", whole in a tooltip, and
+// every row keeps its actions in view: at the window's first width and at its least.
+TEST_F(FileListView, ALongNameLeavesEveryActionInView) {
+    std::string long_name;
+    while (long_name.size() < 180) {
+        long_name += "長いファイル名";
+    }
+    long_name = long_name.substr(0, 180) + ".pdf";
+    ASSERT_EQ(long_name.size(), 184U);
+    harness_.service().add_file(TEST_KEY, stored(long_name, "コメント" + long_name));
+    auto& app = harness_.app();
+    auto& driver = harness_.driver();
+    ASSERT_TRUE(harness_.load_files());
+    ASSERT_EQ(app.state().files.size(), 3U);
+    for (const float width : {1100.0F, 900.0F}) {
+        SCOPED_TRACE(width);
+        ImGui::GetIO().DisplaySize = ImVec2(width, 640.0F);
+        harness_.frame();
+        harness_.frame();
+        for (const char* action : {"URLコピー##2", "QR##2", "編集##2", "削除##2"}) {
+            const auto button = driver.find(action);
+            ASSERT_TRUE(button) << action;
+            EXPECT_LE(button->max.x, width) << action;
+        }
+        EXPECT_FALSE(driver.seen(long_name));
+        std::optional<DrawnItem> cut;
+        for (const auto& item : driver.items()) {
+            if (item.has_info && item.label.size() > 3 && item.label.starts_with("長い") &&
+                item.label.ends_with(gui::CUT_MARK)) {
+                cut = item;
+            }
+        }
+        ASSERT_TRUE(cut) << "the name cut with …";
+        driver.move_mouse(ImVec2(cut->min.x + 4.0F, (cut->min.y + cut->max.y) / 2.0F));
+        harness_.frame();
+        harness_.frame();
+        EXPECT_TRUE(driver.seen(long_name)) << "the whole name in the tooltip";
+        driver.move_mouse(ImVec2(1.0F, 1.0F));
+    }
+}
+
+// The header's titles stay at the top while the rows scroll under them; a click on one sorts by its column (size:
+// largest first, then smallest, then the service's order again), and the table shows that order.
+TEST_F(FileListView, TheHeaderStaysAndSortsByItsColumns) {
+    auto& app = harness_.app();
+    auto& driver = harness_.driver();
+    for (int i = 0; i < 60; ++i) {
+        StoredFile file = stored("file" + std::to_string(i) + ".txt");
+        file.size = static_cast<std::uint64_t>((i * 37) % 60) * 1000U;
+        harness_.service().add_file(TEST_KEY, file);
+    }
+    ASSERT_TRUE(harness_.load_files());
+    harness_.frame();
+    const auto title = driver.find("ファイル名");
+    ASSERT_TRUE(title);
+    ImGuiWindow* area = table_scroll_area();
+    ASSERT_NE(area, nullptr);
+    ImGui::SetScrollY(area, area->ScrollMax.y);
+    harness_.frame();
+    harness_.frame();
+    ASSERT_GT(area->Scroll.y, 0.0F);
+    const auto scrolled = driver.find("ファイル名");
+    ASSERT_TRUE(scrolled);
+    EXPECT_EQ(scrolled->min.y, title->min.y);
+    EXPECT_FALSE(driver.seen("編集##0")) << "the first rows went under it";
+
+    const auto sizes = [&] {
+        std::vector<std::uint64_t> shown;
+        for (const std::size_t at : app.state().file_rows) {
+            shown.push_back(app.state().files[at].size);
+        }
+        return shown;
+    };
+    std::vector<std::string> service_order;
+    for (const auto& file : app.state().files) {
+        service_order.push_back(file.id);
+    }
+    ASSERT_TRUE(driver.click("サイズ", harness_.body()));
+    EXPECT_EQ(app.state().file_sort, (gui::FileSort{gui::FileColumn::Size, true}));
+    const auto largest_first = sizes();
+    EXPECT_TRUE(std::is_sorted(largest_first.rbegin(), largest_first.rend()));
+    ImGui::SetScrollY(area, 0.0F);
+    harness_.frame();
+    harness_.frame();
+    // The first row shown is a largest file.
+    ASSERT_TRUE(driver.click("URLコピー##0", harness_.body()));
+    const auto largest = std::max_element(app.state().files.begin(), app.state().files.end(),
+                                          [](const auto& a, const auto& b) { return a.size < b.size; });
+    EXPECT_EQ(app.state().copied_text, gui::file_url(app.state().settings.domain, largest->id));
+
+    ASSERT_TRUE(driver.click("サイズ", harness_.body()));
+    EXPECT_EQ(app.state().file_sort, (gui::FileSort{gui::FileColumn::Size, false}));
+    const auto smallest_first = sizes();
+    EXPECT_TRUE(std::is_sorted(smallest_first.begin(), smallest_first.end()));
+    ASSERT_TRUE(driver.click("サイズ", harness_.body()));
+    EXPECT_EQ(app.state().file_sort, gui::FileSort{});
+    std::vector<std::string> shown_ids;
+    for (const std::size_t at : app.state().file_rows) {
+        shown_ids.push_back(app.state().files[at].id);
+    }
+    EXPECT_EQ(shown_ids, service_order);
+
+    // The order holds for the lists loaded after it.
+    ASSERT_TRUE(driver.click("ファイル名", harness_.body()));
+    ASSERT_TRUE(driver.click("🔄 更新", harness_.body()));
+    ASSERT_TRUE(harness_.frames_until([&] { return !app.state().loading; }));
+    ASSERT_EQ(app.state().file_rows.size(), app.state().files.size());
+    EXPECT_EQ(app.state().files[app.state().file_rows.front()].filename, "file0.txt");
+    EXPECT_EQ(app.state().files[app.state().file_rows.back()].filename, "second.bin");
+}
+
+// In guest mode the tab says how to see a list, and asks the service for none.
+TEST(GuestFileList, SaysAKeyShowsTheListAndAsksForNone) {
+    TestService service;
+    trust_services({&service});
+    Runtime runtime;
+    UiDriver driver;
+    auto [tx, rx] = gui::make_channel<gui::TaskEvent>();
+    gui::UploaderApp app(runtime.handle(), std::move(tx), std::move(rx), Settings{service.domain(), ""},
+                         gui::RepaintHandle{}, [](const Settings&) { return std::nullopt; });
+    const UiDriver::Body body = [&] { gui::draw_frame(app, gui::FrameInput{}); };
+    driver.frame(body);
+    ASSERT_TRUE(driver.click("📄 ファイル一覧", body));
+    driver.frames(3, body);
+    EXPECT_TRUE(driver.seen("APIキーを設定するとファイル一覧を表示できます"));
+    EXPECT_FALSE(driver.seen("🔄 読み込む"));
+    EXPECT_EQ(app.state().status.text, "");
+    runtime.handle().wait_idle();
+    for (const auto& request : service.requests()) {
+        EXPECT_NE(request.path(), "/myfiles");
+        EXPECT_NE(request.path(), "/quota");
+    }
 }
 
 }  // namespace

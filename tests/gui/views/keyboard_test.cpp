@@ -188,15 +188,17 @@ TEST_F(Keyboard, TabMovesAFocusThatEnterPresses) {
     EXPECT_EQ(harness_.settings_writes(), 0);
 }
 
-// Tab goes on from the controls above a list into its rows (a scrolled area of their own), whose buttons Space
-// presses. The second list's Tab starts from the focus the first one's dialog gave back, a control the other tab
-// no longer draws.
-TEST_F(Keyboard, TabReachesTheButtonsOfTheRows) {
+// Tab goes on from the controls above the upload list into its rows (a scrolled area of their own), whose
+// buttons Space presses. The file list's Tab starts from the focus the QR window gave back, a control the other
+// tab no longer draws.
+TEST_F(Keyboard, TabReachesTheUploadRowsAndStartsAgainWhereItsFocusIsGone) {
     auto sent = std::make_shared<gui::UploadEntry>("sent.txt");
     sent->url = "https://files.example.com/f/sent";
     gui::set_up(app()).uploads.push_front(sent);
     gui::set_up(app()).files = {file_};
     gui::set_up(app()).quota = api::QuotaInfo{};
+    harness_.settle();
+    const std::size_t gets = harness_.requests("GET").size();
     const struct {
         const char* name;
         gui::Tab tab;
@@ -204,7 +206,7 @@ TEST_F(Keyboard, TabReachesTheButtonsOfTheRows) {
         std::function<bool()> opened;
     } cases[] = {
         {"the upload list", gui::Tab::Upload, "QR", [&] { return app().state().qr.has_value(); }},
-        {"the file list", gui::Tab::Files, "編集", [&] { return app().state().edit.has_value(); }},
+        {"the file list", gui::Tab::Files, "🔄 更新", [&] { return harness_.requests("GET").size() > gets; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,6 +219,7 @@ TEST_F(Keyboard, TabReachesTheButtonsOfTheRows) {
         }
         ASSERT_EQ(focused(), c.button);
         driver().press_key(ImGuiKey_Space, body());
+        harness_.settle();
         EXPECT_TRUE(c.opened());
         driver().press_key(ImGuiKey_Escape, body());
     }

@@ -74,8 +74,8 @@ TEST_F(LinkMenus, ARowsUrlCopiesInEachFormatNamedAfterItsFile) {
 TEST_F(LinkMenus, EveryUrlCopiesInTheFormatChosen) {
     const auto urls = upload({"a.txt", "b.txt"});
     ASSERT_TRUE(choose("すべてのURLをコピー", "Markdownでコピー"));
-    // Rows top down: the last file dropped is on top.
-    EXPECT_EQ(harness_.app().state().copied_text, "[b.txt](" + urls[0] + ")\n[a.txt](" + urls[1] + ")");
+    // In the order the files were dropped, the rows' order upwards (the last file dropped is on top).
+    EXPECT_EQ(harness_.app().state().copied_text, "[a.txt](" + urls[1] + ")\n[b.txt](" + urls[0] + ")");
     EXPECT_EQ(harness_.app().state().status.text, "2件のURLをコピーしました");
     // That menu only copies.
     ASSERT_TRUE(driver().right_click("すべてのURLをコピー", body()));

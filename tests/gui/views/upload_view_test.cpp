@@ -196,6 +196,17 @@ TEST_F(UploadView, WithoutADomainThePickerStaysClosed) {
     EXPECT_EQ(app_->state().status.text, gui::DOMAIN_NEEDED_MESSAGE);
 }
 
+// The screenshot button, after the paste button, asks for the window to leave the screen; nothing is taken yet.
+TEST_F(UploadView, TheScreenshotButtonSendsTheWindowAway) {
+    driver_.frame(body_);
+    ASSERT_TRUE(driver_.click("📷 スクリーンショット", body_));
+    EXPECT_TRUE(app_->wants_window_hidden());
+    const auto screenshot = driver_.find("📷 スクリーンショット");
+    const auto paste = driver_.find("📋 クリップボードから");
+    ASSERT_TRUE(screenshot && paste);
+    EXPECT_GT(screenshot->min.x, paste->max.x);
+}
+
 TEST_F(UploadView, KeyRowShowsHidesAndCopiesTheKey) {
     driver_.frame(body_);
     EXPECT_TRUE(driver_.seen("表示"));
@@ -215,11 +226,13 @@ class GuestUploadView : public UploadView {
     GuestUploadView() : UploadView("") {}
 };
 
-TEST_F(GuestUploadView, CopyingTheEmptyKeyStillReports) {
+// Without a key there is nothing to show or copy: the row says it is a guest's, and a copy that would wipe the
+// clipboard's URL is not offered.
+TEST_F(GuestUploadView, TheKeyRowOffersNeitherShowingNorCopying) {
     driver_.frame(body_);
-    ASSERT_TRUE(driver_.click("コピー##api_key", body_));
-    EXPECT_EQ(app_->state().copied_text, "");
-    EXPECT_EQ(app_->state().status.text, "APIキーをコピーしました");
+    EXPECT_TRUE(driver_.seen("（ゲストモード）"));
+    EXPECT_FALSE(driver_.seen("表示"));
+    EXPECT_FALSE(driver_.seen("コピー##api_key"));
 }
 
 TEST_F(UploadView, FinishedRowCopiesItsUrlWithoutAMessage) {
@@ -291,12 +304,135 @@ TEST(UploadRowButtons, CancelRetryCopyEveryUrlAndClear) {
     EXPECT_EQ(uploads.uploads_of("second.bin").size(), 2U);
 
     ASSERT_TRUE(driver.click("すべてのURLをコピー", body));
+    // "first.bin" was dropped first: its row stands below.
     EXPECT_EQ(app.state().copied_text,
-              *gui::snapshot(*app.state().uploads[0]).url + "\n" + *gui::snapshot(*app.state().uploads[1]).url);
+              *gui::snapshot(*app.state().uploads[1]).url + "\n" + *gui::snapshot(*app.state().uploads[0]).url);
     EXPECT_EQ(app.state().status.text, "2件のURLをコピーしました");
     ASSERT_TRUE(driver.click("完了した行を消去", body));
     EXPECT_TRUE(app.state().uploads.empty());
     runtime.handle().wait_idle();
+}
+
+// The upload tab alone over a stand-in service, for the rows' own buttons.
+class UploadRowView : public ::testing::Test {
+  protected:
+    UploadRowView()
+        : channel_(gui::make_channel<gui::TaskEvent>()),
+          app_(
+              runtime_.handle(), std::move(channel_.first), std::move(channel_.second), Settings{"127.0.0.1:1", ""},
+              gui::RepaintHandle{}, [](const Settings&) { return std::nullopt; }, uploads_.maker()) {
+        body_ = [this] {
+            ImGui::SetNextWindowPos(ImVec2(0.0F, 0.0F));
+            ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+            ImGui::Begin("##central", nullptr, ImGuiWindowFlags_NoDecoration);
+            app_.drain_events();
+            gui::apply(app_, gui::draw_upload_view(app_, app_.drafts(), false));
+            ImGui::End();
+        };
+    }
+    ~UploadRowView() override {
+        uploads_.release();
+        runtime_.handle().wait_idle();
+    }
+
+    // One press and release of the left button where the mouse is, a frame each, as a quick click is.
+    void quick_click() {
+        ImGui::GetIO().MouseDown[0] = true;
+        driver_.frame(body_);
+        ImGui::GetIO().MouseDown[0] = false;
+        driver_.frame(body_);
+    }
+
+    FakeUploads uploads_;
+    TempDir files_;
+    Runtime runtime_;
+    std::pair<gui::EventSender, gui::EventReceiver> channel_;
+    gui::UploaderApp app_;
+    UiDriver driver_;
+    UiDriver::Body body_;
+};
+
+// A double click on a waiting row's "キャンセル": the first click cancels it at once and "再試行" takes its place under
+// the pointer; the second click, within the double-click time, does not send the file again. A click once the
+// button has stood there that long does.
+TEST_F(UploadRowView, TheSecondClickOfADoubleClickDoesNotLandOnTheButtonThatAppeared) {
+    std::vector<std::filesystem::path> paths;
+    for (int i = 0; i < 7; ++i) {
+        const std::string name = "file" + std::to_string(i) + ".bin";
+        // Six fill the slots; the seventh waits.
+        if (i < 6) {
+            uploads_.hold(name, Hold::body);
+        }
+        paths.push_back(files_.write(name, std::string(200'000, 'x')));
+    }
+    app_.start_uploads(paths);
+    ASSERT_TRUE(uploads_.wait_until([](const FakeUploads& f) { return f.held() == 6; }));
+    driver_.frame(body_);
+    // The last file dropped waits for a slot, on top: row 6.
+    ASSERT_TRUE(driver_.seen("キャンセル##6"));
+    const auto waiting = app_.state().uploads.front();
+
+    ASSERT_TRUE(driver_.click("キャンセル##6", body_));
+    ASSERT_TRUE(gui::snapshot(*waiting).cancelled);
+    driver_.frame(body_);
+    const auto retry = driver_.find("再試行##6");
+    ASSERT_TRUE(retry);
+    const auto cancel = driver_.find("キャンセル##6", 0);
+    EXPECT_FALSE(cancel);
+    quick_click();
+    EXPECT_TRUE(gui::snapshot(*waiting).cancelled) << "the second click was taken";
+    EXPECT_EQ(app_.uploads_waiting(), 0U);
+
+    ASSERT_TRUE(driver_.click("再試行##6", body_));
+    EXPECT_FALSE(gui::snapshot(*waiting).cancelled);
+    EXPECT_EQ(app_.uploads_waiting(), 1U);
+}
+
+// A row sent with a comment or a download password shows so beside its name; the comment shows under the pointer.
+TEST_F(UploadRowView, ARowShowsWhatItWasSentWith) {
+    uploads_.hold("plain.txt", Hold::body);
+    uploads_.hold("noted.txt", Hold::body);
+    app_.start_uploads({files_.write("plain.txt", "p")});
+    app_.drafts().upload_comment = "会議の資料です";
+    app_.drafts().download_password = "secret";
+    app_.start_uploads({files_.write("noted.txt", "n")});
+    driver_.frame(body_);
+    EXPECT_EQ(driver_.count("💬"), 1U);
+    EXPECT_EQ(driver_.count("🔒"), 1U);
+    const auto mark = driver_.find("💬");
+    ASSERT_TRUE(mark);
+    const auto name = driver_.find("noted.txt");
+    ASSERT_TRUE(name);
+    EXPECT_NEAR(mark->min.y, name->min.y, 1.0F) << "beside the name of the row sent with it";
+
+    driver_.move_mouse(ImVec2((mark->min.x + mark->max.x) / 2.0F, (mark->min.y + mark->max.y) / 2.0F));
+    driver_.frame(body_);
+    driver_.frame(body_);
+    EXPECT_TRUE(driver_.seen("会議の資料です"));
+    // The fields keep their text for the next drop.
+    EXPECT_EQ(app_.drafts().upload_comment, "会議の資料です");
+
+    // Over a finished row the pointer shows its speed; over the row's comment mark, the comment alone.
+    app_.start_uploads({files_.write("done.txt", std::string(100'000, 'd'))});
+    ASSERT_TRUE(
+        driver_.frames_until([&] { return gui::snapshot(*app_.state().uploads.front()).url.has_value(); }, body_));
+    const auto speed_shown = [&] {
+        return std::any_of(driver_.items().begin(), driver_.items().end(),
+                           [](const DrawnItem& item) { return item.label.ends_with("/s"); });
+    };
+    const auto done = driver_.find("done.txt");
+    ASSERT_TRUE(done);
+    driver_.move_mouse(ImVec2(done->min.x + 2.0F, (done->min.y + done->max.y) / 2.0F));
+    driver_.frames(2, body_);
+    ASSERT_TRUE(speed_shown()) << "a finished row's speed";
+    const auto done_mark = driver_.find("💬");
+    ASSERT_TRUE(done_mark);
+    ASSERT_NEAR(done_mark->min.y, done->min.y, 1.0F);
+    driver_.move_mouse(
+        ImVec2((done_mark->min.x + done_mark->max.x) / 2.0F, (done_mark->min.y + done_mark->max.y) / 2.0F));
+    driver_.frames(2, body_);
+    EXPECT_TRUE(driver_.seen("会議の資料です"));
+    EXPECT_FALSE(speed_shown());
 }
 
 }  // namespace

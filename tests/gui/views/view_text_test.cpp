@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/format_size.h"
 
@@ -131,13 +132,41 @@ TEST(ViewText, APastedPathShowsEveryPartThatMatters) {
         {"Japanese, kept", "/home/u/日本語 メモ.txt", "/home/u/日本語 メモ.txt"},
         {"line breaks as marks", "/tmp/a\r\nb\nc", "/tmp/a⏎b⏎c"},
         {"a right-to-left override cannot turn exe.jpg around", "/tmp/\u202Egpj.exe", "/tmp/\uFFFDgpj.exe"},
-        {"controls, isolates and zero-width characters stand out", "/t\x1B[2J\u2066x\u200By", "/t\uFFFD[2J\uFFFDx\uFFFDy"},
+        {"controls, isolates and zero-width characters stand out", "/t\x1B[2J\u2066x\u200By",
+         "/t\uFFFD[2J\uFFFDx\uFFFDy"},
         {"bytes that are not UTF-8", "/tmp/\xFF.txt", "/tmp/\uFFFD.txt"},
         {"too long: its start, \"…\" and its end", long_folder,
          "/home/user/" + std::string(9, 'd') + "…" + std::string(31, 'd') + "/.ssh/id_rsa"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(pasted_path_line(c.path), c.shown) << c.what;
+    }
+}
+
+// A text cut to a width: at a whole character, with "…" after it. Measured here one unit a character ("…" too).
+TEST(ViewText, ATextTooWideIsCutAfterAWholeCharacterAndMarked) {
+    const auto characters = [](std::string_view text) {
+        float count = 0.0F;
+        for (const char c : text) {
+            count += (static_cast<unsigned char>(c) & 0xC0U) != 0x80U ? 1.0F : 0.0F;
+        }
+        return count;
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        float width;
+        std::string shown;
+    } cases[] = {
+        {"fits", "report.pdf", 10.0F, "report.pdf"},
+        {"one too many", "report.pdf", 9.0F, "report.p…"},
+        {"Japanese, cut between characters", "議事録_2026年12月.pdf", 6.0F, "議事録_2…"},
+        {"room for the mark alone", "議事録", 1.0F, "…"},
+        {"not even for the mark", "議事録", 0.0F, "…"},
+        {"empty", "", 0.0F, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fit_text(c.text, c.width, characters), c.shown) << c.what;
     }
 }
 

@@ -2,13 +2,14 @@
 folder's question, a row's QR code window and its link menu."""
 import io
 import os
+import subprocess
 import time
 import zipfile
 
 from .checks import STEP_TIMEOUT, check, wait_until
 from .session import INNER_SIZE, LARGE_SCREEN, Session
 from .steps import drop_and_wait_for_url, new_url
-from .window_image import decoded_qr, drawn, find_text, find_word, ocr
+from .window_image import decoded_qr, drawn, find_text, find_word, find_words, ocr
 
 
 def case_file_list(options):
@@ -166,6 +167,81 @@ def case_link_menu(options):
             copied = wait_until(lambda: session.clipboard() == text and text, STEP_TIMEOUT,
                                 "the %s link is on the clipboard" % word)
             check(copied == text, "the menu's %s item put %r on the clipboard" % (word, text))
+        session.close_window()
+    finally:
+        session.close()
+
+
+def long_japanese_name():
+    """A file name of 184 bytes in UTF-8: Japanese, three bytes a character, then ".pdf"."""
+    name = ("長いファイル名の資料" * 10)[:60] + ".pdf"
+    assert len(name.encode("utf-8")) == 184
+    return name
+
+
+def read_red_and_white(session, box):
+    """The readings Tesseract makes of a part of the window, in its red channel (where white text and the red "削除"
+    alike stand out from the buttons' blue and the dark background), at three, four and five times its size: at any
+    one size it now and then misreads a kanji of a button."""
+    x, y, width, height = box
+    xwd = session.window_dump()
+    readings = []
+    for scale in ("300%", "400%", "500%"):
+        image = subprocess.run(["convert", "xwd:-", "-crop", "%dx%d+%d+%d" % (width, height, x, y), "-channel", "R",
+                                "-separate", "+channel", "-negate", "-resize", scale, "-threshold", "50%", "png:-"],
+                               input=xwd, capture_output=True, check=True).stdout
+        text = subprocess.run(["tesseract", "stdin", "stdout", "-l", "jpn", "--psm", "6"], input=image,
+                              capture_output=True, check=True).stdout.decode(errors="replace")
+        readings.append(text.replace(" ", ""))
+    return readings
+
+
+def case_long_name(options):
+    key = "long-key-0123456789"
+    session = Session(options, service_args=["--account", key + ":demo:1024:100", "--sample-files", key],
+                      api_key=key)
+    try:
+        session.start_app()
+        session.wait_for_screen(drawn, "the first frame is drawn")
+        drop_and_wait_for_url(session, session.write_file(long_japanese_name(), 2000), None)
+        # "📄 ファイル一覧" is the top bar's second tab; the upload reloaded the list already.
+        session.click(300, 15)
+        session._x(["xdotool", "mousemove", "0", "0"])
+        session.expect_request("GET", "/myfiles")
+        session.settled_grey(name="long-name")
+        # Six rows, the five sample files and the new one, each with its "QR" and, right of it, "編集" and "削除".
+        qr = wait_until(lambda: (lambda found: found if len(found) >= 6 else None)(
+            find_words(session, "eng", "QR")), STEP_TIMEOUT, "six rows' QR buttons are read")
+        check(all(x + width <= session.box[2] for x, _, width, _ in qr), "every QR button is inside the window")
+        left = min(x + width for x, _, width, _ in qr)
+        top = min(y for _, y, _, _ in qr) - 6
+        bottom = max(y + height for _, y, _, height in qr) + 6
+        actions = read_red_and_white(session, (left, top, session.box[2] - left, bottom - top))
+        for word in ("編集", "削除"):
+            check(max(reading.count(word) for reading in actions) >= len(qr),
+                  "every row shows %s in the window (read: %r)" % (word, actions[0]))
+        names = "".join(read_red_and_white(session, (0, top, left // 2, bottom - top)))
+        check("長いファイル名" in names and "…" in names, "the long name shows, cut with … (read: %r)" % names[:300])
+        session.close_window()
+    finally:
+        session.close()
+
+
+def case_guest_mode(options):
+    session = Session(options)
+    try:
+        session.start_app()
+        session.wait_for_screen(drawn, "the first frame is drawn")
+        text = ocr(session, "jpn", "guest-key-row")
+        check("ゲストモード" in text, "the key row says it is a guest's")
+        for word in ("表示", "コピー"):
+            check(word not in text, "the key row offers no %s (OCR read: %r)" % (word, text[:200]))
+        session.click(300, 15)
+        text = ocr(session, "jpn", "guest-file-list")
+        check("APIキーを設定するとファイル一覧を表示できます" in text,
+              "the files tab says a key shows the list (OCR read: %r)" % text[:300])
+        asked = [r for r in session.requests() if "/myfiles" in r or "/quota" in r]
+        check(not asked, "the service was asked for no list (%s)" % asked)
         session.close_window()
     finally:
         session.close()

@@ -1,5 +1,5 @@
-"""Names in other scripts and fonts: Japanese labels without a Japanese font, Korean, Hebrew beside Arabic, and
-Thai names read back by OCR from the rows they were dropped into."""
+"""Names in other scripts and fonts: Japanese labels without a Japanese font, Korean, Hebrew beside Arabic, Thai
+names and a name that a direction override would disguise, read back by OCR from the rows they were dropped into."""
 from .checks import check
 from .session import Session
 from .steps import drop_and_wait_for_url
@@ -56,6 +56,22 @@ def case_hebrew_name(options):
         text = ocr(session, "heb", "hebrew-name")
         # Tesseract gives right-to-left text in its stored order: a name drawn reversed reads "םלוע םולש".
         check("שלום" in text and "עולם" in text, "OCR of the window reads the Hebrew name (it read: %r)" % text[:300])
+        session.close_window()
+    finally:
+        session.close()
+
+
+def case_disguised_name(options):
+    """A name with a right-to-left override (U+202E) before "gnp.exe" is drawn as stored, "invoice gnp.exe", and
+    not as the "invoice exe.png" the override would make of it. Latin letters only: any prefix's fonts draw them."""
+    session = Session(options)
+    try:
+        session.start_app()
+        dropped = drop_and_wait_for_url(session, session.write_file("invoice \u202egnp.exe", 1000), None)
+        check(True, "the file with an override in its name was uploaded (%s)" % dropped)
+        text = ocr(session, "eng", "disguised-name")
+        check("gnp.exe" in text and "exe.png" not in text and "gnp.png" not in text,
+              "OCR of the window reads the name as stored, invoice gnp.exe (it read: %r)" % text[:300])
         session.close_window()
     finally:
         session.close()

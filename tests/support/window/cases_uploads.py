@@ -13,7 +13,7 @@ import time
 from .checks import STEP_TIMEOUT, Skipped, check, wait_until
 from .session import Session
 from .steps import drop_and_wait_for_url
-from .window_image import drawn, ocr, red_share
+from .window_image import drawn, find_words, ocr, red_share
 
 
 # cancel-retry: a file the service would take half a minute to take in (a mebibyte a second), cancelled a few
@@ -31,7 +31,7 @@ SPEED_BOX = (820, ROW_ACTION[1] - 14, 220, 28)
 
 
 # "📁 ファイルを選択" in the upload tab of the 1100 x 640 window.
-PICK_BUTTON = (485, 151)
+PICK_BUTTON = (420, 151)
 
 
 CLONE_NEWNET = 0x40000000
@@ -196,6 +196,57 @@ def case_cancel_retry(options):
         session._x(["xdotool", "mousemove", "0", "0"])
         time.sleep(0.5)
         session.screenshot("retried")
+        session.close_window()
+    finally:
+        session.close()
+
+
+# double-click: six files that the service takes in slowly (a mebibyte a second) fill the upload slots for a few
+# seconds; a seventh, dropped with them and so on top, waits.
+SLOT_FILE_SIZE = 8 << 20
+WAITING_FILE_SIZE = 3000
+
+
+def button_centre(session, word, what):
+    """Where OCR reads the button `word` in the window: its box's centre."""
+    x, y, width, height = wait_until(lambda: next(iter(find_words(session, "jpn", word)), None),
+                                     STEP_TIMEOUT, what)
+    return x + width // 2, y + height // 2
+
+
+def case_double_click(options):
+    session = Session(options, service_args=["--slow-uploads", "6"])
+    try:
+        session.start_app()
+        session.wait_for_screen(drawn, "the first frame is drawn")
+        paths = [session.write_file("slot-%d.bin" % n, SLOT_FILE_SIZE) for n in range(6)]
+        paths.append(session.write_file("待っている.bin", WAITING_FILE_SIZE))
+        drag, lines = session.start_drag(*paths)
+        session.finish_drag(drag, lines, "drop")
+        session._x(["xdotool", "mousemove", "0", "0"])
+        # The first "キャンセル" read from the top is the waiting row's: the last file dropped stands on top.
+        cancel = button_centre(session, "キャンセル", "the waiting row's キャンセル is read")
+        session._x(["xdotool", "mousemove", "--window", session.window, str(cancel[0]), str(cancel[1])])
+        time.sleep(0.3)
+        session.screenshot("double-click-waiting")
+        # Two clicks as a double click: the first cancels the waiting row at once, and "再試行" takes the place of
+        # its "キャンセル"; the second lands on it well within the double-click time.
+        session._x(["xdotool", "click", "--repeat", "2", "--delay", "120", "1"])
+        time.sleep(0.5)
+        session.screenshot("double-click-cancelled")
+        for _ in range(6):
+            session.expect_request("POST", "/upload/raw")
+        # The slots are free now: a retry that the second click had started would be sent at once.
+        time.sleep(2.0)
+        sent = [r for r in session.requests() if r.startswith("request POST /upload/raw")]
+        check(len(sent) == 6, "the second click of the double click sent nothing more (%s)" % sent)
+        session._x(["xdotool", "mousemove", "0", "0"])
+        session.settled_grey(name="double-click-settled")
+        # The button it met is there, and takes a click of its own.
+        session.click(*button_centre(session, "再試行", "the cancelled row's 再試行 is read"))
+        request = session.expect_request("POST", "/upload/raw")
+        check(request[-1] == str(WAITING_FILE_SIZE), "a click on 再試行 sent the waiting file (%s bytes)" %
+              request[-1])
         session.close_window()
     finally:
         session.close()

@@ -3,10 +3,11 @@ time whatever it is doing, a display at 200 % shows it twice as large, and a fir
 import os
 import random
 import signal
+import subprocess
 import time
 
 from .checks import STEP_TIMEOUT, CheckFailed, check, exit_limit, wait_until
-from .session import INNER_SIZE, LARGE_SCREEN, Session
+from .session import INNER_SIZE, LARGE_SCREEN, SCREEN, Session
 from .steps import drop_and_wait_for_url
 from .window_image import drawn, embedded_icon_colour, far_apart_share, grey_difference, shown_icon_colour
 
@@ -18,6 +19,8 @@ CLOSE_SOON_EXIT_LIMIT = 1.5
 # close-any-moment: the most a close at any moment of the first seconds may take to end the process, start-up
 # that the close interrupts included, on a machine busy with other work.
 CLOSE_ANY_MOMENT_EXIT_LIMIT = 2.0
+# second-start: the screen the other program's window covers.
+SCREEN_SIZE = SCREEN.split("x")[:2]
 # scaled: the most that the halved 192-dpi picture may differ from the 96-dpi one, in grey levels a pixel on
 # average and as the share of pixels far apart. (Measured: 0.5 and 0.2 %; a picture 10 pixels off, 4.6 and 1.9 %.)
 SCALED_MEAN_LIMIT = 1.5
@@ -175,6 +178,44 @@ def case_close_any_moment(options):
         session.close()
 
 
+def case_second_start(options):
+    """A second start without files, while the window is behind another program's and then while it is minimised,
+    brings it forward with the keyboard and ends with status 0, opening no window of its own. (Under Wine the
+    window is shown again, but the keyboard stays where it was: Wine 8 does not pass SetForegroundWindow on.)"""
+    session = Session(options)
+    try:
+        session.start_app()
+        session.wait_for_screen(drawn, "the first frame is drawn")
+        # Another program's window over the whole screen, which takes the keyboard.
+        session._spawn(["xlogo", "-geometry", "%sx%s+0+0" % tuple(SCREEN_SIZE)], env=session.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until(lambda: session.active_window() not in ("", session.window), STEP_TIMEOUT,
+                   "another program's window has the keyboard")
+        for where in ("behind another window", "minimised"):
+            if where == "minimised":
+                session._x(["xdotool", "windowminimize", session.window])
+                wait_until(lambda: session.window not in session.windows_titled(), STEP_TIMEOUT,
+                           "the window is minimised")
+            status, said = session.start_again()
+            check(status == 0 and said == "",
+                  "with the window %s, a second start ends with status 0 (was %s)%s" %
+                  (where, status, "" if not said else "; its standard error:\n" + said))
+            if options.wine_run:
+                # Wine 8 takes the program's SetForegroundWindow as done and tells the window manager nothing, so
+                # another program's window keeps the keyboard; a minimised window is shown again.
+                wait_until(lambda: session.windows_titled() == [session.window], STEP_TIMEOUT,
+                           "the program's one window shows")
+            else:
+                wait_until(lambda: session.active_window() == session.window, STEP_TIMEOUT,
+                           "the window has the keyboard again")
+            check(session.windows_titled() == [session.window], "the program's one window shows (%s)" %
+                  ", ".join(session.windows_titled()))
+            check(session.app.poll() is None, "the first run goes on")
+        session.close_window()
+    finally:
+        session.close()
+
+
 def case_scaled(options):
     session = Session(options, screen=LARGE_SCREEN)
     try:
@@ -308,10 +349,19 @@ def case_first_start(options, settings_text=None):
         # below the fields makes the window taller) gives it back, as a person would.
         above = 48 if options.wine_run else 34
         session.click(session.box[2] // 2 + 60, session.box[3] // 2 - above)
-        session.type_text(session.app_domain)
+        # First with a path after it, which is refused: the field keeps the keyboard, and the keys alone mend it.
+        session.type_text(session.app_domain + "/x")
         # Enter once the domain has been taken (Wine's window takes keys a moment after they are sent).
         session.settled_grey(name="first-start-typed")
         session.keys("Return")
+        session.settled_grey(name="first-start-refused")
+        check(not os.path.exists(session.settings_path) or settings_text is not None,
+              "the domain with a path is refused: nothing is saved")
+        session.keys("End", "BackSpace", "BackSpace")
+        session.settled_grey(name="first-start-mended")
+        session.keys("Return")
+        wait_until(lambda: os.path.exists(session.settings_path) and open(session.settings_path).read() !=
+                   (settings_text or ""), STEP_TIMEOUT, "the mended domain is saved", interval=0.1)
         wait_until(closed, STEP_TIMEOUT, "the settings window closes", interval=0.1)
         session.settled_grey(name="first-start-saved")
         if options.request:

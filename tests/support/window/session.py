@@ -30,17 +30,19 @@ class Session(WindowPictures):
     """Everything one case runs on, ended and removed by close()."""
 
     def __init__(self, options, service_args=(), screen=SCREEN, wine_fonts=None, api_key="", domain=None,
-                 settings_file=True, wine_dpi=None):
+                 settings_file=True, wine_dpi=None, display_args=()):
         """wine_fonts: None for the window sessions' prefix; otherwise a prefix of its own in which Wine sees these
         font files of this machine and no other. wine_dpi: None for the prefix's 96 dpi; otherwise a prefix of its
         own whose screen has these dots per inch (192 for 200 %), as Windows' display settings set them. api_key:
         the key the settings file gives the program; domain: the domain it gives, when not the test service's;
-        settings_file: False for none at all, as at a first start, or the file's whole text."""
+        settings_file: False for none at all, as at a first start, or the file's whole text. display_args: more of
+        Xvfb's options (an extension turned off)."""
         self.options = options
         self.api_key = api_key
         self.settings_domain = domain
         self.settings_file = settings_file
         self.screen = screen
+        self.display_args = list(display_args)
         self.wine_fonts = wine_fonts
         self.wine_dpi = wine_dpi
         self.dir = tempfile.mkdtemp(prefix="zanfer-window-")
@@ -68,7 +70,7 @@ class Session(WindowPictures):
         read_end, write_end = os.pipe()
         # -noreset: resources set with xrdb stay when their last client leaves (the server resets otherwise).
         self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen, "-nolisten", "tcp",
-                     "-noreset"],
+                     "-noreset", *self.display_args],
                     pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -82,7 +84,10 @@ class Session(WindowPictures):
             number += chunk
         os.close(read_end)
         self.display = ":" + number.decode().strip()
-        self.env = dict(os.environ, DISPLAY=self.display, HOME=self.dir)
+        # A runtime folder of the session's own, where the program claims its window for the display.
+        runtime = os.path.join(self.dir, "runtime")
+        os.mkdir(runtime, 0o700)
+        self.env = dict(os.environ, DISPLAY=self.display, HOME=self.dir, XDG_RUNTIME_DIR=runtime)
         # The display's own resources decide the window's scale, not a toolkit's variables of the caller's session.
         for name in ("GDK_SCALE", "QT_SCALE_FACTOR"):
             self.env.pop(name, None)
@@ -214,6 +219,7 @@ class Session(WindowPictures):
             timeout = WINE_START_TIMEOUT
         else:
             command, env, timeout = [self.executable], dict(self.env, SSL_CERT_FILE=self.ca), START_TIMEOUT
+        self.app_command = (command, env, timeout)
         self.app = self._spawn(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                stderr=self.app_stderr)
         self.window = wait_until(self._find_window, timeout, "the window is mapped")
@@ -243,6 +249,25 @@ class Session(WindowPictures):
         """The smallest size the window asks the window manager to keep it at (WM_NORMAL_HINTS), if it asks."""
         found = re.search(r"minimum size: (\d+) by (\d+)", self._x(["xprop", "-id", self.window, "WM_NORMAL_HINTS"]))
         return (int(found.group(1)), int(found.group(2))) if found else None
+
+    def start_again(self):
+        """Starts the program once more as start_app did, without files, and waits for it to end: its status and
+        what it wrote on standard error. A run still going after the start's time limit is killed: no status."""
+        command, env, timeout = self.app_command
+        try:
+            again = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None, "it still ran after %d s, and was killed" % timeout
+        return again.returncode, again.stderr.decode(errors="replace")
+
+    def active_window(self):
+        """The window that has the keyboard, as the window manager says (_NET_ACTIVE_WINDOW)."""
+        return self._x(["xdotool", "getactivewindow"]).strip()
+
+    def windows_titled(self):
+        """The mapped windows that carry the program's title."""
+        return self._x(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(self.title)]).split()
 
     @property
     def title(self):

@@ -227,6 +227,35 @@ def find_text(session, matches):
     return None
 
 
+def find_words(session, language, word, psm="6"):
+    """The boxes (x, y, width, height in window coordinates) of every place where Tesseract reads `word` in the
+    window, in `language`. Tesseract splits Japanese into pieces of a character or two: the pieces of each line it
+    reads are put together, and a word is found across them."""
+    xwd = session.window_dump()
+    image = subprocess.run(["convert", "xwd:-", "-colorspace", "Gray", "-negate", "-resize", "300%", "-threshold",
+                            "55%", "png:-"], input=xwd, capture_output=True, check=True).stdout
+    tsv = subprocess.run(["tesseract", "stdin", "stdout", "-l", language, "--psm", psm, "tsv"], input=image,
+                         capture_output=True, check=True).stdout.decode(errors="replace")
+    lines = {}
+    for row in tsv.splitlines()[1:]:
+        columns = row.split("\t")
+        if len(columns) == 12 and columns[11].strip():
+            box = tuple(int(value) // 3 for value in columns[6:10])
+            lines.setdefault(tuple(columns[2:5]), []).append((columns[11].replace(" ", ""), box))
+    found = []
+    for pieces in lines.values():
+        text = "".join(piece for piece, _ in pieces)
+        owner = [index for index, (piece, _) in enumerate(pieces) for _ in piece]
+        at = text.find(word)
+        while at >= 0:
+            boxes = [pieces[index][1] for index in sorted(set(owner[at:at + len(word)]))]
+            left, top = min(b[0] for b in boxes), min(b[1] for b in boxes)
+            right, bottom = max(b[0] + b[2] for b in boxes), max(b[1] + b[3] for b in boxes)
+            found.append((left, top, right - left, bottom - top))
+            at = text.find(word, at + len(word))
+    return found
+
+
 def decoded_qr(session, name):
     """What zbarimg reads in the window's screenshot, one code a line."""
     xwd = session.window_dump()

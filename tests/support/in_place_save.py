@@ -12,45 +12,33 @@ prefix's own, kept for this test, started here and ended afterwards. Exits with 
 (skipped) when not run as root, which giving up the override needs.
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 
-DROP_OVERRIDE = ["setpriv", "--bounding-set=-dac_override,-dac_read_search", "--"]
+from read_only_folder import DROP_OVERRIDE, ROOT_NEEDED, SKIPPED, has_root, read_only_folder
+
 FILE_SIZE_LIMIT = "4096"
+
+
+def write_old_settings(folder):
+    with open(os.path.join(folder, "ZanferUploader.setting"), "w") as out:
+        out.write("DOMAIN=old.test\nAPI_KEY=old\n")
 
 
 def main(argv):
     if len(argv) != 3:
         sys.exit(__doc__)
     wine_run, tests, prefix = argv
-    if os.geteuid() != 0:
-        print("skipped: giving up root's permission override needs root")
-        return 77
-    env = dict(os.environ, ZANFER_WINE_PREFIX=prefix, ZANFER_WINE_BARE="1", WINEPREFIX=prefix, WINEDEBUG="-all")
-    # The prefix is made, and its server from that gone, before the server of the test starts.
-    subprocess.run([wine_run, "hostname"], env=env, stdout=subprocess.DEVNULL, check=True)
-    subprocess.run(["wineserver", "-k"], env=env)
-    subprocess.run(["wineserver", "-w"], env=env)
-    work = tempfile.mkdtemp(prefix="zanfer-in-place-")
-    folder = os.path.join(work, "portable")
-    try:
-        os.mkdir(folder)
-        with open(os.path.join(folder, "ZanferUploader.setting"), "w") as out:
-            out.write("DOMAIN=old.test\nAPI_KEY=old\n")
-        os.chmod(folder, 0o555)
-        subprocess.run(DROP_OVERRIDE + ["wineserver", "-p5"], env=env, check=True)
+    if not has_root():
+        print(ROOT_NEEDED)
+        return SKIPPED
+    with read_only_folder(wine_run, prefix, "portable", write_old_settings) as (env, folder):
         test_env = dict(env, ZANFER_READ_ONLY_FOLDER="Z:" + folder.replace("/", "\\"))
         command = "trap '' XFSZ; exec \"$@\""
         result = subprocess.run(["sh", "-c", command, "sh", *DROP_OVERRIDE, "prlimit", "--fsize=" + FILE_SIZE_LIMIT,
                                  wine_run, tests, "--gtest_filter=SettingsWin32.AFailedRewriteInPlaceLeavesTheOldText"],
                                 env=test_env)
         return result.returncode
-    finally:
-        subprocess.run(["wineserver", "-k"], env=env)
-        os.chmod(folder, 0o755)
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

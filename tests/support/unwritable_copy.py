@@ -5,7 +5,7 @@ and its --help names that file as the one in use.
 
 usage: unwritable_copy.py WINE_RUN UPLOADER_EXE PREFIX
 
-The folder's permissions bind as in in_place_save.py: the prefix's own Wine server, which creates the files its
+The folder's permissions bind as read_only_folder.py says: the prefix's own Wine server, which creates the files its
 programs ask for, runs without root's permission override, and so does the program. Exits 0 when the help names the
 file in %APPDATA%\\Zanfer Uploader\\, 1 with the reason otherwise, 77 (skipped) when not run as root, which giving
 up the override needs.
@@ -14,9 +14,9 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 
-DROP_OVERRIDE = ["setpriv", "--bounding-set=-dac_override,-dac_read_search", "--"]
+from read_only_folder import DROP_OVERRIDE, ROOT_NEEDED, SKIPPED, has_root, read_only_folder
+
 IN_USE = "This copy's settings file: "
 
 
@@ -24,21 +24,13 @@ def main(argv):
     if len(argv) != 3:
         sys.exit(__doc__)
     wine_run, uploader, prefix = argv
-    if os.geteuid() != 0:
-        print("skipped: giving up root's permission override needs root")
-        return 77
-    env = dict(os.environ, ZANFER_WINE_PREFIX=prefix, ZANFER_WINE_BARE="1", WINEPREFIX=prefix, WINEDEBUG="-all")
-    subprocess.run([wine_run, "hostname"], env=env, stdout=subprocess.DEVNULL, check=True)
-    subprocess.run(["wineserver", "-k"], env=env)
-    subprocess.run(["wineserver", "-w"], env=env)
-    work = tempfile.mkdtemp(prefix="zanfer-unwritable-")
-    folder = os.path.join(work, "Program Files", "Zanfer Uploader")
-    try:
-        os.makedirs(folder)
-        executable = os.path.join(folder, "zanfer-uploader.exe")
-        shutil.copy2(uploader, executable)
-        os.chmod(folder, 0o555)
-        subprocess.run(DROP_OVERRIDE + ["wineserver", "-p5"], env=env, check=True)
+    if not has_root():
+        print(ROOT_NEEDED)
+        return SKIPPED
+    executable_name = "zanfer-uploader.exe"
+    with read_only_folder(wine_run, prefix, os.path.join("Program Files", "Zanfer Uploader"),
+                          lambda folder: shutil.copy2(uploader, os.path.join(folder, executable_name))) as (env, folder):
+        executable = os.path.join(folder, executable_name)
         # The server binds: the folder takes no file from a program of this prefix.
         probe = subprocess.run(DROP_OVERRIDE + [wine_run, "cmd", "/c", "echo x> Z:" + folder.replace("/", "\\") +
                                                 "\\probe.txt"], env=env, capture_output=True)
@@ -59,10 +51,6 @@ def main(argv):
             return 1
         print("the unwritable copy keeps its settings in %s" % in_use[0])
         return 0
-    finally:
-        subprocess.run(["wineserver", "-k"], env=env)
-        os.chmod(folder, 0o755)
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -15,10 +15,12 @@
 #include "gui/fonts/points.h"
 #include "gui/fonts/text_styles.h"
 #include "gui/views/cause_line.h"
+#include "gui/views/close_confirm_view.h"
 #include "gui/views/delete_confirm_view.h"
 #include "gui/views/edit_file_view.h"
 #include "gui/views/file_list_view.h"
 #include "gui/views/folder_dialog_view.h"
+#include "gui/views/keyboard.h"
 #include "gui/views/palette.h"
 #include "gui/views/paste_confirm_view.h"
 #include "gui/views/qr_code_view.h"
@@ -234,10 +236,24 @@ bool paste_pressed() {
     return io.KeyCtrl && !io.KeyAlt && !io.WantTextInput && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_V), false);
 }
 
+// Ctrl+O, the desktop's "open", wherever the keyboard is.
+bool open_pressed() {
+    // IMGUI_186: the key map names only the letters of text editing. Both backends number the letters in order
+    // from A (SDL's scancodes, Windows' virtual keys), as the tests' driver does for its own.
+    constexpr int O_AFTER_A = 'O' - 'A';
+    const ImGuiIO& io = ImGui::GetIO();
+    return io.KeyCtrl && !io.KeyAlt && !io.KeyShift &&
+           ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_A) + O_AFTER_A, false);
+}
+
 }  // namespace
 
 void draw_frame(UploaderApp& app, FrameInput& input) {
+    tab_through_every_control();
     app.drain_events();
+    if (std::exchange(input.close_requested, false)) {
+        app.request_close();
+    }
 
     // Drops that carried no path are ignored.
     std::vector<std::filesystem::path> dropped = std::exchange(input.dropped_files, {});
@@ -255,6 +271,9 @@ void draw_frame(UploaderApp& app, FrameInput& input) {
     if (paste_pressed()) {
         app.paste_clipboard();
     }
+    if (open_pressed()) {
+        app.pick_files();
+    }
 
     const bool files_hovered = input.files_hovered;
 
@@ -271,10 +290,13 @@ void draw_frame(UploaderApp& app, FrameInput& input) {
     apply(app, draw_qr_code_view(app));
     apply(app, draw_paste_confirm_view(app));
     apply(app, draw_folder_dialog_view(app));
+    // Last, so that it opens above any other dialog.
+    apply(app, draw_close_confirm_view(app));
 
     if (files_hovered) {
         draw_drop_overlay();
     }
+    end_tab_through_every_control();
 }
 
 }  // namespace zanfer::gui

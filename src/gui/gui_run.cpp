@@ -17,10 +17,12 @@
 #include "gui/state/event_channel.h"
 #include "gui/state/task_event.h"
 #include "gui/state/uploader_app.h"
+#include "gui/views/keyboard.h"
 #include "gui/views/password_field.h"
 #include "gui/views/widgets.h"
 #include "imgui.h"
 #include "platform/desktop/error_message.h"
+#include "platform/desktop/file_picker.h"
 
 namespace zanfer::gui {
 namespace {
@@ -40,10 +42,12 @@ WindowOptions window_options() {
 // The app creator: the event channel, the state, and the one job that runs at start; at a first start without a
 // service (no settings file in a build without one built in, or a file that names none and so leaves the
 // placeholder in effect), the settings window instead.
-std::unique_ptr<UploaderApp> create_app(RuntimeHandle runtime, Settings settings, RepaintHandle repaint) {
+std::unique_ptr<UploaderApp> create_app(RuntimeHandle runtime, Settings settings, RepaintHandle repaint,
+                                        platform::DialogOwner picker_owner) {
     auto [tx, rx] = make_channel<TaskEvent>();
     auto app = std::make_unique<UploaderApp>(std::move(runtime), std::move(tx), std::move(rx), std::move(settings),
                                              std::move(repaint));
+    app->use_file_picker([picker_owner] { return platform::pick_files(picker_owner); });
     if (domain_needed() || names_placeholder(app->state().settings.domain)) {
         app->ask_for_domain();
     } else {
@@ -111,6 +115,7 @@ int run(RuntimeHandle runtime, Settings settings, const std::shared_ptr<platform
         return 1;
     }
     use_font_set();
+    use_keyboard_navigation(ImGui::GetIO());
     // Sizes are logical points: on a display with a scale, text, ImGui's spacings and the views' own sizes grow
     // with the window. The fonts were baked at 1 before the scale was known; they are baked again before the
     // first frame uploads them.
@@ -119,7 +124,8 @@ int run(RuntimeHandle runtime, Settings settings, const std::shared_ptr<platform
         apply_display_scale(applied_scale);
         grow_fonts_if_needed();
     }
-    const auto app = create_app(std::move(runtime), std::move(settings), shell->repaint_handle());
+    const auto app =
+        create_app(std::move(runtime), std::move(settings), shell->repaint_handle(), shell->dialog_owner());
 
     const RepaintHandle repaint = shell->repaint_handle();
     // A later start's request comes on the claim's thread; the window comes forward between two frames. Shared:
@@ -146,6 +152,10 @@ int run(RuntimeHandle runtime, Settings settings, const std::shared_ptr<platform
         draw_frame(*app, input);
         shell->allow_input_method(!take_secret_field_focus());
         shell->end_frame(take_animation_request());
+        // A close with nothing under way, or its question answered "終了する".
+        if (app->state().closing) {
+            shell->end_loop();
+        }
         follow_screenshot(*shell, *app, hidden);
         if (std::exchange(first_frame, false)) {
             add_common_japanese([repaint] { repaint.request_repaint(); });

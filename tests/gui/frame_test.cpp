@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -138,6 +140,52 @@ TEST_F(Frame, TheOverlayCoversTheWindowOnlyWhileFilesAreOver) {
     input_.files_hovered = false;
     driver_.frame(body);
     EXPECT_EQ(foreground_vertices, 0);
+}
+
+// A close ends the program at once with nothing under way; with an upload under way it asks first, and only
+// "終了する" (or Enter) ends it. The question's "キャンセル", Escape and its own close button leave the window open.
+TEST_F(Frame, ACloseWithAnUploadUnderWayAsksFirst) {
+    const char* question = "終了の確認";
+    input_.close_requested = true;
+    driver_.frame(body_);
+    EXPECT_TRUE(app_.state().closing) << "nothing under way";
+    EXPECT_FALSE(input_.close_requested) << "the request is taken once";
+    set_up(app_).closing = false;
+
+    auto sending = std::make_shared<UploadEntry>("big.bin");
+    sending->progress = 0.12;
+    set_up(app_).uploads.push_front(sending);
+    const struct {
+        const char* what;
+        std::function<void()> answer;
+        bool closing;
+    } answers[] = {
+        {"キャンセル", [&] { ASSERT_TRUE(driver_.click("キャンセル", body_)); }, false},
+        {"Escape", [&] { driver_.press_key(ImGuiKey_Escape, body_); }, false},
+        {"its close button", [&] { ASSERT_TRUE(driver_.close_window(question, body_)); }, false},
+        {"終了する", [&] { ASSERT_TRUE(driver_.click("終了する", body_)); }, true},
+        {"Enter", [&] { driver_.press_key(ImGuiKey_Enter, body_); }, true},
+    };
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.what);
+        set_up(app_).closing = false;
+        input_.close_requested = true;
+        driver_.frames(2, body_);
+        EXPECT_FALSE(app_.state().closing);
+        ASSERT_NE(shown_window(question), nullptr);
+        // Asked again while it asks: the one question stays.
+        input_.close_requested = true;
+        driver_.frame(body_);
+        EXPECT_TRUE(app_.state().close_question);
+
+        a.answer();
+        EXPECT_EQ(app_.state().closing, a.closing);
+        EXPECT_FALSE(app_.state().close_question);
+        driver_.frame(body_);
+        EXPECT_EQ(shown_window(question), nullptr);
+    }
+    EXPECT_TRUE(snapshot(*sending).error == std::nullopt && !snapshot(*sending).cancelled)
+        << "the question leaves the upload alone";
 }
 
 TEST_F(Frame, DroppedFilesGoToTheUploadTabNewestFirst) {

@@ -56,7 +56,8 @@ TEST_P(WindowE2e, Holds) {
 
 // opens: title, inner size, a drawn first frame, the upload-limit request, status 0 on close.
 // drag: the overlay while files hover, gone when the drag leaves or drops; the dropped file uploaded once.
-// close-stalled: closing while the service holds an upload ends the process within a second, status 0.
+// close-stalled: closing while the service holds an upload asks first; Escape keeps the window, and Enter on a
+// second close ends the process within a second, status 0.
 // click: a press and release that come at once still click a button.
 // close-soon: closes at the start-up request, at random moments of the first seconds and right after an upload
 // each end the process within 1.5 s, 3 s under AddressSanitizer (no close is left unseen while frames are drawn).
@@ -92,6 +93,9 @@ TEST_P(WindowE2e, Holds) {
 // row offers no "表示" or "コピー", and the files tab says a key shows the list, asking the service for none.
 // second-start: a second start without files brings the window forward from behind another and from minimised,
 // and ends; no second window opens.
+// fits-screen: at 200 % on 1920 × 1080 and 1600 × 900 the window, its frame and its minimum fit the screen.
+// dialog-keys: Escape closes the settings window; Tab shows its way to the buttons, Enter presses the one it is on.
+// connection-check: "接続を確認" asks for the limit and the quota and says it could connect, naming the account.
 INSTANTIATE_TEST_SUITE_P(Cases, WindowE2e,
                          ::testing::Values("opens", "drag", "close-stalled", "click", "file-list",
                                            "close-soon --repeat 9", "uploads-drawn --repeat 20", "scaled", "cause-line",
@@ -100,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowE2e,
                                            "paste-silent", "paste-own", "paste-text", "console-clipboard",
                                            "console-clipboard-refused", "console-clipboard-signals", "folder-dialog",
                                            "link-menu", "speed-label", "picker", "double-click", "long-name",
-                                           "guest-mode", "second-start"),
+                                           "guest-mode", "second-start", "fits-screen", "dialog-keys",
+                                           "connection-check"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              std::string name;
                              for (const char* c = param.param; *c != '\0' && *c != ' '; ++c) {

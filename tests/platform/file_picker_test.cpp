@@ -60,7 +60,7 @@ TEST(FilePicker, ReadsBackExactlyWhatThePickerChose) {
         const ScopedEnv path("PATH", search_path);
         const ScopedEnv charset("CHARSET", "ISO-8859-1");
 
-        const auto picked = pick_files();
+        const auto picked = pick_files({});
 
         std::vector<std::filesystem::path> expected(c.expected.begin(), c.expected.end());
         EXPECT_EQ(picked, expected);

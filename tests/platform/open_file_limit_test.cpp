@@ -67,7 +67,7 @@ TEST(OpenFileLimit, HelpersGetTheLimitTheProgramStartedWith) {
         std::function<void()> start;
     } cases[] = {
         {"xclip", [] { copy_to_clipboard("https://up.example/f/1"); }},
-        {"zenity", [] { pick_files(); }},
+        {"zenity", [] { pick_files({}); }},
         {"xdg-open", [] { open_url("https://up.example/f/1"); }},
     };
     const ScopedEnv path("PATH", dir.path().string());

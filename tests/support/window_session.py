@@ -10,8 +10,10 @@ CASE is one of:
   opens          the window opens with its title, its icon and a drawn first frame; the upload-limit request
                  reaches the service; closing it ends the process with status 0.
   drag           files dragged over the window darken it until the drag leaves; a dropped file is uploaded.
-  close-stalled  while the service holds an upload unanswered, closing the window ends the process within a
-                 second, with status 0.
+  close-stalled  while the service holds an upload unanswered, closing the window asks whether to end it: the
+                 window stays while the question waits and after Escape; a second close answered with Enter
+                 ends the process within a second, with status 0. On Linux, a terminate signal with an upload
+                 under way ends it at once.
   click          a click whose press and release come at once (as a touchpad's tap does) opens the settings
                  window.
   file-list      with an API key in the settings, a click on the files tab lists the account's files.
@@ -26,6 +28,13 @@ CASE is one of:
   scaled         on a display whose X resources say Xft.dpi: 192 (a desktop set to 200 %), the window opens at
                  2200 x 1280 and shows what it shows at 96 dpi, twice as large: its screenshot halved matches the
                  one taken at 96 dpi on the same display.
+  fits-screen    on screens too small for the window at its scale (200 % on 1920 x 1080 and 1600 x 900; under
+                 Wine, in a prefix of 192 dpi), the window opens as large as the work area leaves with its frame
+                 on the screen, and asks for no minimum larger than that.
+  dialog-keys    the settings window by keyboard: Escape closes it; Tab goes through its fields to its buttons,
+                 showing where it is, and Enter presses "キャンセル", which saves nothing.
+  connection-check  with a key in the settings, "接続を確認" (Tab, Space) asks for the limit and the quota and
+                 says it could connect, naming the account (OCR); nothing is saved.
   no-japanese-font  (Wine) in a prefix that has no font but Wine's own, the window's Japanese labels draw: OCR
                  of its screenshot reads "アップロード" and "ファイル一覧".
   korean-name    (Wine) in a prefix whose only font beside Wine's own is a Korean one, outside the window's
@@ -35,6 +44,8 @@ CASE is one of:
                  the cause in Japanese: OCR reads it. Skipped (status 77) where no such network can be made.
   send-to        (Wine) in the settings window, a click on "「送る」メニューに追加" puts a shortcut to the executable in
                  the user's Send-to folder and shows the box checked; a second click takes the shortcut away.
+  picker-owner   (Wine) Ctrl+O shows the system's open dialog owned by the window (WM_TRANSIENT_FOR names it), so
+                 that it stays above it; Escape closes it and the window closes as ever.
   planted-d3d11  (Wine) a d3d11.dll planted beside the executable (--planted-d3d11, a stand-in that leaves a marker
                  beside itself when loaded), which Wine is told to prefer to its own for the run, is not loaded,
                  and the window opens and draws all the same. A load of the stand-in by its path first shows that
@@ -154,23 +165,25 @@ from window.cases_capture import (case_capture_button, case_capture_portal, case
                                   case_capture_screens, case_capture_wine)
 from window.cases_console import (case_console_clipboard, case_console_clipboard_refused,  # noqa: E402
                                   case_console_clipboard_signals)
-from window.cases_files import (case_account_change, case_file_list, case_folder_dialog, case_guest_mode,  # noqa: E402
-                                case_link_menu, case_long_name, case_qr_code)
+from window.cases_files import (case_account_change, case_connection_check, case_dialog_keys,  # noqa: E402
+                                case_file_list, case_folder_dialog, case_guest_mode, case_link_menu, case_long_name,
+                                case_qr_code)
 from window.cases_paste import case_paste, case_paste_own, case_paste_silent, case_paste_text  # noqa: E402
 from window.cases_scripts import (case_disguised_name, case_hebrew_name, case_korean_name,  # noqa: E402
                                   case_no_japanese_font, case_thai_name)
 from window.cases_uploads import (case_cancel_retry, case_cause_line, case_double_click, case_drag,  # noqa: E402
                                   case_picker, case_speed_label, case_uploads_drawn)
 from window.cases_window import (case_click, case_close_any_moment, case_close_soon, case_close_stalled,  # noqa: E402
-                                 case_first_start, case_first_start_no_domain, case_opens, case_scaled,
-                                 case_second_start)
-from window.cases_windows import case_planted_d3d11, case_send_to  # noqa: E402
+                                 case_first_start, case_first_start_no_domain, case_fits_screen, case_opens,
+                                 case_scaled, case_second_start)
+from window.cases_windows import case_picker_owner, case_planted_d3d11, case_send_to  # noqa: E402
 from window.checks import CheckFailed, Skipped  # noqa: E402
 
 
 CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "close-stalled": case_close_stalled,
          "click": case_click, "close-soon": case_close_soon, "close-any-moment": case_close_any_moment,
-         "uploads-drawn": case_uploads_drawn, "scaled": case_scaled, "no-japanese-font": case_no_japanese_font,
+         "uploads-drawn": case_uploads_drawn, "scaled": case_scaled, "fits-screen": case_fits_screen,
+         "no-japanese-font": case_no_japanese_font,
          "korean-name": case_korean_name, "cause-line": case_cause_line, "send-to": case_send_to,
          "planted-d3d11": case_planted_d3d11, "first-start": case_first_start,
          "first-start-no-domain": case_first_start_no_domain, "account-change": case_account_change,
@@ -184,7 +197,8 @@ CASES = {"opens": case_opens, "file-list": case_file_list, "drag": case_drag, "c
          "guest-mode": case_guest_mode, "second-start": case_second_start,
          "capture-region": case_capture_region, "capture-screens": case_capture_screens,
          "capture-button": case_capture_button, "capture-portal": case_capture_portal,
-         "capture-wine": case_capture_wine}
+         "capture-wine": case_capture_wine, "dialog-keys": case_dialog_keys, "connection-check": case_connection_check,
+         "picker-owner": case_picker_owner}
 
 
 def main(argv):

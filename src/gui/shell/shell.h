@@ -5,6 +5,9 @@
 //                                                         shell_sdl.cpp          shell_win32.cpp
 //                                                         SDL2 + OpenGL 3        Win32 + Direct3D 11
 //  Window: title, icon, sizes in points, minimum size     [X]                    [X]
+//  Sizes and place fitted to the screen's work area        [X] after it shows     [X]
+//  A close asked for, closing when the app says so        [X]                    [X]
+//  The file picker owned by the window                    [-] another program's  [X]
 //  The desktop's scale at start                           [X]                    [X] the primary monitor's
 //  A new scale while open (another monitor)               [ ]                    [X]
 //  Files dropped on the window                            [X]                    [X]
@@ -29,6 +32,7 @@
 
 #include "gui/shell/frame_input.h"
 #include "gui/shell/repaint_handle.h"
+#include "platform/desktop/file_picker.h"
 
 struct ImFontAtlas;
 
@@ -43,7 +47,9 @@ struct WindowIcon {
 struct WindowOptions {
     std::string app_name;
     std::string title;
-    float initial_width = 0;  // logical points, scaled by the display's scale where the platform has one
+    // Logical points, scaled by the display's scale where the platform has one, then fitted to the work area of the
+    // screen the window opens on (fit_window).
+    float initial_width = 0;
     float initial_height = 0;
     float min_width = 0;
     float min_height = 0;
@@ -59,9 +65,13 @@ class Shell {
   public:
     virtual ~Shell() = default;
 
-    // Waits until a frame is due (input, a repaint request, an animation request), then starts the ImGui frame
-    // (platform and renderer NewFrame, ImGui::NewFrame) and fills `input`. False once the window was closed.
+    // Waits until a frame is due (input, a repaint request, an animation request, a close asked for), then starts
+    // the ImGui frame (platform and renderer NewFrame, ImGui::NewFrame) and fills `input`. A close of the window
+    // (its close button, Alt+F4, the system's request) only sets `input.close_requested`. False, at once, once
+    // end_loop was called (or the system ended the program's loop).
     virtual bool begin_frame(FrameInput& input) = 0;
+    // The app said the window closes: the next begin_frame returns false.
+    virtual void end_loop() = 0;
     // Renders and presents the frame. `animate` asks for the next frame soon even without input.
     virtual void end_frame(bool animate) = 0;
     // Where the system holds the loop for a while (Windows, while the user drags the window's edge or its title
@@ -77,6 +87,8 @@ class Shell {
     // Uploads the font atlas again after it was rebuilt between frames. IMGUI_186: the renderer backends upload it
     // once by themselves.
     virtual void reload_fonts_texture() = 0;
+    // What the system's dialogs (the file picker) are shown for, so that they stay above the window.
+    virtual platform::DialogOwner dialog_owner() const = 0;
     // Takes the window off the screen and returns once the system has done so (a screenshot is taken next); frames
     // go on being made meanwhile, none is shown. show_window brings it back, in front.
     virtual void hide_window() = 0;

@@ -6,7 +6,11 @@
 //  [X] Platform: X11 first, Wayland where there is no X server (SDL_VIDEODRIVER wins); the compositor and the
 //      screen saver left alone.
 //  [X] Platform: window title, icon and sizes in points, at the desktop's scale read once at start (GDK_SCALE,
-//      QT_SCALE_FACTOR, the X resources' Xft.dpi, the screen's DPI: desktop_scale.h).
+//      QT_SCALE_FACTOR, the X resources' Xft.dpi, the screen's DPI: desktop_scale.h), fitted to the first display's
+//      work area (window_fit.h): before the window exists without its frame, which the window manager tells only
+//      once it is shown, and again with it then.
+//  [X] Platform: a close (SDL_WINDOWEVENT_CLOSE) asked of the frame, the loop ending when the app says; an
+//      interrupt or a terminate signal (SDL_QUIT) ends it at once.
 //  [X] Platform: an event wait that sleeps until input, a repaint request or an animation frame is due, with no
 //      timer at rest.
 //  [X] Platform: repaint requests from any thread: an SDL user event, one queued however many come, none after
@@ -44,6 +48,7 @@
 #include "gui/shell/frame_pacer.h"
 #include "gui/shell/shell.h"
 #include "gui/shell/waker.h"
+#include "gui/shell/window_fit.h"
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl.h"
@@ -152,6 +157,16 @@ float display_scale_of_screen() {
 
 int scaled(float points, float scale) { return static_cast<int>(std::lround(points * scale)); }
 
+// The first display's work area (less the desktop's panels, where the window manager says so), else the whole
+// display; nothing where SDL knows neither.
+std::optional<ScreenRect> work_area() {
+    SDL_Rect area;
+    if (SDL_GetDisplayUsableBounds(0, &area) != 0 && SDL_GetDisplayBounds(0, &area) != 0) {
+        return std::nullopt;
+    }
+    return ScreenRect{area.x, area.y, area.w, area.h};
+}
+
 std::string sdl_error(const char* step) { return std::string(step) + ": " + SDL_GetError(); }
 
 class SdlShell final : public Shell {
@@ -195,6 +210,8 @@ class SdlShell final : public Shell {
         // XWayland, and Wayland itself is only the fallback where there is no X server. SDL_VIDEODRIVER, when the
         // user sets it, wins over a hint.
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+        // The window's close is a request the app may answer with a question; only a signal quits.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         keep_errors_about_gone_windows_from_ending_the_process();
         // Video only: with joysticks SDL would poll instead of sleeping in the event wait.
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -225,15 +242,20 @@ class SdlShell final : public Shell {
         scale_ = display_scale_of_screen();
         const auto flags = static_cast<Uint32>(SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                                                SDL_WINDOW_HIDDEN);
-        window_ =
-            SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             scaled(options.initial_width, scale_), scaled(options.initial_height, scale_), flags);
+        wanted_ = {options.initial_width, options.initial_height, options.min_width, options.min_height};
+        const std::optional<WindowFit> fit = fit_to_screen({});
+        window_ = fit ? SDL_CreateWindow(options.title.c_str(), fit->inner.x, fit->inner.y, fit->inner.width,
+                                         fit->inner.height, flags)
+                      : SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                         scaled(options.initial_width, scale_), scaled(options.initial_height, scale_),
+                                         flags);
         if (window_ == nullptr) {
             error = sdl_error("SDL_CreateWindow");
             return false;
         }
         if (options.min_width > 0 && options.min_height > 0) {
-            SDL_SetWindowMinimumSize(window_, scaled(options.min_width, scale_), scaled(options.min_height, scale_));
+            SDL_SetWindowMinimumSize(window_, fit ? fit->min_width : scaled(options.min_width, scale_),
+                                     fit ? fit->min_height : scaled(options.min_height, scale_));
         }
         if (options.icon && !set_icon(options.icon(), error)) {
             return false;
@@ -263,10 +285,15 @@ class SdlShell final : public Shell {
         }
         drag_ = drag_atoms(window_);
         SDL_ShowWindow(window_);
+        unframed_fit_ = fit;
+        shown_at_ms_ = SDL_GetTicks64();
         return true;
     }
 
     bool begin_frame(FrameInput& input) override {
+        if (closed_) {
+            return false;
+        }
         // IMGUI_186: ImGui reads the keys' state once a frame: a key released in the same batch as its press would
         // never be seen down, and a modifier released right after a key (a shortcut typed by a program) would not be
         // seen held with it. After a press, the next release and what comes after it wait for the next frame.
@@ -297,6 +324,7 @@ class SdlShell final : public Shell {
             if (closed_) {
                 return false;
             }
+            fit_with_frame();
             if (changed) {
                 pacer_.changed();
             }
@@ -311,8 +339,11 @@ class SdlShell final : public Shell {
         ImGui::NewFrame();
         input.dropped_files = std::exchange(dropped_, {});
         input.files_hovered = hovering_;
+        input.close_requested = std::exchange(close_requested_, false);
         return true;
     }
+
+    void end_loop() override { closed_ = true; }
 
     void end_frame(bool animate) override {
         ImGui::Render();
@@ -358,6 +389,9 @@ class SdlShell final : public Shell {
 
     float display_scale() const override { return scale_; }
 
+    // The picker is another program's window (zenity, kdialog), which its own window manager places.
+    platform::DialogOwner dialog_owner() const override { return {}; }
+
     RepaintHandle repaint_handle() override {
         return RepaintHandle([waker = waker_] { waker->wake(); });
     }
@@ -371,6 +405,51 @@ class SdlShell final : public Shell {
     }
 
   private:
+    // The wanted sizes, scaled, fitted to the work area with `frame` around them; nothing where the work area is
+    // not known (the sizes are then as wanted).
+    std::optional<WindowFit> fit_to_screen(const FrameExtents& frame) const {
+        const std::optional<ScreenRect> area = work_area();
+        if (!area) {
+            return std::nullopt;
+        }
+        return fit_window(scaled(wanted_.width, scale_), scaled(wanted_.height, scale_),
+                          scaled(wanted_.min_width, scale_), scaled(wanted_.min_height, scale_), *area, frame);
+    }
+
+    // Soon after the window shows, the window manager tells the frame it puts around it (SDL learns it among the
+    // queue's events): the window is fitted again with it when the first fit, made without it, leaves the frame
+    // off the work area; otherwise it stays where it opened. A window manager that says nothing by then puts no
+    // frame, or one SDL cannot know.
+    void fit_with_frame() {
+        if (!unframed_fit_) {
+            return;
+        }
+        FrameExtents frame;
+        const bool known =
+            SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) == 0 &&
+            (frame.top | frame.left | frame.bottom | frame.right) != 0;
+        if (!known) {
+            if (SDL_GetTicks64() - shown_at_ms_ > FRAME_EXTENTS_WAIT_MS) {
+                unframed_fit_.reset();
+            }
+            return;
+        }
+        const WindowFit first = *std::exchange(unframed_fit_, std::nullopt);
+        const std::optional<ScreenRect> area = work_area();
+        if (!area || lies_inside(first.inner, frame, *area)) {
+            return;
+        }
+        const std::optional<WindowFit> fit = fit_to_screen(frame);
+        if (!fit) {
+            return;
+        }
+        if (wanted_.min_width > 0 && wanted_.min_height > 0) {
+            SDL_SetWindowMinimumSize(window_, fit->min_width, fit->min_height);
+        }
+        SDL_SetWindowSize(window_, fit->inner.width, fit->inner.height);
+        SDL_SetWindowPosition(window_, fit->inner.x, fit->inner.y);
+    }
+
     // SDL asks the window manager for the keyboard as the program itself, with the time of the window's last input,
     // which a window manager that keeps programs from stealing the focus refuses. The request is the user's (the
     // program started again), so it goes as a pager's does, which window managers follow: EWMH's
@@ -428,12 +507,15 @@ class SdlShell final : public Shell {
     // Feeds one event to ImGui or to the shell's own state. True when the window may look different after it.
     bool handle(const SDL_Event& event) {
         switch (event.type) {
+            // An interrupt or a terminate signal (Ctrl+C in the terminal that started the program, the session
+            // ending): the process, not the window, was asked to end, and the loop ends at once. The window
+            // manager's close, which brings no SDL_QUIT of its own (open), is the request the app answers.
             case SDL_QUIT:
                 closed_ = true;
                 return true;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE && event.window.windowID == SDL_GetWindowID(window_)) {
-                    closed_ = true;
+                    close_requested_ = true;
                 }
                 ImGui_ImplSDL2_ProcessEvent(&event);
                 return true;
@@ -519,9 +601,22 @@ class SdlShell final : public Shell {
     Uint32 wake_event_ = 0;
     DragAtoms drag_;
     float scale_ = 1.0F;
+    // The sizes asked for, in points.
+    struct {
+        float width = 0;
+        float height = 0;
+        float min_width = 0;
+        float min_height = 0;
+    } wanted_;
+
+    // The fit made before the window showed, until the window manager's frame is known.
+    std::optional<WindowFit> unframed_fit_;
+    std::uint64_t shown_at_ms_ = 0;
+    static constexpr std::uint64_t FRAME_EXTENTS_WAIT_MS = 2000;
 
     bool closed_ = false;
-    bool hidden_ = false;  // off the screen while a screenshot is taken
+    bool close_requested_ = false;  // since the last frame began
+    bool hidden_ = false;           // off the screen while a screenshot is taken
     FramePacer pacer_;
 
     bool key_pressed_ = false;  // since the last frame began

@@ -4,8 +4,12 @@
 // window.
 //
 // Implemented features:
-//  [X] Platform: window title, icons (the title bar's and the task switcher's sizes) and sizes in points, centred
-//      on the primary monitor's work area at that monitor's scale; the minimum size held at every scale.
+//  [X] Platform: window title, icons (the title bar's and the task switcher's sizes) and sizes in points, fitted
+//      to the primary monitor's work area (window_fit.h) and centred on it at that monitor's scale; the minimum
+//      size held at every scale, within the work area of the monitor the window is on.
+//  [X] Platform: a close (WM_CLOSE: the close button, Alt+F4, the task bar's) asked of the frame, the loop ending
+//      when the app says.
+//  [X] Platform: the file picker owned by the window, so that it stays above it.
 //  [X] Platform: per-monitor scale: on WM_DPICHANGED the new scale and the rectangle Windows suggests for it.
 //  [X] Platform: a message wait that sleeps until input, a repaint request or an animation frame is due, with no
 //      timer at rest.
@@ -41,6 +45,7 @@
 #include "gui/shell/frame_pacer.h"
 #include "gui/shell/shell.h"
 #include "gui/shell/waker.h"
+#include "gui/shell/window_fit.h"
 #include "gui/shell/window_icon_win32.h"
 #include "imgui.h"
 #include "imgui_impl_win32.h"
@@ -76,6 +81,17 @@ std::string windows_error(const char* step) {
 }
 
 int scaled(float points, float scale) { return static_cast<int>(std::lround(points * scale)); }
+
+// The monitor's work area: the screen less the task bar and docked bars.
+std::optional<ScreenRect> work_area(HMONITOR monitor) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (monitor == nullptr || GetMonitorInfoW(monitor, &info) == 0) {
+        return std::nullopt;
+    }
+    const RECT& area = info.rcWork;
+    return ScreenRect{area.left, area.top, area.right - area.left, area.bottom - area.top};
+}
 
 class Win32Shell final : public Shell {
   public:
@@ -151,6 +167,9 @@ class Win32Shell final : public Shell {
     }
 
     bool begin_frame(FrameInput& input) override {
+        if (closed_) {
+            return false;
+        }
         for (;;) {
             const DWORD timeout = deferred_release_ ? 0 : wait_timeout();
             if (timeout != 0) {
@@ -173,6 +192,8 @@ class Win32Shell final : public Shell {
     }
 
     void draw_while_held(std::function<void(FrameInput&)> frame) override { held_frame_ = std::move(frame); }
+
+    void end_loop() override { closed_ = true; }
 
     void end_frame(bool animate) override {
         ImGui::Render();
@@ -232,6 +253,8 @@ class Win32Shell final : public Shell {
 
     float display_scale() const override { return scale_; }
 
+    platform::DialogOwner dialog_owner() const override { return {window_}; }
+
     RepaintHandle repaint_handle() override {
         return RepaintHandle([waker = waker_] { waker->wake(); });
     }
@@ -258,6 +281,7 @@ class Win32Shell final : public Shell {
         } else {
             input = {};
         }
+        input.close_requested = std::exchange(close_requested_, false);
     }
 
     // While Windows runs its own loop to size or move the window, the shell's loop waits inside it: frames are
@@ -355,8 +379,10 @@ class Win32Shell final : public Shell {
                 changed_ = true;
                 return 0;
             case WM_CLOSE:
-                // The loop ends; the window goes with the shell.
-                closed_ = true;
+                // Asked of the frame; once the app says the window closes, the loop ends and the window goes with
+                // the shell.
+                close_requested_ = true;
+                changed_ = true;
                 return 0;
             case WM_ERASEBKGND:
                 return 1;  // every frame paints the whole client area
@@ -393,9 +419,8 @@ class Win32Shell final : public Shell {
                 // (the app bakes the fonts and grows the style between frames), and the window takes the
                 // rectangle Windows suggests for the new scale.
                 scale_ = static_cast<float>(HIWORD(wparam)) / static_cast<float>(USER_DEFAULT_SCREEN_DPI);
-                min_client_width_ = scaled(min_width_points_, scale_);
-                min_client_height_ = scaled(min_height_points_, scale_);
                 const auto* suggested = reinterpret_cast<const RECT*>(lparam);  // NOLINT(*-reinterpret-cast)
+                fit_minimum(MonitorFromRect(suggested, MONITOR_DEFAULTTONEAREST));
                 SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                              suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
                 changed_ = true;
@@ -449,16 +474,22 @@ class Win32Shell final : public Shell {
         min_height_points_ = options.min_height;
         min_client_width_ = scaled(min_width_points_, scale_);
         min_client_height_ = scaled(min_height_points_, scale_);
-        const SIZE size = outer_size(scaled(options.initial_width, scale_), scaled(options.initial_height, scale_));
-        MONITORINFO monitor_info{};
-        monitor_info.cbSize = sizeof(monitor_info);
+        int client_width = scaled(options.initial_width, scale_);
+        int client_height = scaled(options.initial_height, scale_);
         int x = CW_USEDEFAULT;
         int y = CW_USEDEFAULT;
-        if (GetMonitorInfoW(monitor, &monitor_info) != 0) {
-            const RECT& area = monitor_info.rcWork;
-            x = area.left + std::max(0L, (area.right - area.left - size.cx) / 2);
-            y = area.top + std::max(0L, (area.bottom - area.top - size.cy) / 2);
+        if (const std::optional<ScreenRect> area = work_area(monitor)) {
+            const FrameExtents frame = frame_extents();
+            const WindowFit fit =
+                fit_window(client_width, client_height, min_client_width_, min_client_height_, *area, frame);
+            client_width = fit.inner.width;
+            client_height = fit.inner.height;
+            min_client_width_ = fit.min_width;
+            min_client_height_ = fit.min_height;
+            x = fit.inner.x - frame.left;
+            y = fit.inner.y - frame.top;
         }
+        const SIZE size = outer_size(client_width, client_height);
         window_ = CreateWindowExW(0, WINDOW_CLASS, platform::utf8_to_utf16(options.title).c_str(), WINDOW_STYLE, x, y,
                                   size.cx, size.cy, nullptr, nullptr, instance, this);
         if (window_ == nullptr) {
@@ -466,6 +497,25 @@ class Win32Shell final : public Shell {
             return false;
         }
         return true;
+    }
+
+    // The minimum client size at the scale in force, within the work area of `monitor`.
+    void fit_minimum(HMONITOR monitor) {
+        min_client_width_ = scaled(min_width_points_, scale_);
+        min_client_height_ = scaled(min_height_points_, scale_);
+        if (const std::optional<ScreenRect> area = work_area(monitor)) {
+            const WindowFit fit = fit_window(min_client_width_, min_client_height_, min_client_width_,
+                                             min_client_height_, *area, frame_extents());
+            min_client_width_ = fit.min_width;
+            min_client_height_ = fit.min_height;
+        }
+    }
+
+    // What the window's style puts around its client area.
+    static FrameExtents frame_extents() {
+        RECT rect{0, 0, 0, 0};
+        AdjustWindowRectEx(&rect, WINDOW_STYLE, FALSE, 0);
+        return {-rect.left, -rect.top, rect.right, rect.bottom};
     }
 
     // The outer size of a window whose client area has the given size.
@@ -501,6 +551,7 @@ class Win32Shell final : public Shell {
     int min_client_height_ = 0;
 
     bool closed_ = false;
+    bool close_requested_ = false;  // since the last frame began
     bool in_frame_ = false;
     bool in_held_frame_ = false;
     bool sizing_or_moving_ = false;

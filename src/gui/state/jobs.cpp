@@ -118,6 +118,35 @@ void spawn_picker_job(const RuntimeHandle& runtime, EventSender tx, const Repain
     }
 }
 
+void spawn_connection_check_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx,
+                                const RepaintHandle& repaint, std::uint64_t check) {
+    // About the typed settings, not those in force: the check's number, not the settings' generation, says
+    // whether its answer is still wanted.
+    start(
+        runtime, settings, std::move(tx), JobOrigin{}, repaint,
+        [check, with_key = !settings.api_key.empty()](const api::ApiClient& client, const JobSender& sender) {
+            ConnectionChecked checked;
+            checked.check = check;
+            if (auto limit = client.fetch_upload_limit(); !limit.ok()) {
+                checked.failure = limit.failure();
+            } else if (with_key) {
+                // The limit needs no key: only the quota tells whether the service takes this one.
+                if (auto quota = client.fetch_quota(); quota.ok()) {
+                    checked.account = std::move(quota).value().username;
+                } else {
+                    checked.failure = quota.failure();
+                }
+            }
+            sender.send(std::move(checked));
+        },
+        [check](const char* message) {
+            ConnectionChecked failed;
+            failed.check = check;
+            failed.failure = api::Failure{message};
+            return std::optional<TaskEvent>(std::move(failed));
+        });
+}
+
 void spawn_delete_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx,
                       const RepaintHandle& repaint, std::string file_id, JobOrigin origin) {
     start(

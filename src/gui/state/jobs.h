@@ -63,6 +63,10 @@ void spawn_clipboard_job(const RuntimeHandle& runtime, EventSender tx, const Rep
 using FilePicker = std::function<std::vector<std::filesystem::path>()>;
 // Runs the picker beside the window, which goes on drawing while the dialog is open; sends one FilesPicked.
 void spawn_picker_job(const RuntimeHandle& runtime, EventSender tx, const RepaintHandle& repaint, FilePicker pick);
+// Tries `settings` as the settings window has them typed: the upload limit, and with a key the quota, whose account
+// it reports; sends one ConnectionChecked for `check`.
+void spawn_connection_check_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx,
+                                const RepaintHandle& repaint, std::uint64_t check);
 void spawn_delete_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx,
                       const RepaintHandle& repaint, std::string file_id, JobOrigin origin = {});
 void spawn_update_job(const RuntimeHandle& runtime, const Settings& settings, EventSender tx,

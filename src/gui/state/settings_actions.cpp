@@ -1,7 +1,9 @@
-// What the settings window does: its fields filled from the settings in force, the settings saved from them, the
-// Send-to menu, and the domain a first start asks for.
+// What the settings window does: its fields filled from the settings in force, tried against the service, the
+// settings saved from them, the Send-to menu, and the domain a first start asks for.
 #include "gui/state/uploader_app.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -23,6 +25,10 @@ void UploaderApp::open_settings() {
         state_.send_to_shortcut = platform::send_to_shortcut_present();
     }
     state_.settings_message.clear();
+    // What a check found in an earlier opening is not about these fields; its answer, still to come, is dropped.
+    const std::uint64_t checks = state_.connection_check.number;
+    state_.connection_check = ConnectionCheck{};
+    state_.connection_check.number = checks + 1;
     state_.show_settings = true;
 }
 
@@ -40,16 +46,54 @@ bool UploaderApp::require_domain() {
     return true;
 }
 
-void UploaderApp::save_settings() {
+std::optional<Settings> UploaderApp::typed_settings() {
     auto domain = domain_for_settings(drafts_.settings.domain);
     if (!domain) {
         state_.settings_message = INVALID_DOMAIN_MESSAGE;
         drafts_.settings.domain_refused = true;
         // The status line says what just happened, not an earlier save's "設定を保存しました".
         show_failure(state_.settings_message, api::FailureCause::None);
+        return std::nullopt;
+    }
+    return Settings{std::move(*domain), std::string(trim_white_space(drafts_.settings.api_key))};
+}
+
+void UploaderApp::check_connection() {
+    ConnectionCheck& check = state_.connection_check;
+    if (check.running) {
         return;
     }
-    Settings saved{std::move(*domain), std::string(trim_white_space(drafts_.settings.api_key))};
+    const std::optional<Settings> typed = typed_settings();
+    if (!typed) {
+        return;
+    }
+    state_.settings_message.clear();
+    const std::uint64_t number = check.number + 1;
+    check = ConnectionCheck{};
+    check.number = number;
+    check.tried_domain = drafts_.settings.domain;
+    check.tried_api_key = drafts_.settings.api_key;
+    check.running = true;
+    spawn_connection_check_job(runtime_, *typed, tx_, repaint_, number);
+}
+
+void UploaderApp::take_connection_checked(ConnectionChecked& checked) {
+    ConnectionCheck& check = state_.connection_check;
+    if (checked.check != check.number) {
+        return;
+    }
+    check.running = false;
+    check.answered = true;
+    check.account = std::move(checked.account);
+    check.failure = std::move(checked.failure);
+}
+
+void UploaderApp::save_settings() {
+    std::optional<Settings> typed = typed_settings();
+    if (!typed) {
+        return;
+    }
+    Settings saved = std::move(*typed);
     // Settings that could not be stored are not put in force either: the window stays open with what was typed.
     if (const auto error = save_settings_file_(saved)) {
         state_.settings_message = std::string(SAVE_FAILED_PREFIX) + *error;

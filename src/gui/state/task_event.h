@@ -3,10 +3,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "api/api_result.h"
 #include "api/failure_cause.h"
 #include "api/json/records.h"
 #include "gui/state/upload_entry.h"
@@ -97,9 +99,18 @@ struct ScreenshotTaken {
     JobOrigin origin{};
 };
 
+// What the settings window's connection check found: the service answered (`failure` empty), with the name of the
+// key's account when a key was tried; or why it could not be used.
+struct ConnectionChecked {
+    std::uint64_t check = 0;  // the check it answers (ConnectionCheck::number)
+    std::optional<api::Failure> failure;
+    std::string account;
+    JobOrigin origin{};
+};
+
 using TaskEvent =
     std::variant<UploadDone, UploadFailed, FileListLoaded, FileListFailed, FileDeleted, FileUpdated, ActionFailed,
-                 UploadLimitLoaded, UploadCancelled, ClipboardTaken, FilesPicked, ScreenshotTaken>;
+                 UploadLimitLoaded, UploadCancelled, ClipboardTaken, FilesPicked, ScreenshotTaken, ConnectionChecked>;
 
 inline const JobOrigin& origin_of(const TaskEvent& event) {
     return std::visit([](const auto& alternative) -> const JobOrigin& { return alternative.origin; }, event);

@@ -146,6 +146,7 @@ void UploaderApp::apply(TaskEvent event) {
             },
             [this](ClipboardTaken& taken) { take_paste(taken); },
             [this](FilesPicked& picked) { take_picked(picked); },
+            [this](ConnectionChecked& checked) { take_connection_checked(checked); },
             [this](ScreenshotTaken& taken) { take_capture(taken); },
         },
         event);

@@ -109,7 +109,7 @@ class UploaderApp {
     // files chosen are uploaded as dropped files are (FilesPicked). Nothing while the picker is open already, nor
     // without a domain (require_domain).
     void pick_files();
-    // What shows the picker (platform::pick_files unless a test gives its own).
+    // What shows the picker (platform::pick_files without an owner, unless the window or a test gives its own).
     void use_file_picker(FilePicker picker) { file_picker_ = std::move(picker); }
 
     // --- the screenshot (capture_actions.cpp) ---
@@ -180,6 +180,10 @@ class UploaderApp {
     // that cannot be one, or a file that cannot be written, keeps the window open with the typed values and the
     // reason.
     void save_settings();
+    // "接続を確認": the drafts, normalised, are tried against the service (the upload limit, and with a key the
+    // quota) by a job, nothing saved; refused as the save refuses a domain that cannot be one. While one runs,
+    // nothing.
+    void check_connection();
     // "キャンセル" or the window's close: the window closes, the drafts are left as they are.
     void cancel_settings();
     // Puts the program in the Send-to menu or takes it out, at once; the box then shows what the folder holds.
@@ -195,12 +199,25 @@ class UploaderApp {
     void copy_qr_url();  // "URLコピー"
     void close_qr();
 
+    // The window's close (its close button, Alt+F4, the system's request): closes at once unless uploads are under
+    // way (uploads_under_way), which the window asks about first (close_question); asked again meanwhile, nothing
+    // changes.
+    void request_close();
+    // The question's "終了する": the window closes, abandoning the uploads.
+    void confirm_close();
+    // Its "キャンセル" (or Escape, or its close button): the window stays and the uploads go on.
+    void cancel_close();
+
     // Uploads started that wait for a slot.
     std::size_t uploads_waiting() const { return upload_queue_.waiting(); }
 
   private:
     void take_paste(ClipboardTaken& taken);
     void take_picked(FilesPicked& picked);
+    void take_connection_checked(ConnectionChecked& checked);
+    // The settings the settings window's fields name, the domain folded as a save folds it; nothing, with the
+    // reason shown and the domain field given the keyboard, when the domain cannot be one.
+    std::optional<Settings> typed_settings();
     void take_capture(ScreenshotTaken& taken);
     void upload_folder_archive(const std::filesystem::path& folder);
     void upload_folder_files(const std::filesystem::path& folder);
@@ -252,7 +269,7 @@ class UploaderApp {
     PendingPaths pending_paths_;
     std::uint64_t last_edit_form_ = 0;
     ClipboardReader clipboard_reader_ = platform::paste_from_clipboard;
-    FilePicker file_picker_ = platform::pick_files;
+    FilePicker file_picker_ = [] { return platform::pick_files({}); };
     LinkOpener link_opener_ = platform::open_url;
     CapturePhase capture_phase_ = CapturePhase::idle;
     ScreenCapturer screen_capturer_ = [](platform::CaptureMode mode, const platform::CaptureOptions& options) {

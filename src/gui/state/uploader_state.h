@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "api/api_result.h"
 #include "api/failure_cause.h"
 #include "api/json/records.h"
 #include "core/settings.h"
@@ -80,6 +81,21 @@ struct SettingsDraft {
     bool domain_refused = false;
 };
 
+// The settings window's "接続を確認": the typed domain and key tried before anything is saved.
+struct ConnectionCheck {
+    // Counts the checks, and the openings of the window: only the answer of the latest check is taken.
+    std::uint64_t number = 0;
+    // The fields as they were when it started: what it found is about these.
+    std::string tried_domain;
+    std::string tried_api_key;
+    bool running = false;
+    // What it found, once it has: the service answered (`failure` empty), with the key's account name when a key
+    // was tried; or why it could not be used.
+    bool answered = false;
+    std::string account;
+    std::optional<api::Failure> failure;
+};
+
 // The text fields' buffers, which ImGui edits in place while a view is drawn. The app's functions read them when
 // they act (start_uploads, save_settings, save_edit) and fill the forms when they open (open_settings, open_edit).
 struct Drafts {
@@ -112,6 +128,7 @@ struct UploaderState {
     std::optional<bool> send_to_shortcut;
     // Shown in the settings window under its fields: why its values were not saved.
     std::string settings_message;
+    ConnectionCheck connection_check;
     // No service to talk to yet (the placeholder domain, no settings file): uploads are refused until a domain
     // is saved.
     bool domain_needed = false;
@@ -122,6 +139,10 @@ struct UploaderState {
     std::optional<PasteConfirm> paste_confirm;
     // Folders dropped or pasted, waiting for the folder dialog's answer; the first is the one asked about.
     std::deque<std::filesystem::path> folder_questions;
+    // The window's close came while uploads were under way: the window asks whether to end them.
+    bool close_question = false;
+    // The window closes: the shell's loop ends after this frame.
+    bool closing = false;
 
     bool reading_clipboard = false;  // a paste's job runs: another paste waits for it to end, the status says so
     bool picking_files = false;      // the file picker is open: another click on its button opens no other

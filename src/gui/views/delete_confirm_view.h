@@ -6,8 +6,8 @@
 namespace zanfer::gui {
 
 struct DeleteConfirmClicks {
-    bool confirmed = false;  // "削除する"
-    bool cancelled = false;  // "キャンセル"
+    bool confirmed = false;  // "削除する", or Enter
+    bool cancelled = false;  // "キャンセル", or Escape
     bool closed = false;     // the window's close button
 };
 

@@ -7,6 +7,7 @@
 #include "gui/fonts/text_styles.h"
 #include "gui/views/cause_line.h"
 #include "gui/views/dialog_window.h"
+#include "gui/views/keyboard.h"
 #include "gui/views/password_field.h"
 #include "gui/views/view_layout.h"
 #include "gui/views/view_text.h"
@@ -39,17 +40,22 @@ void multiline_with_hint(const char* id, std::string& text, const char* hint, in
     }
 }
 
-bool draw_edit_form(const EditState& edit, EditDraft& draft) {
+// True when the form is to be saved: "💾 保存", or Enter in a single-line field or on none (the allow-list's Enter
+// is its next line).
+bool draw_edit_form(const EditState& edit, EditDraft& draft, DialogKeys& keys) {
+    bool save = false;
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, grid_cell_padding(8.0F, 6.0F));
     if (ImGui::BeginTable("##edit_grid", 2, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoHostExtendX)) {
         grid_label("コメント:");
         ImGui::SetNextItemWidth(points(EDIT_FIELD_WIDTH));
         ImGui::InputText("##comment", &draft.comment);
+        save = left_field_with_enter();
         note_text(draft.comment);
 
         grid_label("DLパスワード:");
         ImGui::SetNextItemWidth(points(EDIT_FIELD_WIDTH));
         password_field("##password", PASSWORD_HINT, draft.password);
+        save = left_field_with_enter() || save;
 
         grid_label("IP制限\n（1行1件）:");
         multiline_with_hint("##ip_allowlist", draft.ip_text, ALLOWLIST_HINT, ALLOWLIST_ROWS);
@@ -60,7 +66,7 @@ bool draw_edit_form(const EditState& edit, EditDraft& draft) {
     vertical_space(8.0F);
     // One update at a time: the button stays off until the save is answered.
     ImGui::BeginDisabled(edit.saving);
-    const bool save_clicked = ImGui::Button("💾 保存");
+    save = keys.button("💾 保存") || save;
     ImGui::EndDisabled();
     if (edit.saving) {
         ImGui::SameLine();
@@ -68,7 +74,7 @@ bool draw_edit_form(const EditState& edit, EditDraft& draft) {
     }
     // The status line reports the failed save; the form says why where the user is looking.
     cause_line(edit.failure_cause);
-    return save_clicked;
+    return (save || keys.enter()) && !edit.saving;
 }
 
 }  // namespace
@@ -80,10 +86,12 @@ EditFileClicks draw_edit_file_view(const UploaderApp& app, Drafts& drafts) {
     }
     bool window_open = true;
     if (begin_dialog("ファイル設定を編集", window_open)) {
-        clicks.save = draw_edit_form(*app.state().edit, drafts.edit);
+        DialogKeys keys;
+        clicks.save = draw_edit_form(*app.state().edit, drafts.edit, keys);
+        clicks.closed = keys.escape();
     }
     ImGui::End();
-    clicks.closed = !window_open;
+    clicks.closed = clicks.closed || !window_open;
     return clicks;
 }
 

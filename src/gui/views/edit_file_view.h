@@ -7,8 +7,8 @@
 namespace zanfer::gui {
 
 struct EditFileClicks {
-    bool save = false;    // "💾 保存"
-    bool closed = false;  // the window's close button
+    bool save = false;    // "💾 保存", or Enter (not in the allow-list, where it starts a line)
+    bool closed = false;  // the window's close button, or Escape
 };
 
 // Draws nothing while no form is open. The fields edit `drafts.edit` in place; the save stays off while a save of

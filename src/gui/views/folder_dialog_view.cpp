@@ -8,6 +8,7 @@
 #include "gui/fonts/glyph_coverage.h"
 #include "gui/fonts/text_styles.h"
 #include "gui/views/dialog_window.h"
+#include "gui/views/keyboard.h"
 #include "gui/views/view_layout.h"
 #include "gui/views/view_text.h"
 #include "imgui.h"
@@ -17,6 +18,7 @@ namespace {
 
 std::optional<FolderAnswer> draw_folder_question(const std::string& name) {
     std::optional<FolderAnswer> answer;
+    DialogKeys keys;
     // The name is an isolate: a Hebrew or Arabic name takes its direction from itself, the question stays Japanese.
     label(folder_question(bidi_isolate(name)));
     vertical_space(8.0F);
@@ -29,27 +31,23 @@ std::optional<FolderAnswer> draw_folder_question(const std::string& name) {
     note_text(cancel);
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0F);
     ImGui::PushStyleColor(ImGuiCol_Border, ImGui::GetStyleColorVec4(ImGuiCol_Text));
-    if (ImGui::Button(archive)) {
+    if (keys.button(archive)) {
         answer = FolderAnswer::Archive;
     }
     ImGui::PopStyleColor();
     ImGui::PopStyleVar();
     ImGui::SameLine();
-    if (ImGui::Button(files)) {
+    if (keys.button(files)) {
         answer = FolderAnswer::Files;
     }
     ImGui::SameLine();
-    if (ImGui::Button(cancel)) {
+    if (keys.button(cancel)) {
         answer = FolderAnswer::Cancel;
     }
-    const ImGuiIO& io = ImGui::GetIO();
-    if (!answer && !io.WantTextInput) {
-        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
-            ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false)) {
-            answer = FolderAnswer::Archive;
-        } else if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
-            answer = FolderAnswer::Cancel;
-        }
+    if (!answer && keys.enter()) {
+        answer = FolderAnswer::Archive;
+    } else if (!answer && keys.escape()) {
+        answer = FolderAnswer::Cancel;
     }
     return answer;
 }

@@ -6,6 +6,7 @@
 
 #include "gui/fonts/text_styles.h"
 #include "gui/views/dialog_window.h"
+#include "gui/views/keyboard.h"
 #include "gui/views/view_layout.h"
 #include "gui/views/view_text.h"
 #include "imgui.h"
@@ -20,6 +21,7 @@ PasteConfirmClicks draw_paste_confirm_view(const UploaderApp& app) {
     }
     bool window_open = true;
     if (begin_dialog("アップロードの確認", window_open)) {
+        DialogKeys keys;
         const PasteConfirm& confirm = *app.state().paste_confirm;
         label(paste_question(confirm.files.size()));
         vertical_space(4.0F);
@@ -32,9 +34,11 @@ PasteConfirmClicks draw_paste_confirm_view(const UploaderApp& app) {
             label(more);
         }
         vertical_space(8.0F);
-        clicks.confirmed = ImGui::Button("アップロード");
+        clicks.confirmed = keys.button("アップロード");
         ImGui::SameLine();
-        clicks.cancelled = ImGui::Button("キャンセル");
+        clicks.cancelled = keys.button("キャンセル");
+        clicks.confirmed = clicks.confirmed || keys.enter();
+        clicks.cancelled = clicks.cancelled || keys.escape();
     }
     ImGui::End();
     clicks.closed = !window_open;

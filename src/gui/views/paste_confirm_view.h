@@ -7,8 +7,8 @@
 namespace zanfer::gui {
 
 struct PasteConfirmClicks {
-    bool confirmed = false;  // "アップロード"
-    bool cancelled = false;  // "キャンセル"
+    bool confirmed = false;  // "アップロード", or Enter
+    bool cancelled = false;  // "キャンセル", or Escape
     bool closed = false;     // the window's close button
 };
 

@@ -6,6 +6,7 @@
 #include "gui/fonts/points.h"
 #include "gui/fonts/text_styles.h"
 #include "gui/views/dialog_window.h"
+#include "gui/views/keyboard.h"
 #include "gui/views/view_layout.h"
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -49,6 +50,7 @@ QrCodeClicks draw_qr_code_view(const UploaderApp& app) {
     }
     bool window_open = true;
     if (begin_dialog("QRコード", window_open)) {
+        DialogKeys keys;
         const QrDialog& qr = *app.state().qr;
         if (qr.matrix) {
             draw_code(*qr.matrix);
@@ -56,10 +58,12 @@ QrCodeClicks draw_qr_code_view(const UploaderApp& app) {
         }
         label(qr.url);
         vertical_space(4.0F);
-        clicks.copy = ImGui::Button("URLコピー##qr");
+        clicks.copy = keys.button("URLコピー##qr");
+        clicks.copy = clicks.copy || keys.enter();
+        clicks.closed = keys.escape();
     }
     ImGui::End();
-    clicks.closed = !window_open;
+    clicks.closed = clicks.closed || !window_open;
     return clicks;
 }
 

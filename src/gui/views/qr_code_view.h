@@ -6,8 +6,8 @@
 namespace zanfer::gui {
 
 struct QrCodeClicks {
-    bool copy = false;    // "URLコピー"
-    bool closed = false;  // the window's close button
+    bool copy = false;    // "URLコピー", or Enter
+    bool closed = false;  // the window's close button, or Escape
 };
 
 // Draws nothing while no code is shown.

@@ -398,7 +398,8 @@ class RowHeights {
 // no lock and no drawing.
 void draw_upload_list(const UploaderApp& app, const RowShapes& rows, double now, UploadViewClicks& clicks) {
     const std::deque<SharedUploadEntry>& uploads = app.state().uploads;
-    ImGui::BeginChild("##uploads", ImVec2(0.0F, 0.0F), false);
+    // Flattened: Tab goes on from the fields above to the rows' buttons, as in one window.
+    ImGui::BeginChild("##uploads", ImVec2(0.0F, 0.0F), false, ImGuiWindowFlags_NavFlattened);
     const RowHeights heights;
     // Looked up once a frame: the sum below runs over every row.
     std::array<float, SHAPES> shape_height{};

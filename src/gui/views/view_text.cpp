@@ -182,6 +182,16 @@ std::string folder_question(std::string_view name) {
     return text;
 }
 
+std::string connection_ok_text(std::string_view account) {
+    std::string text = "接続できました";
+    if (!account.empty()) {
+        text += "（アカウント: ";
+        text += account;
+        text += "）";
+    }
+    return text;
+}
+
 bool has_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
 std::string one_line(std::string_view text) {

@@ -38,6 +38,10 @@ std::string allowlist_count_text(std::size_t count);     // "2件", empty for 0
 std::string delete_question(std::string_view filename);  // "「name」を削除しますか？"
 std::string folder_question(std::string_view name);      // "フォルダ「name」をアップロードします"
 
+// The settings window's check that reached the service: "接続できました", and with a key's account
+// "接続できました（アカウント: name）".
+std::string connection_ok_text(std::string_view account);
+
 // The question about files named by the clipboard's text: "クリップボードの 3 件のファイルをアップロードしますか？",
 // then the paths of the first PASTE_LISTED_FILES, then "ほか 2 件" for the rest (empty when there is none).
 inline constexpr std::size_t PASTE_LISTED_FILES = 5;

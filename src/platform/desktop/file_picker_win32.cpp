@@ -42,7 +42,7 @@ std::vector<std::filesystem::path> chosen_paths(IFileOpenDialog& dialog) {
 
 }  // namespace
 
-std::vector<std::filesystem::path> pick_files() {
+std::vector<std::filesystem::path> pick_files(DialogOwner owner) {
     const ComScope com;
     IFileOpenDialog* raw_dialog = nullptr;
     if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
@@ -56,8 +56,11 @@ std::vector<std::filesystem::path> pick_files() {
         FAILED(dialog->SetOptions(options | FOS_ALLOWMULTISELECT | FOS_FILEMUSTEXIST | FOS_FORCEFILESYSTEM))) {
         return {};
     }
-    // A cancel answers HRESULT_FROM_WIN32(ERROR_CANCELLED): nothing chosen, like any other failure.
-    if (FAILED(dialog->Show(nullptr))) {
+    // Owned, the dialog stays above the window instead of opening behind it, as an ownerless one may. The window
+    // belongs to the GUI thread: Windows joins the two threads' input while the dialog is up, and keeps the window
+    // disabled till it closes, as a dialog's owner is. A cancel answers HRESULT_FROM_WIN32(ERROR_CANCELLED):
+    // nothing chosen, like any other failure.
+    if (FAILED(dialog->Show(static_cast<HWND>(owner.window)))) {
         return {};
     }
     return chosen_paths(*dialog);

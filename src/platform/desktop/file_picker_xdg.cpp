@@ -102,7 +102,7 @@ std::vector<std::filesystem::path> split_paths(std::string_view output, std::str
 
 }  // namespace
 
-std::vector<std::filesystem::path> pick_files() {
+std::vector<std::filesystem::path> pick_files(DialogOwner /*owner*/) {
     for (const auto& picker : pickers()) {
         std::array<int, 2> ends = {-1, -1};
         if (::pipe2(ends.data(), O_CLOEXEC) != 0) {

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <utility>
 
+#include "gui/views/keyboard.h"
 #include "imgui_internal.h"
 
 namespace zanfer::test_support {
@@ -46,10 +48,19 @@ UiDriver::UiDriver(ImFontAtlas* shared_atlas) {
     io.DisplaySize = ImVec2(1100.0F, 640.0F);
     io.DeltaTime = FRAME_SECONDS;
     io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
-    // IMGUI_186: ImGui reads keys through a map into KeysDown[]: the driver's own key indices are ImGui's key values.
+    // IMGUI_186: ImGui reads keys through a map into KeysDown[]: the driver's own key indices are ImGui's key values,
+    // but a letter's is its capital's code, as Windows' virtual keys are, so that the letters the map does not name
+    // (Ctrl+O's) follow A as they do in both backends.
     for (int key = 0; key < ImGuiKey_COUNT; ++key) {
         io.KeyMap[key] = key;
     }
+    for (const auto& [key, letter] :
+         {std::pair{ImGuiKey_A, 'A'}, std::pair{ImGuiKey_C, 'C'}, std::pair{ImGuiKey_V, 'V'},
+          std::pair{ImGuiKey_X, 'X'}, std::pair{ImGuiKey_Y, 'Y'}, std::pair{ImGuiKey_Z, 'Z'}}) {
+        io.KeyMap[key] = letter;
+    }
+    // The keyboard as the window has it.
+    gui::use_keyboard_navigation(io);
     unsigned char* pixels = nullptr;
     int width = 0;
     int height = 0;
@@ -150,12 +161,20 @@ bool UiDriver::type_into(std::string_view label, std::string_view text, const Bo
 }
 
 void UiDriver::press_key(ImGuiKey key, const Body& body, bool ctrl, bool shift) {
+    press_index(ImGui::GetIO().KeyMap[key], body, ctrl, shift);
+}
+
+void UiDriver::press_letter(char letter, const Body& body, bool ctrl) {
+    press_index(ImGui::GetIO().KeyMap[ImGuiKey_A] + (letter - 'A'), body, ctrl, false);
+}
+
+void UiDriver::press_index(int index, const Body& body, bool ctrl, bool shift) {
     ImGuiIO& io = ImGui::GetIO();
     io.KeyCtrl = ctrl;
     io.KeyShift = shift;
-    io.KeysDown[io.KeyMap[key]] = true;
+    io.KeysDown[index] = true;
     frame(body);
-    io.KeysDown[io.KeyMap[key]] = false;
+    io.KeysDown[index] = false;
     frame(body);
     io.KeyCtrl = false;
     io.KeyShift = false;

@@ -63,6 +63,8 @@ class UiDriver : private gui::ItemHookListener {
     bool type_into(std::string_view label, std::string_view text, const Body& body, std::size_t index = 0);
     // Presses and releases one key, with Ctrl or Shift held when asked.
     void press_key(ImGuiKey key, const Body& body, bool ctrl = false, bool shift = false);
+    // The same for a capital letter's key, which ImGui's key map may not name (O).
+    void press_letter(char letter, const Body& body, bool ctrl = false);
 
     // Whether an item with this label was drawn in the last frame (widgets that report a label only).
     bool seen(std::string_view label) const { return find(label).has_value(); }
@@ -81,6 +83,7 @@ class UiDriver : private gui::ItemHookListener {
     void item_info(ImGuiID id, const char* label, int status_flags) override;
     std::optional<DrawnItem> find_id(ImGuiID id) const;
     bool press_and_release(ImGuiID id, const Body& body, float x_fraction, int button = 0);
+    void press_index(int index, const Body& body, bool ctrl, bool shift);
 
     ImGuiContext* context_ = nullptr;
     std::vector<DrawnItem> items_;       // being drawn

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "gui/fonts/bidi_text.h"
 #include "gui/support/app_harness.h"
 #include "gui/support/state_setup.h"
 #include "gui/views/password_field.h"
 #include "gui/views/settings_view.h"
+#include "gui/views/view_text.h"
 #include "imgui_internal.h"
 #include "imgui_stdlib.h"
 
@@ -358,9 +360,11 @@ TEST_F(Dialogs, SettingsWindowTakesTheDomainFromTheKeyboardAndEnterSaves) {
     EXPECT_EQ(app().drafts().settings.domain, harness_.domain() + "/x");
     EXPECT_TRUE(app().state().show_settings);
 
-    // Refused, the domain keeps the keyboard, its text selected: the keys mend it without a click.
+    // Refused, the domain keeps the keyboard, its text selected: the keys mend it without a click (once the
+    // frame the window asks for itself has given the field the keyboard).
     driver().press_key(ImGuiKey_Enter, body());
     EXPECT_EQ(app().state().settings_message, "ドメインの形式が正しくありません");
+    harness_.frame();
     driver().press_key(ImGuiKey_End, body());
     driver().press_key(ImGuiKey_Backspace, body());
     driver().press_key(ImGuiKey_Backspace, body());
@@ -373,6 +377,90 @@ TEST_F(Dialogs, SettingsWindowTakesTheDomainFromTheKeyboardAndEnterSaves) {
     EXPECT_EQ(app().state().settings.domain, harness_.domain());
     EXPECT_EQ(app().state().status.text, "設定を保存しました");
     EXPECT_EQ(harness_.settings_writes(), 1);
+}
+
+// "接続を確認" tries the typed domain and key before anything is saved: the limit, and with a key the quota, whose
+// account it names; a failure says its message and cause; a domain that cannot be one is refused without a request,
+// its field given the keyboard again.
+TEST_F(Dialogs, TheConnectionCheckTriesTheTypedValuesAndSavesNothing) {
+    const std::string domain = harness_.domain();
+    const struct {
+        const char* name;
+        std::string domain;
+        std::string key;
+        std::vector<std::string> paths;  // asked of the service, in order
+        std::string shown;               // the line under the button
+        api::FailureCause cause;
+    } cases[] = {
+        {"a key",
+         " https://" + domain + "/ ",
+         TEST_KEY,
+         {"/upload_limit", "/quota"},
+         gui::visual_text(gui::connection_ok_text(gui::bidi_isolate("tester"))),
+         api::FailureCause::None},
+        {"no key", domain, "", {"/upload_limit"}, "接続できました", api::FailureCause::None},
+        {"a key the service does not know",
+         domain,
+         "zf_unknown",
+         {"/upload_limit", "/quota"},
+         "エラー: error decoding response body",
+         api::FailureCause::ApiKeyRejected},
+        {"nothing listening", "127.0.0.1:1", TEST_KEY, {}, "", api::FailureCause::CannotConnect},
+    };
+    const Settings before = app().state().settings;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app().open_settings();
+        app().drafts().settings = gui::SettingsDraft{c.domain, c.key};
+        driver().frames(2, body());
+        const std::size_t requests_before = harness_.service().requests().size();
+        ASSERT_TRUE(driver().click("接続を確認", body()));
+        ASSERT_TRUE(harness_.frames_until([&] { return !app().state().connection_check.running; }));
+        harness_.frame();
+
+        const gui::ConnectionCheck& check = app().state().connection_check;
+        ASSERT_TRUE(check.answered);
+        EXPECT_EQ(check.failure ? check.failure->cause : api::FailureCause::None, c.cause);
+        if (!c.shown.empty()) {
+            EXPECT_TRUE(driver().seen(c.shown)) << c.shown;
+        }
+        if (c.cause != api::FailureCause::None) {
+            EXPECT_TRUE(driver().seen(std::string(gui::cause_text(c.cause)))) << "its cause line";
+        }
+        std::vector<std::string> paths;
+        const auto requests = harness_.service().requests();
+        for (std::size_t i = requests_before; i < requests.size(); ++i) {
+            paths.push_back(requests[i].path());
+            EXPECT_EQ(requests[i].header("X-API-Key"), c.key.empty() ? std::nullopt : std::optional(c.key));
+        }
+        EXPECT_EQ(paths, c.paths);
+        // Nothing saved, nothing put in force.
+        EXPECT_TRUE(app().state().show_settings);
+        EXPECT_EQ(app().state().settings, before);
+        EXPECT_EQ(harness_.settings_writes(), 0);
+
+        // The line is about the values tried: edited, they are not what it found.
+        ASSERT_TRUE(driver().type_into("##domain", "x", body()));
+        harness_.frame();
+        EXPECT_FALSE(driver().seen(c.shown.empty() ? std::string(gui::cause_text(c.cause)) : c.shown));
+        app().cancel_settings();
+        harness_.frame();
+    }
+
+    // A domain that cannot be one: refused at once, and its field has the keyboard again.
+    app().open_settings();
+    app().drafts().settings.domain = "files example com";
+    driver().frames(2, body());
+    const std::size_t requests_before = harness_.service().requests().size();
+    ASSERT_TRUE(driver().click("接続を確認", body()));
+    EXPECT_FALSE(app().state().connection_check.running);
+    EXPECT_EQ(app().state().settings_message, "ドメインの形式が正しくありません");
+    driver().frames(2, body());
+    const auto field = driver().find("##domain");
+    ASSERT_TRUE(field);
+    EXPECT_EQ(ImGui::GetActiveID(), field->id) << "the domain field takes the keyboard";
+    harness_.settle();
+    EXPECT_EQ(harness_.service().requests().size(), requests_before);
 }
 
 TEST_F(Dialogs, SettingsCancelChangesNothing) {

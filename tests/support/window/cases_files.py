@@ -246,3 +246,91 @@ def case_guest_mode(options):
     finally:
         session.close()
 
+
+def case_dialog_keys(options):
+    """The settings window by keyboard: Escape closes it as its close button does; Tab goes from field to field
+    and on to its buttons, showing where it is, and Enter presses the button it is on ("キャンセル" here), which
+    saves nothing."""
+    session = Session(options)
+    try:
+        session.start_app()
+        session.wait_for_screen(drawn, "the first frame is drawn")
+        before = session.settled_grey()[::7]
+        width = session.box[2]
+
+        def changed_share():
+            grey = session.window_grey()[::7]
+            return sum(1 for a, b in zip(before, grey) if a != b) / len(before)
+
+        # The window opens over a few percent of the main window. Closed, it leaves at most the focus on the
+        # button that opened it, where a desktop puts it back.
+        def opens(what):
+            wait_until(lambda: changed_share() >= 0.01, STEP_TIMEOUT, what, interval=0.1)
+
+        def closes(what):
+            wait_until(lambda: changed_share() < 0.002, STEP_TIMEOUT, what, interval=0.1)
+
+        # "⚙ 設定" sits at the right end of the top bar.
+        session.click(width - 30, 16)
+        opens("the settings window opens")
+        session.keys("Escape")
+        closes("Escape closes it")
+        check(True, "Escape closed the settings window")
+
+        session.click(width - 30, 16)
+        opens("the settings window opens again")
+        # The domain field has the keyboard; Tab selects the key's field, where typing replaces its text.
+        session.keys("Tab")
+        session.type_text("zf_typed")
+        session.keys("Tab")
+        # Windows has the Send-to box between the key and the buttons.
+        if options.wine_run:
+            session.keys("Tab")
+        session.settled_grey(name="settings-tab-on-check")
+        session.keys("Tab", "Tab")
+        session.settled_grey(name="settings-tab-on-cancel")
+        session.keys("Return")
+        closes("Enter on キャンセル closes it")
+        session.settled_grey(name="settings-closed")
+        with open(session.settings_path, encoding="utf-8") as kept:
+            text = kept.read()
+        check(text == "DOMAIN=%s\nAPI_KEY=\n" % session.app_domain,
+              "Enter pressed キャンセル: nothing was saved (%r)" % text)
+        session.close_window()
+    finally:
+        session.close()
+
+
+def case_connection_check(options):
+    """With a key in the settings, "接続を確認" (reached with Tab, pressed with Space) asks the service for the
+    upload limit and the key's quota, and says that it could connect, naming the account; nothing is saved."""
+    key = "check-key-0123456789"
+    session = Session(options, service_args=["--account", key + ":demo:1024:100"], api_key=key)
+    try:
+        session.start_app()
+        session.expect_request("GET", "/upload_limit")
+        session.wait_for_screen(drawn, "the first frame is drawn")
+        before = session.settled_grey()[::7]
+        # "⚙ 設定" sits at the right end of the top bar; its window opens with the domain field taking the keys.
+        session.click(session.box[2] - 30, 16)
+        wait_until(lambda: sum(1 for a, b in zip(before, session.window_grey()[::7]) if a != b) >= len(before) // 100,
+                   STEP_TIMEOUT, "the settings window opens", interval=0.1)
+        # From the domain past the key (and on Windows the Send-to box) to the button.
+        session.keys(*["Tab"] * (3 if options.wine_run else 2))
+        session.keys("space")
+        session.expect_request("GET", "/upload_limit")
+        line = session.expect_request("GET", "/quota")
+        check(True, "the check asked for the limit and the quota (%s)" % " ".join(line))
+
+        def said():
+            text = ocr(session, "jpn", "connection-checked")
+            return text if "接続できました" in text else None
+
+        text = wait_until(said, STEP_TIMEOUT, "the window says it could connect")
+        line = next(read for read in text.splitlines() if "接続できました" in read)
+        check("demo" in line, "it says it could connect, naming the account: %r" % line)
+        with open(session.settings_path, encoding="utf-8") as kept:
+            check(kept.read() == "DOMAIN=%s\nAPI_KEY=%s\n" % (session.app_domain, key), "nothing was saved")
+        session.close_window()
+    finally:
+        session.close()

@@ -2,6 +2,7 @@
 time whatever it is doing, a display at 200 % shows it twice as large, and a first start asks for the domain."""
 import os
 import random
+import signal
 import subprocess
 import time
 
@@ -24,6 +25,10 @@ SCREEN_SIZE = SCREEN.split("x")[:2]
 # average and as the share of pixels far apart. (Measured: 0.5 and 0.2 %; a picture 10 pixels off, 4.6 and 1.9 %.)
 SCALED_MEAN_LIMIT = 1.5
 SCALED_FAR_APART_LIMIT = 0.01
+# fits-screen: how much smaller than the screen leaves the window may be under Wine, whose measures of the frame
+# Windows draws at 200 % (the program fits that one) differ from the window manager's. (Measured: 8 pixels across,
+# 20 down.)
+WINE_FRAME_SLACK = 32
 
 
 def case_opens(options):
@@ -74,7 +79,48 @@ def case_close_stalled(options):
         session.finish_drag(drag, lines, "drop")
         session.expect_request("POST", "/upload/raw")
         check(True, "the upload reached the service, which holds its answer")
-        session.close_window()
+        # The drop's helper took the keyboard for the drag: a click on the status line, where nothing answers a
+        # click, gives it back.
+        session.click(100, session.box[3] - 12)
+        width = session.box[2]
+        # The row's bar shimmers while its upload runs: its lines are left out of every comparison.
+        time.sleep(1.0)
+        shots = [session.window_grey() for _ in range(6)]
+        session.screenshot("close-under-way")
+        under_way = shots[0]
+        still = [y for y in range(len(under_way) // width)
+                 if all(shot[y * width:(y + 1) * width] == under_way[y * width:(y + 1) * width] for shot in shots)]
+
+        def changed_share():
+            grey = session.window_grey()
+            changed = sum(1 for y in still for x in range(0, width, 2)
+                          if grey[y * width + x] != under_way[y * width + x])
+            return changed / (len(still) * width / 2)
+
+        # The close asks: the question opens over the window, which stays as long as it is not answered.
+        session.request_close()
+        wait_until(lambda: changed_share() > 0.01, STEP_TIMEOUT, "the close asks first")
+        session.screenshot("close-question")
+        time.sleep(1.0)
+        check(session.app.poll() is None, "the program still runs while its question waits")
+        # Escape answers "キャンセル": the question goes, the upload stays under way.
+        session.keys("Escape")
+        wait_until(lambda: changed_share() == 0, STEP_TIMEOUT, "Escape takes the question away")
+        check(session.app.poll() is None, "the program still runs after Escape, the upload under way")
+        # Asked again, Enter answers "終了する": the program ends at once.
+        session.request_close()
+        wait_until(lambda: changed_share() > 0.01, STEP_TIMEOUT, "the second close asks again")
+        session.keys("Return")
+        session.wait_for_end("Enter")
+        if not options.wine_run:
+            # A terminate signal (the session ending) is no close of the window: it ends the program at once, an
+            # upload under way or not.
+            session.start_app()
+            drag, lines = session.start_drag(session.write_file("stalled-too.bin", 200000))
+            session.finish_drag(drag, lines, "drop")
+            session.expect_request("POST", "/upload/raw")
+            session.app.send_signal(signal.SIGTERM)
+            session.wait_for_end("SIGTERM with an upload under way")
     finally:
         session.close()
 
@@ -207,6 +253,54 @@ def case_scaled(options):
         session.close()
 
 
+def case_fits_screen(options):
+    """On screens too small for the window at its scale (200 % on 1920 x 1080 and 1600 x 900: the X resources'
+    Xft.dpi on Linux, a prefix of 192 dpi under Wine) it opens inside the work area: as large as the work area
+    leaves, its frame on the screen, its minimum no larger than its size."""
+    scale = 2
+    for screen_width, screen_height in [(1920, 1080), (1600, 900)]:
+        session = Session(options, screen="%dx%dx24" % (screen_width, screen_height),
+                          wine_dpi=96 * scale if options.wine_run else None)
+        try:
+            if not options.wine_run:
+                session.set_resources("Xft.dpi:\t%d\n" % (96 * scale))
+            session.start_app(inner_size=None)
+
+            # The window manager tells the frame once the window shows; the window then fits itself again.
+            def placed():
+                frame = session.frame_extents()
+                first = session.inner_area()
+                time.sleep(0.3)
+                return (first, frame) if frame is not None and session.inner_area() == first else None
+
+            (x, y, width, height), (left, right, top, bottom) = wait_until(placed, STEP_TIMEOUT,
+                                                                          "the window is placed")
+            session.box = session.box[:2] + (width, height)
+            session.wait_for_screen(drawn, "the window is drawn", name="fits-%dx%d" % (screen_width, screen_height))
+            where = "%d x %d at %d, %d, frame %d %d %d %d" % (width, height, x, y, left, right, top, bottom)
+            check(x - left >= 0 and y - top >= 0 and x + width + right <= screen_width and
+                  y + height + bottom <= screen_height,
+                  "on %d x %d the window and its frame lie on the screen (%s)" % (screen_width, screen_height, where))
+            wanted = (min(1100 * scale, screen_width - left - right), min(640 * scale, screen_height - top - bottom))
+            if options.wine_run:
+                # The program fits the frame Windows would draw, in Wine's measures, which the window manager's
+                # frame then takes the place of: a few pixels apart.
+                check(all(w - WINE_FRAME_SLACK <= got <= w for got, w in zip((width, height), wanted)),
+                      "it is as large as the screen leaves, within %d pixels: %d x %d (%s)" %
+                      ((WINE_FRAME_SLACK,) + wanted + (where,)))
+            else:
+                check((width, height) == wanted,
+                      "it is as large as the screen leaves: %d x %d (%s)" % (wanted + (where,)))
+            minimum = session.minimum_size()
+            if minimum is not None or not options.wine_run:
+                wanted_minimum = (min(900 * scale, width), min(480 * scale, height))
+                check(minimum == wanted_minimum,
+                      "its minimum size is %s (wanted %d x %d)" % ((minimum,) + wanted_minimum))
+            session.close_window()
+        finally:
+            session.close()
+
+
 def built_in_domain(options):
     """The domain the executable was built with, from its build's CMake cache beside it."""
     cache = os.path.join(os.path.dirname(os.path.abspath(options.uploader)), "CMakeCache.txt")
@@ -251,9 +345,9 @@ def case_first_start(options, settings_text=None):
             return sum(1 for a, b in zip(opened, grey) if a != b) >= len(opened) // 100
 
         # The drop's helper took the keyboard focus for the drag: a click on the domain field (the settings
-        # window sits at the centre, its domain field 20 points above it, 34 on Windows, where the Send-to box
+        # window sits at the centre, its domain field 34 points above it, 48 on Windows, where the Send-to box
         # below the fields makes the window taller) gives it back, as a person would.
-        above = 34 if options.wine_run else 20
+        above = 48 if options.wine_run else 34
         session.click(session.box[2] // 2 + 60, session.box[3] // 2 - above)
         # First with a path after it, which is refused: the field keeps the keyboard, and the keys alone mend it.
         session.type_text(session.app_domain + "/x")

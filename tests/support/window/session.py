@@ -30,11 +30,13 @@ class Session(WindowPictures):
     """Everything one case runs on, ended and removed by close()."""
 
     def __init__(self, options, service_args=(), screen=SCREEN, wine_fonts=None, api_key="", domain=None,
-                 settings_file=True, display_args=()):
+                 settings_file=True, wine_dpi=None, display_args=()):
         """wine_fonts: None for the window sessions' prefix; otherwise a prefix of its own in which Wine sees these
-        font files of this machine and no other. api_key: the key the settings file gives the program; domain: the
-        domain it gives, when not the test service's; settings_file: False for none at all, as at a first start, or
-        the file's whole text. display_args: more of Xvfb's options (an extension turned off)."""
+        font files of this machine and no other. wine_dpi: None for the prefix's 96 dpi; otherwise a prefix of its
+        own whose screen has these dots per inch (192 for 200 %), as Windows' display settings set them. api_key:
+        the key the settings file gives the program; domain: the domain it gives, when not the test service's;
+        settings_file: False for none at all, as at a first start, or the file's whole text. display_args: more of
+        Xvfb's options (an extension turned off)."""
         self.options = options
         self.api_key = api_key
         self.settings_domain = domain
@@ -42,6 +44,7 @@ class Session(WindowPictures):
         self.screen = screen
         self.display_args = list(display_args)
         self.wine_fonts = wine_fonts
+        self.wine_dpi = wine_dpi
         self.dir = tempfile.mkdtemp(prefix="zanfer-window-")
         self.processes = []
         self.wine_ready = False
@@ -152,6 +155,8 @@ class Session(WindowPictures):
         return env
 
     def wine_prefix(self):
+        if self.wine_dpi is not None:
+            return "%s-dpi-%d" % (self.options.wine_prefix, self.wine_dpi)
         if self.wine_fonts is None:
             return self.options.wine_prefix
         name = "-".join(os.path.splitext(os.path.basename(font))[0] for font in self.wine_fonts) or "none"
@@ -181,6 +186,12 @@ class Session(WindowPictures):
         done = subprocess.run([self.options.wine_run, "hostname"], env=self._wine_env(), capture_output=True,
                               timeout=WINE_PREFIX_TIMEOUT)
         check(done.returncode == 0, "the Wine prefix is ready (%.1f s)" % (time.monotonic() - started))
+        if self.wine_dpi is not None:
+            # Where Windows' display settings keep the scale; a program reads it as it starts.
+            done = subprocess.run([self.options.wine_run, "reg", "add", r"HKCU\Control Panel\Desktop", "/v",
+                                   "LogPixels", "/t", "REG_DWORD", "/d", str(self.wine_dpi), "/f"],
+                                  env=self._wine_env(), capture_output=True, timeout=WINE_START_TIMEOUT)
+            check(done.returncode == 0, "the prefix's screen has %d dpi" % self.wine_dpi)
         if self.options.trust:
             # Wine's Z: drive is the Unix root.
             done = subprocess.run([self.options.wine_run, self.options.trust, "Z:" + self.ca], env=self._wine_env(),
@@ -196,7 +207,8 @@ class Session(WindowPictures):
         check(text.strip() in self._x(["xrdb", "-query"]), "the display's resources hold %r" % text.strip())
 
     def start_app(self, inner_size=INNER_SIZE, wine_env=None):
-        """wine_env: variables added to the program's environment under Wine."""
+        """inner_size: the size the window opens at, None for the case to check; wine_env: variables added to the
+        program's environment under Wine."""
         self.app_stderr = open(os.path.join(self.dir, "app.err"), "wb")
         if self.options.wine_run:
             # Once a session: the prefix stays set up and trusting this service's CA for the session's other starts.
@@ -216,7 +228,27 @@ class Session(WindowPictures):
         geometry = dict(line.split("=", 1) for line in
                         self._x(["xdotool", "getwindowgeometry", "--shell", self.window]).split())
         self.box = tuple(int(geometry[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
-        check(self.box[2:] == inner_size, "the window's inner size is %d x %d (was %d x %d)" % (inner_size + self.box[2:]))
+        if inner_size is not None:
+            check(self.box[2:] == inner_size,
+                  "the window's inner size is %d x %d (was %d x %d)" % (inner_size + self.box[2:]))
+
+    def inner_area(self):
+        """The window's inner area on the screen: x, y, width, height. (xdotool counts a reparenting window
+        manager's frame twice in the position: xwininfo's is the screen's.)"""
+        text = self._x(["xwininfo", "-id", self.window])
+        values = dict(line.strip().split(":", 1) for line in text.splitlines() if ":" in line)
+        return tuple(int(values[key]) for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width",
+                                                  "Height"))
+
+    def frame_extents(self):
+        """What the window manager put around the window (left, right, top, bottom), once it has said."""
+        text = self._x(["xprop", "-id", self.window, "_NET_FRAME_EXTENTS"])
+        return tuple(int(v) for v in text.split("=", 1)[1].split(",")) if "=" in text else None
+
+    def minimum_size(self):
+        """The smallest size the window asks the window manager to keep it at (WM_NORMAL_HINTS), if it asks."""
+        found = re.search(r"minimum size: (\d+) by (\d+)", self._x(["xprop", "-id", self.window, "WM_NORMAL_HINTS"]))
+        return (int(found.group(1)), int(found.group(2))) if found else None
 
     def start_again(self):
         """Starts the program once more as start_app did, without files, and waits for it to end: its status and
@@ -247,8 +279,18 @@ class Session(WindowPictures):
         return found[-1] if found else None
 
     def close_window(self, limit=None, wine_noise=()):
-        """wine_noise: beginnings of lines that Wine itself writes on the program's standard error, left out."""
+        """Closes the window as its close button does, and checks that the program ends (see wait_for_end).
+        wine_noise: beginnings of lines that Wine itself writes on the program's standard error, left out."""
+        self.request_close()
+        self.wait_for_end("the close", limit, wine_noise)
+
+    def request_close(self):
+        """What the window manager's close button sends; the program may ask before it ends."""
         self._x([self.options.drag, "close", self.window])
+
+    def wait_for_end(self, what, limit=None, wine_noise=()):
+        """Checks that the program ends within `limit` of `what` (just done), with status 0 and nothing on its
+        standard error."""
         started = time.monotonic()
         if limit is None:
             limit = exit_limit(self.options, EXIT_LIMIT)
@@ -265,8 +307,8 @@ class Session(WindowPictures):
                     gone = time.monotonic() - started
             time.sleep(0.02)
         if self.app.poll() is None:
-            raise CheckFailed("the program still runs %d s after its window was closed (%s)%s" %
-                              (max(5, 2 * limit), "the window is still there" if gone is None else
+            raise CheckFailed("the program still runs %d s after %s (%s)%s" %
+                              (max(5, 2 * limit), what, "the window is still there" if gone is None else
                                "the window went away after %.3f s" % gone, thread_stacks(self.app.pid)))
         status = self.app.wait()
         elapsed = time.monotonic() - started
@@ -283,8 +325,8 @@ class Session(WindowPictures):
         # What the program wrote goes with a wrong status too: it says why it ended so.
         check(status == 0, "the program ended with status 0 (was %s)" % status +
               ("" if not report else "; its standard error:\n" + report))
-        check(elapsed <= limit, "the program ended within %.1f s of the close (%.3f s; its window went away %s)" %
-              (limit, elapsed, "after %.3f s" % gone if gone is not None else "with it"))
+        check(elapsed <= limit, "the program ended within %.1f s of %s (%.3f s; its window went away %s)" %
+              (limit, what, elapsed, "after %.3f s" % gone if gone is not None else "with it"))
         check(report == "", "the program wrote nothing on standard error" + ("" if not report else ":\n" + report))
 
     def expect_request(self, method, path, timeout=STEP_TIMEOUT):

@@ -35,17 +35,15 @@
 //  [ ] Platform: drawing while the system holds the loop: X11 and Wayland never hold it.
 //  [ ] Renderer: a lost OpenGL context is not made anew.
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "gui/shell/desktop_scale.h"
 #include "gui/shell/frame_pacer.h"
+#include "gui/shell/sdl_desktop.h"
 #include "gui/shell/shell.h"
 #include "gui/shell/waker.h"
 #include "gui/shell/window_fit.h"
@@ -53,119 +51,13 @@
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl.h"
 
-// After the program's own headers: Xlib's macros (Status, None, Bool...) must not reach them.
 #include <SDL.h>
 #include <SDL_opengl.h>
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xproto.h>
 
 namespace zanfer::gui {
 namespace {
 
-// The XDND client messages that bracket a drag over the window.
-struct DragAtoms {
-    bool available = false;
-    Atom enter = 0;
-    Atom position = 0;
-    Atom leave = 0;
-    Atom drop = 0;
-};
-
-DragAtoms drag_atoms(SDL_Window* window) {
-    DragAtoms atoms;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-        return atoms;  // not X11 (Wayland): no hover state, drops still arrive
-    }
-    Display* display = info.info.x11.display;
-    atoms.enter = XInternAtom(display, "XdndEnter", False);
-    atoms.position = XInternAtom(display, "XdndPosition", False);
-    atoms.leave = XInternAtom(display, "XdndLeave", False);
-    atoms.drop = XInternAtom(display, "XdndDrop", False);
-    atoms.available = true;
-    return atoms;
-}
-
-// The X server's resources as a program finds them at its start (the root window's RESOURCE_MANAGER, which
-// desktops and xrdb fill), read on a connection of its own: SDL shares its connection only through a window, and
-// the window's size depends on this. Nothing where the video driver is not X11.
-std::optional<std::string> x_resources() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || std::string_view(driver) != "x11") {
-        return std::nullopt;
-    }
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        return std::nullopt;
-    }
-    std::optional<std::string> resources;
-    if (const char* text = XResourceManagerString(display)) {
-        resources = text;
-    }
-    XCloseDisplay(display);
-    return resources;
-}
-
-// Xlib's default handler ends the process at any X error. A request about a window that another client has
-// destroyed fails with BadWindow, and that concerns the window alone: answering a clipboard request of a requestor
-// that gave up or quit, or SDL's wake-up of a waiting loop (a client message sent to the window over a connection
-// of SDL's own) that reaches the server just after the window went at the end. Such errors are let go; any other
-// goes on to the handler that was there before (Xlib's).
-//
-// The handler is installed before SDL starts: SDL puts back, at its quit, the handler it found at its start, and
-// only then closes its wake-up connection, which is when the error of a last wake-up arrives. SDL's own handler
-// (set at its start, it restores the desktop's video mode) passes every error on to this one.
-XErrorHandler x_error_handler_before = nullptr;
-
-int on_x_error(Display* display, XErrorEvent* error) {
-    const bool about_a_gone_window = error->error_code == BadWindow &&
-                                     (error->request_code == X_ChangeProperty || error->request_code == X_SendEvent ||
-                                      error->request_code == X_ChangeWindowAttributes);
-    if (about_a_gone_window || x_error_handler_before == nullptr) {
-        return 0;
-    }
-    return x_error_handler_before(display, error);
-}
-
-void keep_errors_about_gone_windows_from_ending_the_process() { x_error_handler_before = XSetErrorHandler(on_x_error); }
-
-std::optional<std::string_view> environment(const char* name) {
-    const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): nothing in the program sets variables
-    return value != nullptr ? std::optional<std::string_view>(value) : std::nullopt;
-}
-
-// The scale the desktop asks for (desktop_scale has the rules); the window's sizes, the fonts and every size in
-// points follow it.
-float display_scale_of_screen() {
-    DesktopScaleInputs inputs;
-    inputs.gdk_scale = environment("GDK_SCALE");
-    inputs.qt_scale_factor = environment("QT_SCALE_FACTOR");
-    const std::optional<std::string> resources = x_resources();
-    if (resources) {
-        inputs.resources = *resources;
-    }
-    float diagonal = 0;
-    float horizontal = 0;
-    float vertical = 0;
-    if (SDL_GetDisplayDPI(0, &diagonal, &horizontal, &vertical) == 0) {
-        inputs.screen_dpi = horizontal;
-    }
-    return desktop_scale(inputs);
-}
-
 int scaled(float points, float scale) { return static_cast<int>(std::lround(points * scale)); }
-
-// The first display's work area (less the desktop's panels, where the window manager says so), else the whole
-// display; nothing where SDL knows neither.
-std::optional<ScreenRect> work_area() {
-    SDL_Rect area;
-    if (SDL_GetDisplayUsableBounds(0, &area) != 0 && SDL_GetDisplayBounds(0, &area) != 0) {
-        return std::nullopt;
-    }
-    return ScreenRect{area.x, area.y, area.w, area.h};
-}
 
 std::string sdl_error(const char* step) { return std::string(step) + ": " + SDL_GetError(); }
 
@@ -212,7 +104,7 @@ class SdlShell final : public Shell {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
         // The window's close is a request the app may answer with a question; only a signal quits.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-        keep_errors_about_gone_windows_from_ending_the_process();
+        sdl_desktop::keep_errors_about_gone_windows_from_ending_the_process();
         // Video only: with joysticks SDL would poll instead of sleeping in the event wait.
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             error = sdl_error("SDL_Init");
@@ -239,7 +131,7 @@ class SdlShell final : public Shell {
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 
-        scale_ = display_scale_of_screen();
+        scale_ = sdl_desktop::display_scale_of_screen();
         const auto flags = static_cast<Uint32>(SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                                                SDL_WINDOW_HIDDEN);
         wanted_ = {options.initial_width, options.initial_height, options.min_width, options.min_height};
@@ -283,7 +175,7 @@ class SdlShell final : public Shell {
             error = "the OpenGL 3 backend of ImGui did not start";
             return false;
         }
-        drag_ = drag_atoms(window_);
+        drag_ = sdl_desktop::DragWatch(window_);
         SDL_ShowWindow(window_);
         unframed_fit_ = fit;
         shown_at_ms_ = SDL_GetTicks64();
@@ -401,14 +293,14 @@ class SdlShell final : public Shell {
             SDL_RestoreWindow(window_);
         }
         SDL_RaiseWindow(window_);
-        ask_for_activation();
+        sdl_desktop::ask_for_activation(window_);
     }
 
   private:
     // The wanted sizes, scaled, fitted to the work area with `frame` around them; nothing where the work area is
     // not known (the sizes are then as wanted).
     std::optional<WindowFit> fit_to_screen(const FrameExtents& frame) const {
-        const std::optional<ScreenRect> area = work_area();
+        const std::optional<ScreenRect> area = sdl_desktop::work_area();
         if (!area) {
             return std::nullopt;
         }
@@ -435,7 +327,7 @@ class SdlShell final : public Shell {
             return;
         }
         const WindowFit first = *std::exchange(unframed_fit_, std::nullopt);
-        const std::optional<ScreenRect> area = work_area();
+        const std::optional<ScreenRect> area = sdl_desktop::work_area();
         if (!area || lies_inside(first.inner, frame, *area)) {
             return;
         }
@@ -448,30 +340,6 @@ class SdlShell final : public Shell {
         }
         SDL_SetWindowSize(window_, fit->inner.width, fit->inner.height);
         SDL_SetWindowPosition(window_, fit->inner.x, fit->inner.y);
-    }
-
-    // SDL asks the window manager for the keyboard as the program itself, with the time of the window's last input,
-    // which a window manager that keeps programs from stealing the focus refuses. The request is the user's (the
-    // program started again), so it goes as a pager's does, which window managers follow: EWMH's
-    // _NET_ACTIVE_WINDOW with source 2. Nothing where the video driver is not X11.
-    void ask_for_activation() {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-            return;
-        }
-        Display* display = info.info.x11.display;
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.display = display;
-        event.xclient.window = info.info.x11.window;
-        event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = 2;  // a pager's request
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-                   &event);
-        XFlush(display);
     }
 
     bool set_icon(const WindowIcon& icon, std::string& error) {
@@ -537,8 +405,15 @@ class SdlShell final : public Shell {
             case SDL_DROPCOMPLETE:
                 finish_drop();
                 return true;
-            case SDL_SYSWMEVENT:
-                return handle_window_manager_event(event);
+            case SDL_SYSWMEVENT: {
+                // Every X event comes through here; only the drag-and-drop messages matter.
+                const std::optional<bool> hovering = drag_.hovering_after(event);
+                if (!hovering || *hovering == hovering_) {
+                    return false;
+                }
+                hovering_ = *hovering;
+                return true;
+            }
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 ImGui_ImplSDL2_ProcessEvent(&event);
@@ -571,27 +446,6 @@ class SdlShell final : public Shell {
         drop_batch_.clear();
     }
 
-    // Every X event comes through here; only the drag-and-drop messages matter.
-    bool handle_window_manager_event(const SDL_Event& event) {
-        if (!drag_.available || event.syswm.msg == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11) {
-            return false;
-        }
-        const XEvent& x_event = event.syswm.msg->msg.x11.event;
-        if (x_event.type != ClientMessage) {
-            return false;
-        }
-        const Atom type = x_event.xclient.message_type;
-        bool hovering = hovering_;
-        if (type == drag_.enter || type == drag_.position) {
-            hovering = true;
-        } else if (type == drag_.leave || type == drag_.drop) {
-            hovering = false;
-        }
-        const bool changed = hovering != hovering_;
-        hovering_ = hovering;
-        return changed;
-    }
-
     bool sdl_ = false;
     SDL_Window* window_ = nullptr;
     SDL_GLContext gl_context_ = nullptr;
@@ -599,7 +453,7 @@ class SdlShell final : public Shell {
     bool imgui_opengl_ = false;
     std::shared_ptr<Waker> waker_;
     Uint32 wake_event_ = 0;
-    DragAtoms drag_;
+    sdl_desktop::DragWatch drag_;
     float scale_ = 1.0F;
     // The sizes asked for, in points.
     struct {

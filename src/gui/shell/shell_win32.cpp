@@ -45,8 +45,9 @@
 #include "gui/shell/frame_pacer.h"
 #include "gui/shell/shell.h"
 #include "gui/shell/waker.h"
-#include "gui/shell/window_fit.h"
+#include "gui/shell/window_frame_win32.h"
 #include "gui/shell/window_icon_win32.h"
+#include "gui/shell/window_messages_win32.h"
 #include "imgui.h"
 #include "imgui_impl_win32.h"
 #include "platform/clipboard/window_text_win32.h"
@@ -62,7 +63,6 @@
 #endif
 #include <windows.h>
 // windows.h first: these build on its types.
-#include <dwmapi.h>
 #include <imm.h>
 #include <ole2.h>
 
@@ -81,17 +81,6 @@ std::string windows_error(const char* step) {
 }
 
 int scaled(float points, float scale) { return static_cast<int>(std::lround(points * scale)); }
-
-// The monitor's work area: the screen less the task bar and docked bars.
-std::optional<ScreenRect> work_area(HMONITOR monitor) {
-    MONITORINFO info{};
-    info.cbSize = sizeof(info);
-    if (monitor == nullptr || GetMonitorInfoW(monitor, &info) == 0) {
-        return std::nullopt;
-    }
-    const RECT& area = info.rcWork;
-    return ScreenRect{area.left, area.top, area.right - area.left, area.bottom - area.top};
-}
 
 class Win32Shell final : public Shell {
   public:
@@ -215,23 +204,9 @@ class Win32Shell final : public Shell {
 
     bool put_on_clipboard(const std::string& text) override { return platform::put_text_on_clipboard(window_, text); }
 
-    // Gone at once rather than faded out by DWM over its animation, and DWM has composed the screen without it once
-    // this returns.
-    void hide_window() override {
-        // Still in front: the overlay this process shows next may then take the foreground, and the keys.
-        AllowSetForegroundWindow(GetCurrentProcessId());
-        const BOOL no_transitions = TRUE;
-        DwmSetWindowAttribute(window_, DWMWA_TRANSITIONS_FORCEDISABLED, &no_transitions, sizeof(no_transitions));
-        ShowWindow(window_, SW_HIDE);
-        DwmFlush();
-    }
+    void hide_window() override { hide_at_once(window_); }
 
-    void show_window() override {
-        ShowWindow(window_, SW_SHOW);
-        SetForegroundWindow(window_);
-        const BOOL no_transitions = FALSE;
-        DwmSetWindowAttribute(window_, DWMWA_TRANSITIONS_FORCEDISABLED, &no_transitions, sizeof(no_transitions));
-    }
+    void show_window() override { show_in_front(window_); }
 
     void allow_input_method(bool allowed) override {
         if (allowed == input_method_allowed_) {
@@ -337,23 +312,6 @@ class Win32Shell final : public Shell {
         DispatchMessageW(&message);
     }
 
-    // ImGui's number of the mouse button a message of the given kinds is about (left, right, middle, X1, X2).
-    static std::optional<std::size_t> mouse_button(const MSG& message, UINT left, UINT right, UINT middle, UINT extra) {
-        if (message.message == left) {
-            return 0;
-        }
-        if (message.message == right) {
-            return 1;
-        }
-        if (message.message == middle) {
-            return 2;
-        }
-        if (message.message == extra) {
-            return GET_XBUTTON_WPARAM(message.wParam) == XBUTTON1 ? 3 : 4;
-        }
-        return std::nullopt;
-    }
-
     static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         if (message == WM_NCCREATE) {
             const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lparam);  // NOLINT(*-reinterpret-cast)
@@ -428,7 +386,7 @@ class Win32Shell final : public Shell {
             }
             case WM_GETMINMAXINFO: {
                 auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);  // NOLINT(*-reinterpret-cast)
-                const SIZE minimum = outer_size(min_client_width_, min_client_height_);
+                const SIZE minimum = outer_size(WINDOW_STYLE, min_client_width_, min_client_height_);
                 limits->ptMinTrackSize.x = minimum.cx;
                 limits->ptMinTrackSize.y = minimum.cy;
                 return 0;
@@ -439,14 +397,6 @@ class Win32Shell final : public Shell {
                 }
                 return std::nullopt;
         }
-    }
-
-    // Messages after which the window may look different.
-    static bool changes_window(UINT message) {
-        return (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
-               (message >= WM_KEYFIRST && message <= WM_KEYLAST) || message == WM_MOUSELEAVE ||
-               message == WM_SETFOCUS || message == WM_KILLFOCUS || message == WM_ACTIVATE ||
-               message == WM_ACTIVATEAPP || message == WM_CAPTURECHANGED || message == WM_DISPLAYCHANGE;
     }
 
     bool create_window(const WindowOptions& options, std::string& error) {
@@ -474,24 +424,14 @@ class Win32Shell final : public Shell {
         min_height_points_ = options.min_height;
         min_client_width_ = scaled(min_width_points_, scale_);
         min_client_height_ = scaled(min_height_points_, scale_);
-        int client_width = scaled(options.initial_width, scale_);
-        int client_height = scaled(options.initial_height, scale_);
-        int x = CW_USEDEFAULT;
-        int y = CW_USEDEFAULT;
-        if (const std::optional<ScreenRect> area = work_area(monitor)) {
-            const FrameExtents frame = frame_extents();
-            const WindowFit fit =
-                fit_window(client_width, client_height, min_client_width_, min_client_height_, *area, frame);
-            client_width = fit.inner.width;
-            client_height = fit.inner.height;
-            min_client_width_ = fit.min_width;
-            min_client_height_ = fit.min_height;
-            x = fit.inner.x - frame.left;
-            y = fit.inner.y - frame.top;
-        }
-        const SIZE size = outer_size(client_width, client_height);
-        window_ = CreateWindowExW(0, WINDOW_CLASS, platform::utf8_to_utf16(options.title).c_str(), WINDOW_STYLE, x, y,
-                                  size.cx, size.cy, nullptr, nullptr, instance, this);
+        const FirstPlacement place =
+            first_placement(monitor, WINDOW_STYLE, scaled(options.initial_width, scale_),
+                            scaled(options.initial_height, scale_), min_client_width_, min_client_height_);
+        min_client_width_ = place.min_client_width;
+        min_client_height_ = place.min_client_height;
+        const SIZE size = outer_size(WINDOW_STYLE, place.client_width, place.client_height);
+        window_ = CreateWindowExW(0, WINDOW_CLASS, platform::utf8_to_utf16(options.title).c_str(), WINDOW_STYLE,
+                                  place.x, place.y, size.cx, size.cy, nullptr, nullptr, instance, this);
         if (window_ == nullptr) {
             error = windows_error("CreateWindowExW");
             return false;
@@ -501,28 +441,10 @@ class Win32Shell final : public Shell {
 
     // The minimum client size at the scale in force, within the work area of `monitor`.
     void fit_minimum(HMONITOR monitor) {
-        min_client_width_ = scaled(min_width_points_, scale_);
-        min_client_height_ = scaled(min_height_points_, scale_);
-        if (const std::optional<ScreenRect> area = work_area(monitor)) {
-            const WindowFit fit = fit_window(min_client_width_, min_client_height_, min_client_width_,
-                                             min_client_height_, *area, frame_extents());
-            min_client_width_ = fit.min_width;
-            min_client_height_ = fit.min_height;
-        }
-    }
-
-    // What the window's style puts around its client area.
-    static FrameExtents frame_extents() {
-        RECT rect{0, 0, 0, 0};
-        AdjustWindowRectEx(&rect, WINDOW_STYLE, FALSE, 0);
-        return {-rect.left, -rect.top, rect.right, rect.bottom};
-    }
-
-    // The outer size of a window whose client area has the given size.
-    static SIZE outer_size(int client_width, int client_height) {
-        RECT rect{0, 0, client_width, client_height};
-        AdjustWindowRectEx(&rect, WINDOW_STYLE, FALSE, 0);
-        return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+        const SIZE minimum = fitted_minimum(monitor, WINDOW_STYLE, scaled(min_width_points_, scale_),
+                                            scaled(min_height_points_, scale_));
+        min_client_width_ = minimum.cx;
+        min_client_height_ = minimum.cy;
     }
 
     // Milliseconds to wait for a message, as Windows takes them: INFINITE at rest, until a message comes.

@@ -158,6 +158,11 @@ void animated_progress_bar(float fraction, std::string_view text, float width) {
     draw->PopClipRect();
 }
 
+bool small_button(const char* text) {
+    note_text(text);
+    return ImGui::SmallButton(text);
+}
+
 bool settled_small_button(const char* label, std::string_view place) {
     const SightingMemory memory(ImGui::GetID(place.data(), place.data() + place.size()));
     const ImVec2 at = ImGui::GetCursorScreenPos();

@@ -16,6 +16,9 @@ bool hyperlink(std::string_view text);
 void spinner();
 // A progress bar whose fill stripes move while it is drawn; `text` is drawn over it.
 void animated_progress_bar(float fraction, std::string_view text, float width = -1.0F);
+// A small button, its text known to the glyph coverage.
+bool small_button(const char* text);
+
 // A small button that takes no click of the pointer until it has stood where it is, unmoved, for the double-click
 // time (button_arrival.h). `place` names where it stands within the current id scope: buttons that take turns at one
 // place share it, so the one that appears there is new even though the place is not.

@@ -55,13 +55,7 @@
 #include "platform/text/utf16.h"
 
 // After the program's own headers: windows.h defines plenty of macros.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "gui/shell/windows_header_win32.h"
 // windows.h first: these build on its types.
 #include <imm.h>
 #include <ole2.h>

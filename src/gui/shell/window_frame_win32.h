@@ -3,13 +3,7 @@
 // off the screen for a screenshot and brought back.
 #pragma once
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "gui/shell/windows_header_win32.h"
 
 #include <optional>
 

@@ -2,13 +2,7 @@
 // different after it.
 #pragma once
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "gui/shell/windows_header_win32.h"
 
 #include <cstddef>
 #include <optional>

@@ -64,7 +64,8 @@ struct MessageHolder {
 };
 
 struct ErrorHolder {
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    // As SD_BUS_ERROR_NULL has it (every field empty): the macro is a C compound literal, which C++ does not have.
+    sd_bus_error error{};
     ErrorHolder() = default;
     ErrorHolder(const ErrorHolder&) = delete;
     ErrorHolder& operator=(const ErrorHolder&) = delete;

@@ -28,6 +28,20 @@ TEST(CloseRule, AsksOnlyWhileAnUploadIsUnderWay) {
         {"failed", [](UploadEntry& e) { e.error = "Upload failed: 500"; }, false},
         {"refused for its size", [](UploadEntry& e) { e.error = "ファイルが大きすぎます（最大1MB）"; }, false},
         {"cancelled", [](UploadEntry& e) { e.cancelled = true; }, false},
+        {"sending, its cancel taken and not yet reported",
+         [](UploadEntry& e) {
+             e.progress = 0.5;
+             e.cancel = std::make_shared<api::UploadCancel>();
+             e.cancel->request();
+         },
+         false},
+        {"sending, its body sealed beyond a cancel",
+         [](UploadEntry& e) {
+             e.progress = 0.99;
+             e.cancel = std::make_shared<api::UploadCancel>();
+             e.cancel->seal();
+         },
+         true},
     };
     const auto done = row([](UploadEntry& e) { e.url = "https://x/f/0"; });
     for (const auto& c : cases) {

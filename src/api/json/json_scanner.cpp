@@ -1,25 +1,10 @@
 // Values, lists, objects and strings for the JSON reader (json_scanner.h).
 #include "api/json/json_scanner.h"
 
+#include "platform/text/hex_digit.h"
 #include "platform/text/utf.h"
 
 namespace zanfer::api::json_scan {
-namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-}  // namespace
 
 Outcome Scanner::scan_document(JsonNode& root) {
     if (auto error = scan_value(root)) {
@@ -266,7 +251,7 @@ Outcome Scanner::scan_hex_unit(std::uint32_t& unit) {
     }
     bool valid = true;
     for (int k = 0; k < 4; ++k) {
-        const int digit = hex_value(text_[index_++]);
+        const int digit = platform::hex_digit_value(text_[index_++]);
         valid = valid && digit >= 0;
         unit = (unit << 4U) | static_cast<std::uint32_t>(digit & 0xF);
     }

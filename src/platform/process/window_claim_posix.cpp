@@ -31,7 +31,7 @@ constexpr auto CLAIM_RETRY = 20ms;
 // A connected run writes its byte at once and reads the answer at once.
 constexpr auto LISTENER_PATIENCE = 2000ms;
 
-// XDG_RUNTIME_DIR when it is what the specification makes it: an absolute path to a folder of this user's that
+// XDG_RUNTIME_DIR when it is what a desktop session makes it: an absolute path to a folder of this user's that
 // no one else may enter.
 std::optional<std::string> runtime_folder() {
     std::string folder = environment_value("XDG_RUNTIME_DIR");

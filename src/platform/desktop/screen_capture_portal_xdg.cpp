@@ -9,16 +9,17 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <variant>
 
 #include "platform/clipboard/contents.h"
 #include "platform/clipboard/formats.h"
 #include "platform/desktop/capture_sources.h"
 #include "platform/desktop/screen_image.h"
+#include "platform/files/file_reader.h"
 
 #include <systemd/sd-bus.h>
 
@@ -118,14 +119,27 @@ Capture take_portal_file(const std::string& uri, std::uint64_t max_bytes) {
     if (!path) {
         return capture_failure(CaptureFailure::failed, "the desktop's screenshot is not a local file: " + uri);
     }
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) {
+    // The reader refuses a named pipe or a device, which could keep the read waiting or going for ever.
+    auto opened = FileReader::open(*path);
+    const auto unreadable = [&] {
         return capture_failure(CaptureFailure::failed, "the desktop's screenshot could not be read: " + path->string());
+    };
+    if (!std::holds_alternative<FileReader>(opened)) {
+        return unreadable();
     }
+    auto& reader = std::get<FileReader>(opened);
     std::string bytes;
     std::array<char, std::size_t{64} * 1024> buffer{};
-    while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0) {
-        bytes.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
+    for (;;) {
+        const auto got = reader.read(buffer);
+        if (!std::holds_alternative<std::size_t>(got)) {
+            return unreadable();
+        }
+        const std::size_t count = std::get<std::size_t>(got);
+        if (count == 0) {
+            break;
+        }
+        bytes.append(buffer.data(), count);
         if (bytes.size() > max_bytes) {
             Capture refused = capture_failure(CaptureFailure::too_large);
             refused.name = screenshot_name(local_time_now());

@@ -440,17 +440,31 @@ class PortalBus:
 
 def case_capture_portal(options):
     """A Wayland session's --capture=screen through the real portal frontend: the backend's PNG uploaded byte for
-    byte; a backend that answers "cancelled" or refuses, and no backend at all, each said."""
+    byte; a backend that answers "cancelled" or refuses, one that names a file that is no PNG or a named pipe, and
+    no backend at all, each said."""
     session = Session(options)
     try:
         picture = os.path.join(session.dir, "portal shot.png")
         subprocess.run(["convert", "-size", "64x48", "gradient:red-blue", picture], check=True)
         with open(picture, "rb") as source:
             known = source.read()
-        for answer, what, expected in [(0, "a picture", None), (1, "cancelled", "Capture cancelled\n"),
-                                       (2, "refusal", "The desktop refused to take the screenshot\n"),
-                                       (None, "no backend", "This desktop offers no screenshot portal\n")]:
-            bus = PortalBus(session, answer, "file://" + picture.replace(" ", "%20"))
+        # A backend that lies: a file that is no picture (the user's key, say), and a named pipe that no one
+        # writes, which a plain read would wait on for ever.
+        secret = os.path.join(session.dir, "id_rsa")
+        with open(secret, "w") as out:
+            out.write("-----BEGIN OPENSSH PRIVATE KEY-----\n")
+        pipe = os.path.join(session.dir, "portal-pipe.png")
+        os.mkfifo(pipe)
+        shot = "file://" + picture.replace(" ", "%20")
+        for answer, what, uri, expected in [
+                (0, "a picture", shot, None), (1, "cancelled", shot, "Capture cancelled\n"),
+                (2, "refusal", shot, "The desktop refused to take the screenshot\n"),
+                (None, "no backend", shot, "This desktop offers no screenshot portal\n"),
+                (0, "file that is no PNG", "file://" + secret,
+                 "Capture failed: the desktop's screenshot is not a PNG file\n"),
+                (0, "named pipe", "file://" + pipe,
+                 "Capture failed: the desktop's screenshot could not be read: %s\n" % pipe)]:
+            bus = PortalBus(session, answer, uri)
             try:
                 run = CaptureRun(session, "--capture=screen", env=bus.variables)
                 status, output, left = run.wait()
